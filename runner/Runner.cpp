@@ -1,0 +1,248 @@
+#include "runner/Runner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace runner {
+
+namespace {
+
+constexpr double kFixedStep = 1.0 / 60.0;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+constexpr int kMouseTouchId = 0;
+// Without --frames a headless run lasts one second, or long enough for its input file.
+constexpr int kDefaultHeadlessFrames = 60;
+
+std::string absolute(const std::string& path)
+{
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+} // namespace
+
+Runner::Runner(const RunnerOptions& options, DesktopLibrary& library, InputScript input)
+    : m_options(options), m_library(library), m_input(std::move(input))
+{
+}
+
+int Runner::run()
+{
+    bool started = start();
+    if (started)
+        loop();
+    if (started && !m_options.screenshotPath.empty())
+        takeScreenshot(m_options.screenshotPath);
+    m_library.shutdown();
+    if (m_sdlStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return m_failed ? 1 : 0;
+}
+
+bool Runner::start()
+{
+    if (!m_options.headless) {
+        // The library's window and the runner's event queue share one SDL in the process.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "courtside: cannot start SDL video: %s (use --headless without a display)\n",
+                SDL_GetError());
+            m_failed = true;
+            return false;
+        }
+        m_sdlStarted = true;
+    }
+
+    auto root = absolute(m_options.gameDir);
+    if (!m_library.setResourceRoot(root.c_str())) {
+        std::fprintf(stderr, "courtside: cannot use game folder %s\n", root.c_str());
+        m_failed = true;
+        return false;
+    }
+    if (!m_options.writableDir.empty()) {
+        auto writable = absolute(m_options.writableDir);
+        if (!m_library.setWritablePath(writable.c_str())) {
+            std::fprintf(stderr, "courtside: cannot use writable folder %s\n", writable.c_str());
+            m_failed = true;
+            return false;
+        }
+    }
+    m_library.setFixedStep(m_options.headless ? kFixedStep : 0.0);
+
+    auto title = "Courtside - " + std::filesystem::path(root).filename().string();
+    if (!m_library.createSurface(m_options.headless ? 1 : 0, m_options.width, m_options.height, title.c_str())) {
+        std::fprintf(stderr, "courtside: cannot create a %dx%d %s surface (see the log above)\n",
+            m_options.width, m_options.height, m_options.headless ? "headless" : "window");
+        m_failed = true;
+        return false;
+    }
+    // The phone's renderer reports its surface once it exists; so do we.
+    m_library.nativeInit(m_options.width, m_options.height);
+    return true;
+}
+
+void Runner::loop()
+{
+    int limit = 0; // 0: no limit
+    if (m_options.frames)
+        limit = *m_options.frames;
+    else if (m_options.headless)
+        limit = std::max(kDefaultHeadlessFrames, lastEventFrame(m_input));
+
+    size_t next = 0;
+    m_nextFrame = std::chrono::steady_clock::now();
+    while (!m_quit) {
+        while (!m_quit && next < m_input.events.size() && m_input.events[next].frame <= m_framesRun)
+            applyEvent(m_input.events[next++]);
+        if (m_quit || m_library.hasEnded())
+            break;
+        if (!m_options.headless && !pumpWindowEvents())
+            break;
+        if (limit && m_framesRun >= limit)
+            break;
+        m_library.frame();
+        ++m_framesRun;
+        if (!m_options.headless)
+            pace();
+    }
+    if (next < m_input.events.size() && !m_quit) {
+        size_t left = m_input.events.size() - next;
+        std::fprintf(stderr, "courtside: run ended after %d frames; %zu input event%s from line %d on not applied\n",
+            m_framesRun, left, left == 1 ? "" : "s", m_input.events[next].line);
+    }
+}
+
+void Runner::applyEvent(const InputEvent& e)
+{
+    using Kind = InputEvent::Kind;
+    switch (e.kind) {
+    case Kind::TouchDown: m_library.touchBegin(e.touchId, e.x, e.y); break;
+    case Kind::TouchMove: m_library.touchMove(e.touchId, e.x, e.y); break;
+    case Kind::TouchUp: m_library.touchEnd(e.touchId, e.x, e.y); break;
+    case Kind::TouchCancel: m_library.touchCancel(e.touchId, e.x, e.y); break;
+    case Kind::Background: goToBackground(); break;
+    case Kind::Foreground: comeToForeground(); break;
+    case Kind::Restart: m_library.postNotification("gameRestart"); break;
+    case Kind::Screenshot: takeScreenshot(e.path); break;
+    case Kind::Quit: m_quit = true; break;
+    }
+}
+
+void Runner::goToBackground()
+{
+    if (m_inBackground)
+        return;
+    m_inBackground = true;
+    m_library.enterBackground();
+}
+
+void Runner::comeToForeground()
+{
+    if (!m_inBackground)
+        return;
+    m_inBackground = false;
+    m_library.enterForeground();
+}
+
+void Runner::takeScreenshot(const std::string& path)
+{
+    auto full = absolute(path);
+    if (m_library.screenshot(full.c_str())) {
+        std::printf("screenshot: %s\n", full.c_str());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "courtside: cannot write screenshot %s (see the log above)\n", full.c_str());
+        m_failed = true;
+    }
+}
+
+bool Runner::pumpWindowEvents()
+{
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        // Window coordinates can differ from surface pixels on high-density screens.
+        auto toPixels = [&](Uint32 windowId, int x, int y, float& px, float& py) {
+            px = static_cast<float>(x);
+            py = static_cast<float>(y);
+            if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window, &w, &h);
+                if (w > 0 && h > 0) {
+                    px = px * static_cast<float>(m_options.width) / static_cast<float>(w);
+                    py = py * static_cast<float>(m_options.height) / static_cast<float>(h);
+                }
+            }
+        };
+        float px = 0.f, py = 0.f;
+        switch (ev.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+                return false;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
+                m_mouseDown = false;
+                m_library.touchCancel(kMouseTouchId, 0.f, 0.f);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!ev.key.repeat)
+                handleKey(ev.key.keysym.sym);
+            if (m_quit)
+                return false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
+                m_mouseDown = true;
+                toPixels(ev.button.windowID, ev.button.x, ev.button.y, px, py);
+                m_library.touchBegin(kMouseTouchId, px, py);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_mouseDown) {
+                toPixels(ev.motion.windowID, ev.motion.x, ev.motion.y, px, py);
+                m_library.touchMove(kMouseTouchId, px, py);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+                m_mouseDown = false;
+                toPixels(ev.button.windowID, ev.button.x, ev.button.y, px, py);
+                m_library.touchEnd(kMouseTouchId, px, py);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void Runner::handleKey(int keycode)
+{
+    switch (keycode) {
+    case SDLK_b: goToBackground(); break;
+    case SDLK_f: comeToForeground(); break;
+    case SDLK_r: m_library.postNotification("gameRestart"); break;
+    case SDLK_s: takeScreenshot("courtside-" + std::to_string(m_framesRun) + ".png"); break;
+    case SDLK_ESCAPE:
+    case SDLK_q: m_quit = true; break;
+    default: break;
+    }
+}
+
+void Runner::pace()
+{
+    // A ~60 fps cap for when the surface does not wait for vsync; never catch up in bursts.
+    m_nextFrame += kFramePeriod;
+    auto now = std::chrono::steady_clock::now();
+    if (m_nextFrame > now)
+        std::this_thread::sleep_until(m_nextFrame);
+    else
+        m_nextFrame = now;
+}
+
+} // namespace runner

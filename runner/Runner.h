@@ -1,0 +1,47 @@
+#pragma once
+
+#include "runner/DesktopLibrary.h"
+#include "runner/InputScript.h"
+#include "runner/RunnerOptions.h"
+
+#include <chrono>
+#include <set>
+#include <string>
+
+namespace runner {
+
+// Plays the phone's part once the library is loaded: surface, native initialisation, then
+// the frame loop with input-file events (headless) or window events (windowed).
+class Runner {
+public:
+    Runner(const RunnerOptions& options, DesktopLibrary& library, InputScript input);
+
+    // The process exit code: 0 when the run ended normally (frame limit, quit, window
+    // closed or the director ended), 1 when something failed on the way.
+    int run();
+
+private:
+    bool start();
+    void loop();
+    void applyEvent(const InputEvent& event);
+    bool pumpWindowEvents(); // false once the window asks to quit
+    void handleKey(int keycode);
+    void pace();
+    void takeScreenshot(const std::string& path);
+    void goToBackground();
+    void comeToForeground();
+
+    const RunnerOptions& m_options;
+    DesktopLibrary& m_library;
+    InputScript m_input;
+
+    int m_framesRun = 0;
+    bool m_quit = false;
+    bool m_failed = false;
+    bool m_inBackground = false;
+    bool m_mouseDown = false;
+    bool m_sdlStarted = false;
+    std::chrono::steady_clock::time_point m_nextFrame;
+};
+
+} // namespace runner

@@ -1,0 +1,81 @@
+// courtside: the desktop runner. It plays the phone's renderer for libcourtside.so.
+#include "runner/DesktopLibrary.h"
+#include "runner/InputScript.h"
+#include "runner/Runner.h"
+#include "runner/RunnerOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return !in.bad();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string program = "courtside";
+    auto parsed = runner::parseRunnerOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), runner::runnerUsage(program).c_str());
+        return kExitUsage;
+    }
+    const auto& options = parsed.options;
+    if (options.help) {
+        std::fputs(runner::runnerUsage(program).c_str(), stdout);
+        return 0;
+    }
+
+    std::error_code ec;
+    if (!std::filesystem::exists(options.gameDir, ec)) {
+        std::fprintf(stderr, "%s: game folder not found: %s\n", program.c_str(), options.gameDir.c_str());
+        return kExitFailure;
+    }
+    if (!std::filesystem::is_directory(options.gameDir, ec)) {
+        std::fprintf(stderr, "%s: game folder is not a folder: %s\n", program.c_str(), options.gameDir.c_str());
+        return kExitFailure;
+    }
+
+    runner::InputScript input;
+    if (!options.inputPath.empty()) {
+        std::string text;
+        if (!readFile(options.inputPath, text)) {
+            std::fprintf(stderr, "%s: cannot read input file %s: %s\n", program.c_str(), options.inputPath.c_str(),
+                std::strerror(errno));
+            return kExitFailure;
+        }
+        input = runner::parseInputScript(text);
+        if (!input.error.empty()) {
+            std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), options.inputPath.c_str(), input.error.c_str());
+            return kExitUsage;
+        }
+    }
+
+    runner::DesktopLibrary library;
+    std::string libraryPath = options.libraryPath.empty() ? COURTSIDE_LIBRARY_PATH : options.libraryPath;
+    if (auto error = library.open(libraryPath); !error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+        return kExitFailure;
+    }
+
+    runner::Runner run(options, library, std::move(input));
+    return run.run();
+}
