@@ -40,6 +40,8 @@ public:
     // Before a design resolution is set these equal the frame size in pixels.
     Size getVisibleSize() const;
     Point getVisibleOrigin() const;
+    // World size in points: the design size, or the frame size before one is set.
+    Size getWorldSize() const;
 
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
@@ -81,6 +83,10 @@ private:
     Rect m_viewPortRect;
     float m_dpi = 160.f;
     std::string m_borderImage;
+    // The scissor last set in points and the pixel box it became, so that getScissorRect
+    // hands back exactly what was set while GL still holds that box.
+    Rect m_scissorPoints;
+    int m_scissorBox[4] = {0, 0, 0, 0};
 };
 
 } // namespace engine

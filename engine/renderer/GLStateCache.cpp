@@ -1,0 +1,121 @@
+#include "engine/renderer/GLStateCache.h"
+
+#include <GLES2/gl2.h>
+
+namespace engine::gl {
+
+namespace {
+
+constexpr unsigned kUnknown = ~0u;
+
+struct State {
+    unsigned program = kUnknown;
+    unsigned texture = kUnknown;
+    unsigned blendSrc = kUnknown;
+    unsigned blendDst = kUnknown;
+    unsigned attribs = kUnknown;
+    unsigned drawCalls = 0;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+void useProgram(unsigned program)
+{
+    State& s = state();
+    if (s.program != program) {
+        s.program = program;
+        glUseProgram(program);
+    }
+}
+
+void deleteProgram(unsigned program)
+{
+    State& s = state();
+    if (s.program == program)
+        s.program = kUnknown;
+    glDeleteProgram(program);
+}
+
+void bindTexture2D(unsigned texture)
+{
+    State& s = state();
+    if (s.texture != texture) {
+        s.texture = texture;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+}
+
+void deleteTexture(unsigned texture)
+{
+    State& s = state();
+    if (s.texture == texture)
+        s.texture = kUnknown;
+    GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+void blendFunc(unsigned src, unsigned dst)
+{
+    State& s = state();
+    if (s.blendSrc == src && s.blendDst == dst)
+        return;
+    s.blendSrc = src;
+    s.blendDst = dst;
+    if (src == GL_ONE && dst == GL_ZERO) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(src, dst);
+    }
+}
+
+void enableVertexAttribs(unsigned flags)
+{
+    State& s = state();
+    const unsigned bits[] = {kVertexAttribFlagPosition, kVertexAttribFlagColor, kVertexAttribFlagTexCoords};
+    const GLuint indices[] = {kVertexAttribPosition, kVertexAttribColor, kVertexAttribTexCoords};
+    for (int i = 0; i < 3; ++i) {
+        bool want = (flags & bits[i]) != 0;
+        bool known = s.attribs != kUnknown;
+        bool have = known && (s.attribs & bits[i]) != 0;
+        if (known && want == have)
+            continue;
+        if (want)
+            glEnableVertexAttribArray(indices[i]);
+        else
+            glDisableVertexAttribArray(indices[i]);
+    }
+    s.attribs = flags & kVertexAttribFlagPosColorTex;
+}
+
+void invalidateStateCache()
+{
+    State& s = state();
+    unsigned draws = s.drawCalls;
+    s = State();
+    s.drawCalls = draws;
+}
+
+void incrementDrawCalls(unsigned count)
+{
+    state().drawCalls += count;
+}
+
+unsigned getDrawCalls()
+{
+    return state().drawCalls;
+}
+
+void resetDrawCalls()
+{
+    state().drawCalls = 0;
+}
+
+} // namespace engine::gl

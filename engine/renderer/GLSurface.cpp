@@ -1,0 +1,15 @@
+#include "engine/renderer/GLSurface.h"
+
+#include "engine/gles2/EglSurface.h"
+#include "engine/gles2/SdlSurface.h"
+
+namespace engine {
+
+GLSurface* GLSurface::create(bool headless, int width, int height, const char* title)
+{
+    if (headless)
+        return EglSurface::create(width, height);
+    return SdlSurface::create(width, height, title);
+}
+
+} // namespace engine

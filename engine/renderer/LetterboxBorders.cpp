@@ -1,0 +1,9 @@
+#include "engine/renderer/LetterboxBorders.h"
+
+namespace engine {
+
+void drawLetterboxBorders(const std::string&, const Size&, const Rect&)
+{
+}
+
+} // namespace engine

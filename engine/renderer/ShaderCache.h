@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class GLProgram;
+
+// Keys of the built-in programs.
+inline constexpr const char* kShaderPositionTextureColor = "ShaderPositionTextureColor";
+inline constexpr const char* kShaderPositionTextureColorAlphaTest = "ShaderPositionTextureColorAlphaTest";
+inline constexpr const char* kShaderPositionColor = "ShaderPositionColor";
+inline constexpr const char* kShaderPositionTextureA8Color = "ShaderPositionTextureA8Color";
+inline constexpr const char* kShaderPositionUColor = "ShaderPositionUColor";
+
+// Programs by key; the cache retains each. The built-in programs are made on first use of
+// the cache. Main (GL) thread only.
+class ShaderCache {
+public:
+    static ShaderCache& getInstance();
+    // Releases every program (tests, process exit); the next getInstance starts afresh.
+    static void destroyInstance();
+
+    GLProgram* programForKey(const std::string& key) const;
+    void addProgram(GLProgram* program, const std::string& key);
+
+    void loadDefaultShaders();
+    // After a context loss: the old GL names are gone, so the built-in programs are
+    // compiled and linked again in place (objects holding them keep valid pointers).
+    void reloadDefaultShaders();
+
+private:
+    ShaderCache() = default;
+    ~ShaderCache();
+    ShaderCache(const ShaderCache&) = delete;
+    ShaderCache& operator=(const ShaderCache&) = delete;
+    void buildDefault(GLProgram* program, const std::string& key);
+
+    std::map<std::string, GLProgram*> m_programs;
+};
+
+} // namespace engine

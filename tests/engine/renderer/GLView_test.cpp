@@ -1,0 +1,155 @@
+#include "engine/renderer/GLView.h"
+
+#include "support/HeadlessGL.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+using engine::GLView;
+using engine::ResolutionPolicy;
+using testsupport::HeadlessGL;
+
+namespace {
+
+struct PolicyCase {
+    const char* name;
+    float frameW, frameH, designW, designH;
+    ResolutionPolicy policy;
+    float scaleX, scaleY;
+    engine::Rect viewport;
+    engine::Size visible;
+    engine::Point visibleOrigin;
+};
+
+const PolicyCase kPolicyCases[] = {
+    // Taller frame than the design: bars above and below.
+    {"ShowAllTall", 320, 640, 640, 960, ResolutionPolicy::ShowAll, 0.5f, 0.5f, {0, 80, 320, 480}, {640, 960}, {0, 0}},
+    // Wider frame: bars left and right.
+    {"ShowAllWide", 800, 960, 640, 960, ResolutionPolicy::ShowAll, 1.f, 1.f, {80, 0, 640, 960}, {640, 960}, {0, 0}},
+    {"ExactFit", 320, 960, 640, 960, ResolutionPolicy::ExactFit, 0.5f, 1.f, {0, 0, 320, 960}, {640, 960}, {0, 0}},
+    // The design area overflows the frame vertically; the visible part is centred.
+    {"NoBorder", 320, 640, 640, 960, ResolutionPolicy::NoBorder, 2.f / 3.f, 2.f / 3.f, {-53.3333f, 0, 426.6667f, 640},
+     {480, 960}, {80, 0}},
+    {"FixedHeight", 600, 960, 640, 960, ResolutionPolicy::FixedHeight, 1.f, 1.f, {0, 0, 600, 960}, {600, 960}, {0, 0}},
+    {"FixedWidth", 640, 1136, 640, 960, ResolutionPolicy::FixedWidth, 1.f, 1.f, {0, 0, 640, 1136}, {640, 1136}, {0, 0}},
+};
+
+class GLViewPolicy : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(GLViewPolicy, ScalesViewportAndVisibleArea)
+{
+    const PolicyCase& c = GetParam();
+    GLView::destroyInstance();
+    GLView* view = GLView::getInstance();
+    view->setFrameSize(c.frameW, c.frameH);
+    view->setDesignResolutionSize(c.designW, c.designH, c.policy);
+    EXPECT_NEAR(view->getScaleX(), c.scaleX, 1e-4f);
+    EXPECT_NEAR(view->getScaleY(), c.scaleY, 1e-4f);
+    engine::Rect vp = view->getViewPortRect();
+    EXPECT_NEAR(vp.origin.x, c.viewport.origin.x, 1e-3f);
+    EXPECT_NEAR(vp.origin.y, c.viewport.origin.y, 1e-3f);
+    EXPECT_NEAR(vp.size.width, c.viewport.size.width, 1e-3f);
+    EXPECT_NEAR(vp.size.height, c.viewport.size.height, 1e-3f);
+    EXPECT_NEAR(view->getVisibleSize().width, c.visible.width, 1e-3f);
+    EXPECT_NEAR(view->getVisibleSize().height, c.visible.height, 1e-3f);
+    EXPECT_NEAR(view->getVisibleOrigin().x, c.visibleOrigin.x, 1e-3f);
+    EXPECT_NEAR(view->getVisibleOrigin().y, c.visibleOrigin.y, 1e-3f);
+    GLView::destroyInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, GLViewPolicy, ::testing::ValuesIn(kPolicyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GLView, VisibleSizeIsTheFrameSizeBeforeADesignResolution)
+{
+    GLView::destroyInstance();
+    GLView* view = GLView::getInstance();
+    view->setFrameSize(720, 1280);
+    EXPECT_EQ(view->getVisibleSize(), engine::Size(720, 1280));
+    EXPECT_EQ(view->getVisibleOrigin(), engine::Point(0, 0));
+    EXPECT_EQ(view->getWorldSize(), engine::Size(720, 1280));
+    // The frame may change before the design is set (the surface size arrives late).
+    view->setFrameSize(640, 1136);
+    EXPECT_EQ(view->getVisibleSize(), engine::Size(640, 1136));
+    view->setDesignResolutionSize(640, 960, ResolutionPolicy::ShowAll);
+    EXPECT_EQ(view->getVisibleSize(), engine::Size(640, 960));
+    // A later frame size keeps the design resolution and recomputes the scale.
+    view->setFrameSize(320, 480);
+    EXPECT_FLOAT_EQ(view->getScaleX(), 0.5f);
+    GLView::destroyInstance();
+}
+
+TEST(GLView, FramePixelToPointUndoesLetterboxAndFlipsY)
+{
+    GLView::destroyInstance();
+    GLView* view = GLView::getInstance();
+    view->setFrameSize(320, 640);
+    view->setDesignResolutionSize(640, 960, ResolutionPolicy::ShowAll); // scale 0.5, bars of 80 px
+    struct {
+        float px, py, x, y;
+    } cases[] = {
+        {0, 640 - 80, 0, 0},       // bottom-left corner of the design area
+        {320, 80, 640, 960},       // top-right corner
+        {160, 320, 320, 480},      // centre
+        {0, 0, 0, 1120},           // top bar lies above the design area
+    };
+    for (const auto& c : cases) {
+        engine::Point p = view->convertFramePixelToPoint(c.px, c.py);
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.px << "," << c.py;
+        EXPECT_FLOAT_EQ(p.y, c.y) << c.px << "," << c.py;
+    }
+    GLView::destroyInstance();
+}
+
+TEST(GLView, ScissorInPointsHonoursScaleAndViewportOffset)
+{
+    HeadlessGL gl(64, 128);
+    REQUIRE_GL(gl);
+    GLView* view = gl.view();
+    view->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll); // scale 2, bars of 32 px
+    gl.beginFrame();
+    EXPECT_FALSE(view->isScissorEnabled());
+    glEnable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(view->isScissorEnabled());
+    view->setScissorInPoints(4, 8, 10, 6);
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 8);
+    EXPECT_EQ(box[1], 32 + 16);
+    EXPECT_EQ(box[2], 20);
+    EXPECT_EQ(box[3], 12);
+    EXPECT_EQ(view->getScissorRect(), engine::Rect(4, 8, 10, 6));
+
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.pixel(8, 48), (engine::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(27, 59), (engine::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(7, 48), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(28, 48), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(8, 60), (engine::Color4B{0, 0, 0, 255}));
+
+    // A box set directly in pixels is reported back in points.
+    glScissor(32 + 0, 32 + 20, 8, 4);
+    EXPECT_EQ(view->getScissorRect(), engine::Rect(16, 10, 4, 2));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TEST(GLView, BeginFrameClearsWholeFrameAndEndFrameLeavesThePicture)
+{
+    HeadlessGL gl(32, 32);
+    REQUIRE_GL(gl);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST); // left on by a careless widget
+    glScissor(0, 0, 1, 1);
+    gl.beginFrame();
+    EXPECT_EQ(gl.pixel(31, 31), (engine::Color4B{0, 0, 0, 255}));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 32);
+    EXPECT_EQ(viewport[3], 32);
+    gl.view()->endFrame();
+    EXPECT_FALSE(gl.view()->isScissorEnabled());
+}
+
+} // namespace

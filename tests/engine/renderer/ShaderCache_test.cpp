@@ -1,0 +1,118 @@
+#include "engine/renderer/ShaderCache.h"
+
+#include "engine/renderer/GLError.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/GLView.h"
+#include "engine/renderer/Shaders.h"
+#include "support/HeadlessGL.h"
+#include "support/LogCapture.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::HeadlessGL;
+
+// Two triangles covering (x0, y0)-(x1, y1) in world points, one colour per vertex.
+void drawColouredRect(engine::GLProgram* program, float x0, float y0, float x1, float y1, const float rgba[4])
+{
+    const float positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    float colors[16];
+    for (int i = 0; i < 16; ++i)
+        colors[i] = rgba[i % 4];
+    program->use();
+    program->setUniformsForBuiltins();
+    engine::gl::enableVertexAttribs(engine::gl::kVertexAttribFlagPosition | engine::gl::kVertexAttribFlagColor);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(engine::gl::kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(engine::gl::kVertexAttribColor, 4, GL_FLOAT, GL_FALSE, 0, colors);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+TEST(ShaderCache, BuiltInProgramsLinkAndPositionColourDrawsInWorldPoints)
+{
+    HeadlessGL gl(64, 64);
+    REQUIRE_GL(gl);
+    engine::ShaderCache& cache = engine::ShaderCache::getInstance();
+    for (const char* key : {engine::kShaderPositionTextureColor, engine::kShaderPositionTextureColorAlphaTest,
+                            engine::kShaderPositionColor, engine::kShaderPositionTextureA8Color,
+                            engine::kShaderPositionUColor}) {
+        engine::GLProgram* program = cache.programForKey(key);
+        ASSERT_NE(program, nullptr) << key;
+        EXPECT_NE(program->getProgram(), 0u) << key;
+    }
+    EXPECT_EQ(cache.programForKey("NoSuchProgram"), nullptr);
+
+    // Design of 32 x 32 points on a 64 x 64 frame: a point covers 2 x 2 pixels.
+    gl.view()->setDesignResolutionSize(32, 32, engine::ResolutionPolicy::ShowAll);
+    gl.beginFrame();
+    engine::gl::blendFunc(GL_ONE, GL_ZERO);
+    const float red[] = {1, 0, 0, 1};
+    drawColouredRect(cache.programForKey("ShaderPositionColor"), 8, 4, 16, 12, red);
+    EXPECT_TRUE(ENGINE_CHECK_GL_ERROR());
+    EXPECT_EQ(gl.pixel(16, 8), (engine::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(31, 23), (engine::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(15, 8), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(32, 8), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(16, 24), (engine::Color4B{0, 0, 0, 255}));
+}
+
+TEST(ShaderCache, ReloadKeepsProgramObjectsUsable)
+{
+    HeadlessGL gl(16, 16);
+    REQUIRE_GL(gl);
+    engine::ShaderCache& cache = engine::ShaderCache::getInstance();
+    engine::GLProgram* before = cache.programForKey(engine::kShaderPositionColor);
+    cache.reloadDefaultShaders();
+    EXPECT_EQ(cache.programForKey(engine::kShaderPositionColor), before);
+    EXPECT_NE(before->getProgram(), 0u);
+    gl.beginFrame();
+    const float green[] = {0, 1, 0, 1};
+    drawColouredRect(before, 0, 0, 16, 16, green);
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B{0, 255, 0, 255}));
+}
+
+TEST(GLProgram, AcceptsAFragmentSourceWithItsOwnPrecision)
+{
+    HeadlessGL gl(8, 8);
+    REQUIRE_GL(gl);
+    auto* program = new engine::GLProgram();
+    ASSERT_TRUE(program->initWithSources(
+        engine::shaders::kPositionTextureColorVert,
+        "precision mediump float; varying vec2 v_texCoord; uniform sampler2D u_texture; void main() { "
+        "gl_FragColor = vec4(0, 0, 0, 0); }"));
+    program->addAttribute("a_position", 0);
+    program->addAttribute("a_texCoord", 2);
+    EXPECT_TRUE(program->link());
+    program->updateUniforms();
+    EXPECT_NE(program->getProgram(), 0u);
+    EXPECT_GE(program->getUniformLocation("u_MVPMatrix"), 0);
+    program->release();
+}
+
+TEST(GLProgram, CompileErrorIsLoggedAndLinkFails)
+{
+    HeadlessGL gl(8, 8);
+    REQUIRE_GL(gl);
+    testsupport::LogCapture logs;
+    auto* program = new engine::GLProgram();
+    EXPECT_FALSE(program->initWithSources(engine::shaders::kPositionColorVert, "void main() { nonsense; }"));
+    EXPECT_FALSE(program->link());
+    EXPECT_TRUE(logs.containsSubstring("GLProgram: cannot compile fragment shader"));
+    program->release();
+}
+
+TEST(GLError, ReportsTheSourceLocation)
+{
+    HeadlessGL gl(8, 8);
+    REQUIRE_GL(gl);
+    testsupport::LogCapture logs;
+    glEnable(0x1234); // not a capability: GL_INVALID_ENUM
+    EXPECT_FALSE(engine::checkGLError("Sprite.cpp", 42));
+    EXPECT_TRUE(logs.contains("OpenGL error 0x0500 in Sprite.cpp 42"));
+    EXPECT_TRUE(engine::checkGLError("Sprite.cpp", 43));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/math/Geometry.h"
+#include "engine/renderer/FrameCapture.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class GLSurface;
+class GLView;
+} // namespace engine
+
+namespace testsupport {
+
+// A headless OpenGL ES 2 surface (EGL pbuffer on Mesa) of the chosen size, installed as the
+// GL view's surface with a matching frame size. All instances share one GL context, so
+// cached textures and programs stay valid from test to test. The GL view singleton is
+// dropped on destruction so the next test starts from a fresh view.
+class HeadlessGL {
+public:
+    HeadlessGL(int width, int height);
+    ~HeadlessGL();
+    HeadlessGL(const HeadlessGL&) = delete;
+    HeadlessGL& operator=(const HeadlessGL&) = delete;
+
+    bool ok() const { return m_surface != nullptr; }
+    engine::GLView* view() const;
+    engine::GLSurface* surface() const { return m_surface.get(); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Viewport, clear to opaque black and the projection, as the director's frame starts.
+    void beginFrame();
+    // Whole surface, top row first.
+    engine::CapturedFrame read() const;
+    // One pixel, x from the left and y from the bottom (world points at scale 1).
+    engine::Color4B pixel(int x, int y) const;
+    // Number of pixels in the rectangle (bottom-left origin) whose RGB differs from the
+    // background.
+    int countInk(int x, int y, int w, int h, const engine::Color4B& background = {0, 0, 0, 255}) const;
+
+private:
+    std::unique_ptr<engine::GLSurface> m_surface;
+    int m_width;
+    int m_height;
+};
+
+// A fresh temporary folder, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Writes an RGBA8 PNG of the given pixels (top row first); false on failure.
+bool writeTestPng(const std::string& path, int width, int height, const unsigned char* rgba);
+// Writes a PNG filled with one colour.
+bool writeSolidPng(const std::string& path, int width, int height, const engine::Color4B& color);
+
+// Prints a GoogleTest skip when no headless context can be made here.
+#define REQUIRE_GL(gl)                                                                                             \
+    do {                                                                                                           \
+        if (!(gl).ok())                                                                                            \
+            GTEST_SKIP() << "no headless OpenGL ES 2 context";                                                     \
+    } while (0)
+
+} // namespace testsupport
