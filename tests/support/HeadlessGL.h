@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GLSurface;
@@ -59,6 +60,10 @@ public:
 private:
     std::string m_path;
 };
+
+// The pixels of an RGBA texture as GL stores them (row 0 = texture row 0), read through a
+// temporary framebuffer; restores the framebuffer binding.
+std::vector<unsigned char> readTexture(unsigned texture, int width, int height);
 
 // Writes an RGBA8 PNG of the given pixels (top row first); false on failure.
 bool writeTestPng(const std::string& path, int width, int height, const unsigned char* rgba);

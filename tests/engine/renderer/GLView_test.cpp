@@ -1,6 +1,7 @@
 #include "engine/renderer/GLView.h"
 
 #include "support/HeadlessGL.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -150,6 +151,49 @@ TEST(GLView, BeginFrameClearsWholeFrameAndEndFrameLeavesThePicture)
     EXPECT_EQ(viewport[3], 32);
     gl.view()->endFrame();
     EXPECT_FALSE(gl.view()->isScissorEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GLView, BorderImageFillsOnlyTheLetterboxBorders)
+{
+    HeadlessGL gl(64, 128);
+    REQUIRE_GL(gl);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("border.png"), 4, 4, {0, 0, 255, 255}));
+    GLView* view = gl.view();
+    view->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll); // design area y 32..96
+    view->setBorderImage(dir.file("border.png"));
+    gl.beginFrame();
+    view->endFrame();
+    const engine::Color4B blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(gl.pixel(0, 0), blue);
+    EXPECT_EQ(gl.pixel(63, 31), blue);
+    EXPECT_EQ(gl.pixel(10, 127), blue);
+    EXPECT_EQ(gl.pixel(0, 32), black);
+    EXPECT_EQ(gl.pixel(63, 95), black);
+    EXPECT_EQ(gl.pixel(30, 96), blue);
+}
+
+TEST(GLView, MissingBorderImageDrawsNothingAndIsReportedOnce)
+{
+    HeadlessGL gl(32, 64);
+    REQUIRE_GL(gl);
+    testsupport::LogCapture logs;
+    GLView* view = gl.view();
+    view->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll);
+    view->setBorderImage("/nonexistent/ios_background_default_di.jpg");
+    for (int frame = 0; frame < 3; ++frame) {
+        gl.beginFrame();
+        view->endFrame();
+    }
+    EXPECT_EQ(gl.pixel(0, 0), (engine::Color4B{0, 0, 0, 255}));
+    int reports = 0;
+    for (const auto& line : logs.lines())
+        reports += line == "TextureCache: cannot load image /nonexistent/ios_background_default_di.jpg";
+    EXPECT_EQ(reports, 1);
 }
 
 } // namespace

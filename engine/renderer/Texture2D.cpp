@@ -1,0 +1,123 @@
+#include "engine/renderer/Texture2D.h"
+
+#include "engine/renderer/GLError.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/LiveTextures.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+namespace engine {
+
+Texture2D::Texture2D()
+{
+    registerLiveTexture(this);
+}
+
+Texture2D::~Texture2D()
+{
+    unregisterLiveTexture(this);
+    if (m_name)
+        gl::deleteTexture(m_name);
+}
+
+Size Texture2D::getContentSize() const
+{
+    float s = contentScaleFactor();
+    return Size(static_cast<float>(m_pixelsWide) / s, static_cast<float>(m_pixelsHigh) / s);
+}
+
+bool Texture2D::initWithImage(const Image* image)
+{
+    if (!image || image->width() <= 0 || image->height() <= 0)
+        return false;
+    const std::uint8_t* src = image->data();
+    std::vector<std::uint8_t> premultiplied(image->dataLength());
+    for (std::size_t i = 0; i + 3 < premultiplied.size(); i += 4) {
+        unsigned a = src[i + 3];
+        premultiplied[i] = static_cast<std::uint8_t>((src[i] * a + 127) / 255);
+        premultiplied[i + 1] = static_cast<std::uint8_t>((src[i + 1] * a + 127) / 255);
+        premultiplied[i + 2] = static_cast<std::uint8_t>((src[i + 2] * a + 127) / 255);
+        premultiplied[i + 3] = static_cast<std::uint8_t>(a);
+    }
+    m_premultipliedAlpha = true;
+    m_topRowFirst = true;
+    return upload(premultiplied.data(), PixelFormat::RGBA8888, image->width(), image->height());
+}
+
+bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             bool premultipliedAlpha)
+{
+    if (pixelsWide <= 0 || pixelsHigh <= 0)
+        return false;
+    m_premultipliedAlpha = premultipliedAlpha;
+    m_topRowFirst = false;
+    return upload(data, format, pixelsWide, pixelsHigh);
+}
+
+bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize))
+        return false;
+    clearGLErrors();
+    if (!m_name) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        m_name = name;
+    }
+    gl::bindTexture2D(m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum glFormat = format == PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), pixelsWide, pixelsHigh, 0, glFormat,
+                 GL_UNSIGNED_BYTE, data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_pixelsWide = pixelsWide;
+    m_pixelsHigh = pixelsHigh;
+    m_format = format;
+    applyFilter();
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Texture2D::applyFilter()
+{
+    gl::bindTexture2D(m_name);
+    GLint filter = m_antiAlias ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void Texture2D::setAliasTexParameters()
+{
+    m_antiAlias = false;
+    if (m_name)
+        applyFilter();
+}
+
+void Texture2D::setAntiAliasTexParameters()
+{
+    m_antiAlias = true;
+    if (m_name)
+        applyFilter();
+}
+
+bool Texture2D::reload()
+{
+    // The old name died with the context; deleting it could hit a new object's name.
+    m_name = 0;
+    if (!m_filePath.empty()) {
+        Image image;
+        if (image.initWithImageFileThreadSafe(m_filePath) && initWithImage(&image))
+            return true;
+    }
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(m_pixelsWide) * m_pixelsHigh *
+                                    (m_format == PixelFormat::A8 ? 1 : 4));
+    upload(blank.data(), m_format, m_pixelsWide, m_pixelsHigh);
+    return m_filePath.empty();
+}
+
+} // namespace engine
