@@ -1,0 +1,82 @@
+#include "host/FileUtilEx.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Walks the folder open as dirFd and empties it. The walk works relative to folder
+// descriptors instead of changing the working folder, so relative paths elsewhere in the
+// process (and on other threads) keep resolving as they did.
+void deleteContents(int dirFd, int indent)
+{
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        struct stat info;
+        if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (std::string_view(name) == "." || std::string_view(name) == "..")
+                continue;
+            int childFd = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0)
+                continue;
+            deleteContents(childFd, indent + 4);
+            unlinkat(dirfd(dir), name, AT_REMOVEDIR);
+        } else {
+            std::printf("%*s%s\n", indent, "", name);
+            int result = unlinkat(dirfd(dir), name, 0);
+            if (result != 0)
+                std::printf("delete file failed. error is %d.", result);
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+int FileUtilEx::deleteDirectory(const char* path, int indent)
+{
+    if (!path)
+        return -1;
+    int dirFd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return -1;
+    deleteContents(dirFd, indent);
+    rmdir(path);
+    return 0;
+}
+
+int FileUtilEx::createDirectory(const char* base, const char* sub)
+{
+    if (!base || !sub)
+        return -1;
+    std::string path = base;
+    const char* segment = sub;
+    for (const char* p = sub; *p; ++p) {
+        if (*p != '/')
+            continue;
+        path += '/';
+        path.append(segment, p);
+        segment = p + 1;
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0)
+            continue;
+        // The process umask stays in force: these folders hold scripts that the game
+        // runs, so they must not become writable by everyone.
+        int result = mkdir(path.c_str(), 0777);
+        if (result != 0)
+            std::printf("Create directory -- %s -- failed. error is %d.", path.c_str(), result);
+    }
+    return 0;
+}
