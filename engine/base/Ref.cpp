@@ -20,6 +20,36 @@ Ref::~Ref()
 {
     if (m_luaId != 0 && s_destroyHook)
         s_destroyHook(this);
+    if (m_watched) {
+        // A watcher may unlink itself while being told; take the next link first.
+        for (RefWatcher* watcher = RefWatcher::s_first; watcher;) {
+            RefWatcher* next = watcher->m_next;
+            watcher->refDestroyed(this);
+            watcher = next;
+        }
+    }
+}
+
+// A plain pointer (trivially destructible) so that objects destroyed during static
+// destruction still find a valid, possibly empty, list.
+RefWatcher* RefWatcher::s_first = nullptr;
+
+RefWatcher::RefWatcher()
+{
+    m_next = s_first;
+    if (s_first)
+        s_first->m_previous = this;
+    s_first = this;
+}
+
+RefWatcher::~RefWatcher()
+{
+    if (m_previous)
+        m_previous->m_next = m_next;
+    else
+        s_first = m_next;
+    if (m_next)
+        m_next->m_previous = m_previous;
 }
 
 void Ref::retain()

@@ -21,6 +21,10 @@ public:
 
     unsigned getReferenceCount() const { return m_referenceCount; }
 
+    // Per-frame update called by the scheduler for targets registered with
+    // Scheduler::scheduleUpdateForTarget. Nodes override it; plain objects may too.
+    virtual void update(float dt) { (void)dt; }
+
     // Unique for the life of the process, never reused, so a stale script handle to a
     // destroyed object can be told apart from a new object at the same address.
     std::uint64_t getObjectId() const { return m_objectId; }
@@ -30,8 +34,39 @@ public:
     int m_luaId = 0;
 
 private:
+    friend class RefWatcher;
     unsigned m_referenceCount = 1;
     std::uint64_t m_objectId;
+    // Set once the object was handed to a service that keeps it unretained.
+    bool m_watched = false;
+};
+
+// Engine services that keep unretained pointers (scheduler, action manager, touch
+// dispatcher, notification centre) derive from this. An object passed to watch() tells
+// every live watcher when it is destroyed, however it dies (release or direct delete),
+// so no service is ever left with a dangling pointer. Main thread only.
+class RefWatcher {
+public:
+    RefWatcher();
+    virtual ~RefWatcher();
+    RefWatcher(const RefWatcher&) = delete;
+    RefWatcher& operator=(const RefWatcher&) = delete;
+
+    // Called from the destroyed object's Ref destructor: its derived parts are gone,
+    // so only the pointer value may be used.
+    virtual void refDestroyed(Ref* object) = 0;
+
+    static void watch(Ref* object)
+    {
+        if (object)
+            object->m_watched = true;
+    }
+
+private:
+    friend class Ref;
+    static RefWatcher* s_first;
+    RefWatcher* m_next = nullptr;
+    RefWatcher* m_previous = nullptr;
 };
 
 // Called with every Ref as it is destroyed; the script engine uses it to invalidate

@@ -1,0 +1,13 @@
+#include "engine/actions/DelayTime.h"
+
+namespace engine {
+
+DelayTime* DelayTime::create(float duration)
+{
+    auto* action = new DelayTime();
+    action->initWithDuration(duration);
+    action->autorelease();
+    return action;
+}
+
+} // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace engine {
+
+// The application base: the platform glue calls these on the main thread. Exactly one
+// application exists at a time; constructing it makes it the instance.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Null before one is constructed.
+    static Application* getInstance();
+
+    // Returns false when the game cannot start.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // Starts the application: calls applicationDidFinishLaunching. The frame loop is the
+    // platform glue's (the runner's); returns 0 when launching succeeded, 1 otherwise.
+    int run();
+};
+
+} // namespace engine
