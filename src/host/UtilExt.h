@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class util_json;
+
+// Game utility functions for scripts (module UtilExt). Main thread only.
+
+// Reads a JSON configuration file through the engine's search paths. With encrypted set,
+// the data is first deciphered with the game key in the xxtea library's layout; data that
+// does not decipher (plain JSON, or another key) is parsed as it is. Returns a new
+// document that the caller (a script) deletes, in its error state when the text is not
+// JSON, or null when the file cannot be read.
+util_json* getConfigByName(const char* file, bool encrypted);
+
+// The part of getConfigByName after the file is read, for data from anywhere.
+util_json* decodeConfigData(const unsigned char* data, std::size_t size, bool encrypted);
+
+// The key of the encrypted configuration files (a build setting).
+std::string getGameTeaKey();

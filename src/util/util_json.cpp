@@ -1,0 +1,395 @@
+#include "util/util_json.h"
+
+#include <cjson/cJSON.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+struct util_json::ViewCache {
+    std::unordered_map<const cJSON*, std::unique_ptr<util_json>> views;
+    // Views whose handle was re-initialised into a document of its own: the script may
+    // still hold them, so they live on until this handle goes.
+    std::vector<std::unique_ptr<util_json>> retired;
+};
+
+namespace {
+
+char* duplicateString(const char* text)
+{
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(cJSON_malloc(size));
+    if (copy)
+        std::memcpy(copy, text, size);
+    return copy;
+}
+
+void setItemName(cJSON* item, const char* name)
+{
+    if (!(item->type & cJSON_StringIsConst))
+        cJSON_free(item->string);
+    item->type &= ~cJSON_StringIsConst;
+    item->string = name ? duplicateString(name) : nullptr;
+}
+
+bool isJsonWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Iterative, so that a deep tree cannot exhaust the stack.
+bool treeContains(const cJSON* root, const cJSON* wanted)
+{
+    std::vector<const cJSON*> pending{root};
+    while (!pending.empty()) {
+        const cJSON* item = pending.back();
+        pending.pop_back();
+        if (item == wanted)
+            return true;
+        for (const cJSON* child = item->child; child; child = child->next)
+            pending.push_back(child);
+    }
+    return false;
+}
+
+// The double closest to the shortest decimal that reads back as value, so that a float
+// 1.9f is written as 1.9 rather than as 1.8999999761581421.
+double widenFloat(float value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double widened = value;
+    std::from_chars(text, written.ptr, widened);
+    return widened;
+}
+
+int saturatingInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+float narrowToFloat(double value)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kMax)
+        return -std::numeric_limits<float>::infinity();
+    return float(value);
+}
+
+// A node's value as a number: strings holding a number convert, booleans are 0 or 1.
+double numericValue(const cJSON* node)
+{
+    if (!node)
+        return 0;
+    if (cJSON_IsNumber(node))
+        return node->valuedouble;
+    if (cJSON_IsTrue(node))
+        return 1;
+    if (cJSON_IsString(node) && node->valuestring)
+        return std::strtod(node->valuestring, nullptr);
+    return 0;
+}
+
+} // namespace
+
+util_json* util_json_iterator::operator*() const
+{
+    return m_owner && m_item ? m_owner->viewOf(m_item) : nullptr;
+}
+
+util_json_iterator& util_json_iterator::operator++()
+{
+    if (m_item)
+        m_item = m_item->next;
+    return *this;
+}
+
+util_json_iterator util_json_iterator::operator++(int)
+{
+    util_json_iterator before = *this;
+    ++*this;
+    return before;
+}
+
+util_json::util_json() = default;
+
+util_json::util_json(const util_json* other)
+{
+    if (other && other->m_node)
+        m_node = cJSON_Duplicate(other->m_node, true);
+}
+
+util_json::util_json(const char* text) { init(text); }
+
+util_json::~util_json()
+{
+    if (m_owns && m_node)
+        cJSON_Delete(m_node);
+}
+
+void util_json::reset(cJSON* node, bool owns)
+{
+    if (m_owns && m_node) {
+        cJSON_Delete(m_node);
+        // The views looked into the tree just freed.
+        m_views.reset();
+    }
+    m_node = node;
+    m_owns = owns;
+    m_cursorIndex = -1;
+    m_cursorItem = nullptr;
+}
+
+bool util_json::init(const char* text) { return init(text, text ? std::strlen(text) : 0); }
+
+bool util_json::init(const char* text, std::size_t length)
+{
+    // A view does not free the node it looks at: that node still belongs to its parent.
+    reset(nullptr, true);
+    if (!text || length == 0)
+        return true;
+    const char* end = nullptr;
+    cJSON* parsed = cJSON_ParseWithLengthOpts(text, length, &end, false);
+    if (!parsed)
+        return true;
+    // Anything but white space after the value means the text is not one JSON value.
+    const char* stop = text + length;
+    while (end && end < stop && isJsonWhitespace(*end))
+        ++end;
+    if (end != stop) {
+        cJSON_Delete(parsed);
+        return true;
+    }
+    m_node = parsed;
+    return true;
+}
+
+int util_json::nodeType() const
+{
+    if (!m_node)
+        return EError;
+    switch (m_node->type & 0xFF) {
+    case cJSON_NULL:
+        return ENull;
+    case cJSON_String:
+        return EString;
+    case cJSON_Number:
+        return ENumber;
+    case cJSON_True:
+    case cJSON_False:
+        return EBool;
+    case cJSON_Array:
+        return EArray;
+    case cJSON_Object:
+        return ENode;
+    default:
+        return EError;
+    }
+}
+
+bool util_json::isArray() const { return m_node && cJSON_IsArray(m_node); }
+
+bool util_json::isContainer() const { return m_node && (cJSON_IsArray(m_node) || cJSON_IsObject(m_node)); }
+
+int util_json::getNodeCount() const
+{
+    if (!isContainer())
+        return 0;
+    int count = 0;
+    for (const cJSON* child = m_node->child; child; child = child->next)
+        ++count;
+    return count;
+}
+
+util_json* util_json::makeView(cJSON* node)
+{
+    auto* view = new util_json();
+    view->m_node = node;
+    view->m_owns = false;
+    return view;
+}
+
+util_json* util_json::viewOf(cJSON* item)
+{
+    if (!m_views)
+        m_views = std::make_unique<ViewCache>();
+    auto& slot = m_views->views[item];
+    if (slot && (slot->m_node != item || slot->m_owns))
+        m_views->retired.push_back(std::move(slot));
+    if (!slot)
+        slot.reset(makeView(item));
+    return slot.get();
+}
+
+util_json* util_json::getNodeAt(int index)
+{
+    if (index < 0 || !isContainer())
+        return nullptr;
+    cJSON* item = m_node->child;
+    int position = 0;
+    // Children are only ever appended, so an item already reached stays at its index.
+    if (m_cursorItem && index >= m_cursorIndex) {
+        item = m_cursorItem;
+        position = m_cursorIndex;
+    }
+    while (item && position < index) {
+        item = item->next;
+        ++position;
+    }
+    if (!item)
+        return nullptr;
+    m_cursorItem = item;
+    m_cursorIndex = position;
+    return viewOf(item);
+}
+
+util_json* util_json::getNodeWithKey(const char* key)
+{
+    if (!key || !isContainer())
+        return nullptr;
+    for (cJSON* child = m_node->child; child; child = child->next) {
+        if (child->string && std::strcmp(child->string, key) == 0)
+            return viewOf(child);
+    }
+    return nullptr;
+}
+
+util_json_iterator util_json::begin() { return {this, isContainer() ? m_node->child : nullptr}; }
+
+util_json_iterator util_json::end() { return {this, nullptr}; }
+
+std::string util_json::toStr() const
+{
+    if (!m_node)
+        return {};
+    if (cJSON_IsString(m_node))
+        return m_node->valuestring ? m_node->valuestring : "";
+    if (cJSON_IsBool(m_node) || cJSON_IsNumber(m_node))
+        return getFormatBuffer();
+    return {};
+}
+
+int util_json::toInt() const { return saturatingInt(numericValue(m_node)); }
+
+float util_json::toFloat() const { return narrowToFloat(numericValue(m_node)); }
+
+bool util_json::toBool() const
+{
+    if (m_node && cJSON_IsString(m_node) && m_node->valuestring &&
+        std::strcmp(m_node->valuestring, "true") == 0)
+        return true;
+    return numericValue(m_node) != 0;
+}
+
+std::string util_json::getKey() const
+{
+    return m_node && m_node->string ? m_node->string : "";
+}
+
+std::string util_json::getFormatBuffer() const
+{
+    if (!m_node)
+        return {};
+    char* text = cJSON_PrintUnformatted(m_node);
+    if (!text)
+        return {};
+    std::string result(text);
+    freeWriteBuffer(text);
+    return result;
+}
+
+void util_json::freeWriteBuffer(void* buffer) { cJSON_free(buffer); }
+
+void util_json::createNode()
+{
+    if (!m_node)
+        reset(cJSON_CreateObject(), true);
+}
+
+void util_json::createArrayNode()
+{
+    if (!m_node)
+        reset(cJSON_CreateArray(), true);
+}
+
+void util_json::setJsonNodeName(const char* name)
+{
+    if (m_node)
+        setItemName(m_node, name);
+}
+
+void util_json::appendNamed(const char* name, cJSON* item, bool keepNameInArray)
+{
+    if (!item)
+        return;
+    // Only objects and arrays hold children; anything else would hide the child from
+    // the writer while still counting it.
+    if (!isContainer()) {
+        cJSON_Delete(item);
+        return;
+    }
+    if (isArray()) {
+        if (keepNameInArray)
+            setItemName(item, name ? name : "");
+        cJSON_AddItemToArray(m_node, item);
+    } else if (!cJSON_AddItemToObject(m_node, name ? name : "", item)) {
+        cJSON_Delete(item);
+    }
+}
+
+void util_json::addJson(const char* name, const char* value)
+{
+    createNode();
+    appendNamed(name, cJSON_CreateString(value ? value : ""), false);
+}
+
+void util_json::addJson(const char* name, int value)
+{
+    createNode();
+    appendNamed(name, cJSON_CreateNumber(value), false);
+}
+
+void util_json::addJson(const char* name, float value)
+{
+    createNode();
+    appendNamed(name, cJSON_CreateNumber(widenFloat(value)), false);
+}
+
+void util_json::addJson(const char* name, bool value)
+{
+    createNode();
+    // Booleans keep their name inside arrays too; the writer ignores names there.
+    appendNamed(name, cJSON_CreateBool(value), true);
+}
+
+void util_json::addJson(const char* name, util_json* child)
+{
+    createNode();
+    if (!child || !child->m_node || !isContainer())
+        return;
+    const bool move = child->m_owns && !treeContains(child->m_node, m_node);
+    cJSON* item = move ? child->m_node : cJSON_Duplicate(child->m_node, true);
+    if (!item)
+        return;
+    const bool added = isArray() ? cJSON_AddItemToArray(m_node, item)
+                                 : cJSON_AddItemToObject(m_node, name ? name : "", item);
+    if (!added) {
+        if (!move)
+            cJSON_Delete(item);
+        return;
+    }
+    // From now on the parent frees a moved tree; the child handle keeps looking at it.
+    if (move)
+        child->m_owns = false;
+}
