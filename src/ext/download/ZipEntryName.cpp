@@ -1,0 +1,25 @@
+#include "ext/download/ZipEntryName.h"
+
+#include <cctype>
+
+namespace download {
+
+bool isEntryNameInsideFolder(std::string_view name)
+{
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\'))
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace download

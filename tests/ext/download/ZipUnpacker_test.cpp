@@ -1,0 +1,254 @@
+#include "ext/download/ZipEntryName.h"
+#include "ext/download/ZipUnpacker.h"
+
+#include "ext/support/ArchiveMaker.h"
+#include "support/LogCapture.h"
+#include "support/NginxFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using download::unzipArchive;
+using testsupport::ArchiveEntry;
+using testsupport::readFileBytes;
+using testsupport::writeArchive;
+using testsupport::writeFileBytes;
+
+namespace {
+
+// Remembers the listener calls as text, in order.
+class RecordingListener : public download::UnzipListener {
+public:
+    void unzipStarted(int count) override { events.push_back("start " + std::to_string(count)); }
+    void entryUnzipped(int done, int count) override
+    {
+        events.push_back("entry " + std::to_string(done) + "/" + std::to_string(count));
+    }
+    void unzipFinished() override { events.push_back("done"); }
+    std::vector<std::string> events;
+};
+
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ZipUnpackerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::setLogToStderr(false);
+        dest = work / "dest/";
+    }
+    void TearDown() override { engine::setLogToStderr(true); }
+
+    testsupport::ScopedFolder work;
+    testsupport::LogCapture logs;
+    RecordingListener listener;
+    std::string dest;
+};
+
+TEST_F(ZipUnpackerTest, ZipCommandTreeWithoutFolderEntriesUnpacksByteForByte)
+{
+    const std::string source = work / "source";
+    writeFileBytes(source + "/lua/main.lua", "print('hi')\n");
+    writeFileBytes(source + "/image/ui/deep/icon.png", testsupport::noiseBytes(70000, 1));
+    writeFileBytes(source + "/readme.txt", std::string(20000, 'r'));
+    const std::string archive = work / "update.zip";
+    const char* argv[] = {"zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr};
+    ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
+
+    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+
+    for (const char* name : {"lua/main.lua", "image/ui/deep/icon.png", "readme.txt"})
+        EXPECT_EQ(readFileBytes(dest + name), readFileBytes(source + "/" + name)) << name;
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"image/", "image/ui/", "image/ui/deep/",
+                                    "image/ui/deep/icon.png", "lua/", "lua/main.lua", "readme.txt"}));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 3", "entry 1/3", "entry 2/3", "entry 3/3", "done"}));
+    EXPECT_TRUE(logs.contains("create directory " + dest + "image/ui/deep"));
+}
+
+TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
+{
+    const std::string archive = work / "a.zip";
+    ASSERT_TRUE(writeArchive(archive, {{"anim/", ""}, {"anim/hero/", ""}, {"anim/hero/run.vu", "frames"}}));
+
+    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"anim/", "anim/hero/", "anim/hero/run.vu"}));
+    EXPECT_EQ(listener.events.size(), 5u);
+}
+
+TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
+{
+    const std::string archive = work / "empty.zip";
+    ASSERT_TRUE(writeArchive(archive, {}));
+
+    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 0", "done"}));
+    EXPECT_TRUE(fs::is_directory(dest));
+}
+
+TEST_F(ZipUnpackerTest, FolderWithoutTrailingSeparatorStillReceivesTheEntries)
+{
+    const std::string archive = work / "a.zip";
+    ASSERT_TRUE(writeArchive(archive, {{"x.txt", "x"}}));
+    const std::string folder = work / "plain";
+
+    ASSERT_EQ(unzipArchive(archive.c_str(), folder.c_str(), false, nullptr), UnzipResult::Ok);
+    EXPECT_EQ(readFileBytes(folder + "/x.txt"), "x");
+    EXPECT_FALSE(fs::exists(work / "plainx.txt"));
+}
+
+TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
+{
+    writeFileBytes(dest + "stale/old.txt", "old");
+    const std::string archive = work / "a.zip";
+    ASSERT_TRUE(writeArchive(archive, {{"new.txt", "new"}}));
+
+    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), true, nullptr), UnzipResult::Ok);
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"new.txt"}));
+}
+
+TEST_F(ZipUnpackerTest, ExistingFileIsReplacedWhole)
+{
+    writeFileBytes(dest + "config/game.json", std::string(50000, 'o'));
+    const std::string archive = work / "a.zip";
+    ASSERT_TRUE(writeArchive(archive, {{"config/game.json", "{\"v\":2}"}}));
+
+    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, nullptr), UnzipResult::Ok);
+    EXPECT_EQ(readFileBytes(dest + "config/game.json"), "{\"v\":2}");
+    EXPECT_FALSE(fs::exists(dest + "config/game.json.temp"));
+}
+
+// Deflated data fails inside zlib; stored data reads fine and fails only its checksum.
+// Either way the entry must not replace what was there.
+struct CorruptCase {
+    const char* label;
+    bool stored;
+};
+
+class CorruptEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
+{
+    const bool stored = GetParam().stored;
+    const std::string archive = work / "corrupt.zip";
+    ASSERT_TRUE(writeArchive(archive, {{"first.txt", std::string(3000, 'a'), stored},
+                                          {"second.bin", testsupport::noiseBytes(40000, 7), stored},
+                                          {"third.txt", "third", stored}}));
+    ASSERT_TRUE(testsupport::corruptEntryData(archive, 1));
+    writeFileBytes(dest + "second.bin", "old version");
+
+    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::ReadEntryFailed);
+
+    EXPECT_EQ(readFileBytes(dest + "first.txt"), std::string(3000, 'a'));
+    EXPECT_EQ(readFileBytes(dest + "second.bin"), "old version");
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"first.txt", "second.bin"}));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 3", "entry 1/3"}));
+    EXPECT_TRUE(logs.containsSubstring("can not read zip file second.bin, error code is -"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CorruptEntryTest,
+    ::testing::Values(CorruptCase{"deflated", false}, CorruptCase{"stored", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names that would land outside the unpack folder are refused before anything is written.
+class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
+{
+    const std::string name = GetParam();
+    const std::string archive = work / "evil.zip";
+    ASSERT_TRUE(writeArchive(archive, {{"good.txt", "good"}, {name, "evil"}, {"after.txt", "after"}}));
+    dest = work / "a/b/dest/";
+
+    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::UnsafeEntryName);
+
+    EXPECT_TRUE(logs.contains("refused zip entry outside the unpack folder " + name));
+    EXPECT_EQ(readFileBytes(dest + "good.txt"), "good");
+    EXPECT_FALSE(fs::exists(dest + "after.txt"));
+    EXPECT_EQ(filesBelow(work.path()), (std::vector<std::string>{"a/", "a/b/", "a/b/dest/", "a/b/dest/good.txt", "evil.zip"}));
+    EXPECT_FALSE(fs::exists("/tmp/courtside-evil"));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 3", "entry 1/3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeEntryTest,
+    ::testing::Values("../evil", "../../evil", "sub/../../evil", "../", "/tmp/courtside-evil", "..\\evil",
+        "sub\\..\\..\\evil", "\\tmp\\courtside-evil", "C:/evil", "c:evil", ".."));
+
+TEST(ZipEntryNameTest, OrdinaryNamesThatMerelyLookOddStayAllowed)
+{
+    for (const char* name : {"a.txt", "a/b/c.txt", "..hidden", "a/..b/c", "b../c", "./x", "a\\b.txt", "dir/", "ab:c"})
+        EXPECT_TRUE(download::isEntryNameInsideFolder(name)) << name;
+}
+
+// The failures below are made real for a process that may run as root (which ignores
+// permissions): a path part longer than the file system allows cannot be created.
+struct FailureCase {
+    const char* label;
+    std::vector<ArchiveEntry> entries;
+    UnzipResult result;
+    std::string logLine; // exact, with DEST for the unpack folder
+};
+
+const std::string kLong(300, 'n');
+
+class UnzipFailureTest : public ZipUnpackerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UnzipFailureTest, ReportsItsCodeAndLogLine)
+{
+    const auto& failure = GetParam();
+    const std::string archive = work / "f.zip";
+    ASSERT_TRUE(writeArchive(archive, failure.entries));
+    fs::create_directories(dest + "taken.txt/inner"); // a folder where a file must go
+
+    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), failure.result);
+
+    std::string line = failure.logLine;
+    if (size_t at = line.find("DEST"); at != std::string::npos)
+        line.replace(at, 4, dest);
+    EXPECT_TRUE(logs.contains(line)) << line;
+    EXPECT_EQ(std::find(listener.events.begin(), listener.events.end(), "done"), listener.events.end());
+    for (const auto& name : filesBelow(dest))
+        EXPECT_EQ(name.find(".temp"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UnzipFailureTest,
+    ::testing::Values(
+        FailureCase{"FolderEntry", {{kLong + "/", ""}}, UnzipResult::CreateFolderEntryFailed,
+            "can not create directory DEST" + kLong},
+        FailureCase{"ParentFolder", {{kLong + "/x.txt", "x"}}, UnzipResult::CreateParentFolderFailed,
+            "can not create directory DEST" + kLong},
+        FailureCase{"Destination", {{kLong + ".txt", "x"}}, UnzipResult::OpenDestinationFailed,
+            "can not open destination file DEST" + kLong + ".txt.temp"},
+        FailureCase{"Rename", {{"taken.txt", "x"}}, UnzipResult::RenameFailed, "can not rename file DESTtaken.txt.temp"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
+{
+    const std::string archive = work / "not.zip";
+    writeFileBytes(archive, "this is no zip file at all, just text that is long enough");
+
+    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::OpenArchiveFailed);
+    EXPECT_TRUE(logs.contains("can not open downloaded zip file " + archive));
+    EXPECT_TRUE(listener.events.empty());
+
+    // Only the end record of an empty archive, with a little more behind it.
+    const std::string trailing = work / "trailing.zip";
+    writeFileBytes(trailing, std::string("PK\x05\x06", 4) + std::string(18, '\0') + "junk");
+    EXPECT_EQ(unzipArchive(trailing.c_str(), dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
+
+    const std::string missing = work / "missing.zip";
+    EXPECT_EQ(unzipArchive(missing.c_str(), dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
+}
+
+} // namespace
