@@ -1,0 +1,24 @@
+#pragma once
+
+#include <pthread.h>
+
+// A re-entrant mutex with a time-out. Re-entry is not counted: a thread may lock it again
+// while holding it, and one unlock frees it.
+class util_mutex {
+public:
+    util_mutex();
+    ~util_mutex();
+    util_mutex(const util_mutex&) = delete;
+    util_mutex& operator=(const util_mutex&) = delete;
+
+    // Waits up to ms milliseconds; true when the calling thread holds the mutex.
+    bool lock(int ms);
+    bool unlock();
+
+private:
+    pthread_mutex_t m_mutex; // guards the fields below
+    pthread_cond_t m_cond;
+    pthread_t m_owner{};
+    int m_count = 0; // the holder plus the threads waiting, 0 when free
+    bool m_held = false;
+};
