@@ -1,0 +1,233 @@
+#include "engine/script/LuaObjectRegistry.h"
+
+#include "engine/base/Ref.h"
+
+#include <tolua++.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Registry keys: the addresses of these are unique light userdata.
+char kObjectsKey;  // object key -> userdata (weak values)
+char kExtrasKey;   // userdata -> object key (weak keys), for objects with a second userdata
+char kSentinelKey; // finalised by lua_close, which tells us the state is gone
+
+struct OpenState {
+    lua_State* state;
+    std::uint64_t serial;
+};
+
+// States opened here and not yet closed. Main thread only.
+std::vector<OpenState>& openStates()
+{
+    static std::vector<OpenState> s_states;
+    return s_states;
+}
+
+// Object keys are process-wide, so a key recorded for a closed state can never name an
+// object of a later state.
+int nextObjectKey()
+{
+    static int s_lastKey = 0;
+    s_lastKey = s_lastKey == INT_MAX ? 1 : s_lastKey + 1;
+    return s_lastKey;
+}
+
+void pushRegistryTable(lua_State* L, char* key)
+{
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void newWeakTable(lua_State* L, const char* mode)
+{
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+}
+
+int onStateClosed(lua_State* L)
+{
+    auto& states = openStates();
+    states.erase(std::remove_if(states.begin(), states.end(),
+                                [L](const OpenState& open) { return open.state == L; }),
+                 states.end());
+    return 0;
+}
+
+// Nulls the userdata at index and removes tolua++'s entries for its address: the ubox
+// entry (or a new object at this address would get the stale userdata back) and the
+// collector entry (or collecting any userdata at this address would delete again).
+void clearUserdata(lua_State* L, int index)
+{
+    if (index < 0)
+        index = lua_gettop(L) + index + 1;
+    void** slot = static_cast<void**>(lua_touserdata(L, index));
+    if (!slot || !*slot)
+        return;
+    void* value = *slot;
+
+    if (lua_getmetatable(L, index)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, value);
+            lua_rawget(L, -2);
+            bool same = lua_rawequal(L, -1, index);
+            lua_pop(L, 1);
+            if (same) {
+                lua_pushlightuserdata(L, value);
+                lua_pushnil(L);
+                lua_rawset(L, -3);
+            }
+        }
+        lua_pop(L, 2);
+    }
+
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, value);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+
+    *slot = nullptr;
+}
+
+void invalidateIn(lua_State* L, int key)
+{
+    int top = lua_gettop(L);
+    pushRegistryTable(L, &kObjectsKey);
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, key);
+        if (lua_isuserdata(L, -1))
+            clearUserdata(L, lua_gettop(L));
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawseti(L, -2, key);
+    }
+    lua_settop(L, top);
+
+    pushRegistryTable(L, &kExtrasKey);
+    if (lua_istable(L, -1)) {
+        int extras = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, extras)) {
+            // Clearing the current field during traversal is allowed.
+            if (lua_tointeger(L, -1) == key) {
+                clearUserdata(L, lua_gettop(L) - 1);
+                lua_pushvalue(L, -2);
+                lua_pushnil(L);
+                lua_rawset(L, extras);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, top);
+}
+
+} // namespace
+
+std::uint64_t LuaObjectRegistry::open(lua_State* L)
+{
+    for (const OpenState& open : openStates())
+        if (open.state == L)
+            return open.serial;
+    lua_pushlightuserdata(L, &kObjectsKey);
+    newWeakTable(L, "v");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &kExtrasKey);
+    newWeakTable(L, "k");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &kSentinelKey);
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L, onStateClosed);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    static std::uint64_t s_lastSerial = 0;
+    openStates().push_back({L, ++s_lastSerial});
+    setRefDestroyHook(&LuaObjectRegistry::invalidate);
+    return s_lastSerial;
+}
+
+bool LuaObjectRegistry::isOpen(lua_State* L, std::uint64_t serial)
+{
+    for (const OpenState& open : openStates())
+        if (open.state == L && open.serial == serial)
+            return true;
+    return false;
+}
+
+void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char* type)
+{
+    int top = lua_gettop(L);
+    tolua_pushusertype(L, value, type);
+    // tolua++ pushes nothing for a type it does not know.
+    if (lua_gettop(L) == top) {
+        lua_pushnil(L);
+        return;
+    }
+    if (!object || !lua_isuserdata(L, -1))
+        return;
+
+    pushRegistryTable(L, &kObjectsKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (object->m_luaId == 0)
+        object->m_luaId = nextObjectKey();
+    int key = object->m_luaId;
+    lua_rawgeti(L, -1, key); // ud objects known
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, key);
+        lua_pop(L, 1);
+        return;
+    }
+    bool same = lua_rawequal(L, -1, -3);
+    lua_pop(L, 2);
+    if (same)
+        return;
+    // A second userdata for the same object (another address under multiple inheritance,
+    // or a type outside the object's class tree).
+    pushRegistryTable(L, &kExtrasKey);
+    lua_pushvalue(L, -2);
+    lua_pushinteger(L, key);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void LuaObjectRegistry::invalidate(Ref* object)
+{
+    if (!object || object->m_luaId == 0)
+        return;
+    int key = object->m_luaId;
+    object->m_luaId = 0;
+    // Iterate over a copy: the table work below may run finalisers.
+    std::vector<OpenState> states = openStates();
+    for (const OpenState& open : states)
+        invalidateIn(open.state, key);
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+
+namespace engine {
+
+class Ref;
+
+// Keeps one userdata per live engine object in each Lua state and invalidates it when the
+// object is destroyed: the userdata's pointer is set to null (so a later call raises
+// tolua++'s "invalid 'self'" error instead of touching freed memory) and tolua++'s
+// caches keyed by the object's address are cleared (so a new object at the same address
+// gets a userdata of its own, and a collector can never delete it by mistake).
+// Main thread only.
+class LuaObjectRegistry {
+public:
+    // Prepares a state (called once per state, after tolua_open) and installs the Ref
+    // destroy hook. The registry forgets the state by itself when the state is closed,
+    // whoever closes it. Returns a serial that tells this state apart from a later one
+    // that happens to get the same address.
+    static std::uint64_t open(lua_State* L);
+
+    // Pushes object as typed userdata without taking ownership (nil for null). value is
+    // the object's address as its static type names it; it is the key tolua++ uses.
+    static void push(lua_State* L, Ref* object, void* value, const char* type);
+
+    // Invalidates every userdata of object in every open state. The Ref destroy hook.
+    static void invalidate(Ref* object);
+
+    // Whether L, opened with serial, has not been closed.
+    static bool isOpen(lua_State* L, std::uint64_t serial);
+};
+
+} // namespace engine

@@ -1,0 +1,54 @@
+-- Loaded by tolua++ (-L) before it reads any package file, for the engine's packages
+-- and the system's alike.
+
+-- A script handler argument: nil is reported as "value" (tolua++'s nil check), any
+-- other non-function as "[not function]"; a function becomes a handler id.
+_is_functions['LUA_FUNCTION'] = 'toluaext_isfunction'
+_to_functions['LUA_FUNCTION'] = 'toluaext_ref_function'
+
+-- tolua++ pushes every object through a void*, which loses the static type. Engine
+-- objects (Ref and its subclasses) must be tracked so that their userdata can be
+-- invalidated when they die; the typed pointer lets the C++ side pick the tracked path
+-- at compile time and convert to Ref* correctly under any inheritance. Rewriting the
+-- generated text is the one hook tolua++ leaves for this: its push lines are built
+-- from several pieces, so the whole output is collected and rewritten once.
+local generatorWrite = write
+local generatorWriteto = writeto
+local collected = nil
+
+local function rewrite(text)
+    text = string.gsub(text, 'tolua_pushusertype%(tolua_S,%(void%*%)', 'toluaext_pushusertype(tolua_S,')
+    text = string.gsub(text, '#include "tolua%+%+%.h"\n',
+        '#include "tolua++.h"\n#include "engine/script/ToluaExt.h"\n', 1)
+    if not string.find(text, 'engine/script/ToluaExt.h', 1, true) then
+        -- The header of a module names lua_State; make it stand on its own.
+        text = '#pragma once\n#include "tolua++.h"\n' .. text
+    end
+    return text
+end
+
+-- tolua++ loads this file through a preprocessor that turns every "..." followed by
+-- a closing parenthesis into a local table named arg, so only arg is used below.
+function write(...)
+    if collected and type(arg[1]) ~= 'userdata' then
+        for i = 1, arg.n do
+            collected[#collected + 1] = tostring(arg[i])
+        end
+        return true
+    end
+    return generatorWrite(unpack(arg, 1, arg.n))
+end
+
+function writeto(name)
+    if name == nil and collected then
+        local text = table.concat(collected)
+        collected = nil
+        generatorWrite(rewrite(text))
+        return generatorWriteto()
+    end
+    local f, err, code = generatorWriteto(name)
+    if name ~= nil and f then
+        collected = {}
+    end
+    return f, err, code
+end

@@ -1,0 +1,98 @@
+#include "ScriptTestFixture.h"
+
+#include "engine/script/LuaHandlerRegistry.h"
+
+namespace {
+
+using GeneratedBinding = ScriptTest;
+
+struct ArgumentErrorCase {
+    const char* call;
+    const char* expected;
+};
+
+TEST_F(GeneratedBinding, ArgumentErrorsCarryTheExactTexts)
+{
+    const ArgumentErrorCase cases[] = {
+        {"g:registerHandler(nil)",
+         "error in function 'registerHandler'.\n     argument #2 is 'nil'; 'value' expected.\n"},
+        {"g:registerHandler(5)",
+         "error in function 'registerHandler'.\n     argument #2 is 'number'; '[not function]' expected.\n"},
+        {"g:registerHandler('text')",
+         "error in function 'registerHandler'.\n     argument #2 is 'string'; '[not function]' expected.\n"},
+        {"g:registerHandler(function() end, 1)",
+         "error in function 'registerHandler'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
+        {"g:setValue()",
+         "error in function 'setValue'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
+        {"g:getValue(1)",
+         "error in function 'getValue'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"g:scaled(nil, 2)",
+         "error in function 'scaled'.\n     argument #2 is 'nil'; 'value' expected.\n"},
+        {"g:scaled(Point(1, 2), 2)",
+         "error in function 'scaled'.\n     argument #2 is 'Point'; 'const Size' expected.\n"},
+        {"Gadget.getValue(Point(1, 2))",
+         "error in function 'getValue'.\n     argument #1 is 'Point'; 'const Gadget' expected.\n"},
+        {"Gadget.create(1)",
+         "error in function 'create'.\n     argument #1 is 'number'; 'Gadget' expected.\n"},
+        {"Gadget:create(1)",
+         "error in function 'create'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+    };
+    ASSERT_EQ(run("g = Gadget:create()"), "");
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.call), c.expected) << c.call;
+}
+
+TEST_F(GeneratedBinding, ANilSelfIsAnInvalidSelf)
+{
+    ASSERT_EQ(run("g = Gadget:new()"), "");
+    // A null pointer under a valid userdata, as an invalidated object leaves it.
+    EXPECT_EQ(run("Gadget:destroy(g) g:getValue()"), "invalid 'self' in function 'getValue'");
+}
+
+TEST_F(GeneratedBinding, LastRegisteredOverloadIsTriedFirst)
+{
+    ASSERT_EQ(run("g = Gadget:create()"), "");
+    EXPECT_EQ(run("g:move(2.7)"), "");
+    EXPECT_EQ(eval("g:lastMove()"), "int");
+    // The int overload takes every number and truncates.
+    EXPECT_EQ(eval("g:getX()"), "2");
+    EXPECT_EQ(run("g:move(1.5, 2.5)"), "");
+    EXPECT_EQ(eval("g:lastMove()"), "float pair");
+    EXPECT_EQ(eval("g:getY()"), "2.5");
+    // With no match the first registered variant reports the error.
+    EXPECT_EQ(run("g:move()"),
+              "error in function 'move'.\n     argument #2 is '[no object]'; 'number' expected.\n");
+    EXPECT_EQ(run("g:move(1, 2, 3)"),
+              "error in function 'move'.\n     argument #4 is 'number'; '[no object]' expected.\n");
+}
+
+TEST_F(GeneratedBinding, StringReferenceArgumentsComeBackAfterTheResult)
+{
+    ASSERT_EQ(run("g = Gadget:create() g:setName('-tail')"), "");
+    ASSERT_EQ(run("ok, text = g:appendName('head')"), "");
+    EXPECT_EQ(eval("ok"), "true");
+    EXPECT_EQ(eval("text"), "head-tail");
+}
+
+TEST_F(GeneratedBinding, ValueTypesAreConstructedAndReturnedByValue)
+{
+    ASSERT_EQ(run("g = Gadget:create() s = g:scaled(Size(2, 3), 1.5)"), "");
+    EXPECT_EQ(eval("s.width .. 'x' .. s.height"), "3x4.5");
+    EXPECT_EQ(eval("Rect(Point(1, 2), Size(3, 4)):getMaxY()"), "6");
+    EXPECT_EQ(eval("Color3B(1, 2, 300).b"), "44"); // bytes wrap as the native type does
+    EXPECT_EQ(eval("TextHAlignment.Center"), "1");
+}
+
+TEST_F(GeneratedBinding, AHandlerArgumentBecomesAnIdInTheRegistry)
+{
+    int before = engine::LuaHandlerRegistry::count(L);
+    ASSERT_EQ(run("g = Gadget:create() g:registerHandler(function() return 7 end)"), "");
+    ASSERT_EQ(engine::LuaHandlerRegistry::count(L), before + 1);
+    int id = std::stoi(eval("g:getHandler()"));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(m_engine->executeFunctionByHandler(id, 0), 7);
+    m_engine->removeScriptHandler(id);
+    EXPECT_EQ(engine::LuaHandlerRegistry::count(L), before);
+}
+
+} // namespace
