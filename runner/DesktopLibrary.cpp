@@ -34,6 +34,7 @@ std::string DesktopLibrary::open(const std::string& path)
     std::string error;
     bool ok = bind(m_handle, "courtside_native_init", nativeInit, error)
         && bind(m_handle, "courtside_desktop_create_surface", createSurface, error)
+        && bind(m_handle, "courtside_desktop_surface_size", surfaceSize, error)
         && bind(m_handle, "courtside_desktop_set_resource_root", setResourceRoot, error)
         && bind(m_handle, "courtside_desktop_set_writable_path", setWritablePath, error)
         && bind(m_handle, "courtside_desktop_set_fixed_step", setFixedStep, error)

@@ -79,8 +79,11 @@ bool Runner::start()
         m_failed = true;
         return false;
     }
+    m_surfaceWidth = m_options.width;
+    m_surfaceHeight = m_options.height;
+    m_library.surfaceSize(&m_surfaceWidth, &m_surfaceHeight);
     // The phone's renderer reports its surface once it exists; so do we.
-    m_library.nativeInit(m_options.width, m_options.height);
+    m_library.nativeInit(m_surfaceWidth, m_surfaceHeight);
     return true;
 }
 
@@ -171,8 +174,8 @@ bool Runner::pumpWindowEvents()
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window, &w, &h);
                 if (w > 0 && h > 0) {
-                    px = px * static_cast<float>(m_options.width) / static_cast<float>(w);
-                    py = py * static_cast<float>(m_options.height) / static_cast<float>(h);
+                    px = px * static_cast<float>(m_surfaceWidth) / static_cast<float>(w);
+                    py = py * static_cast<float>(m_surfaceHeight) / static_cast<float>(h);
                 }
             }
         };

@@ -35,6 +35,8 @@ private:
     DesktopLibrary& m_library;
     InputScript m_input;
 
+    int m_surfaceWidth = 0; // pixels, as the surface turned out
+    int m_surfaceHeight = 0;
     int m_framesRun = 0;
     bool m_quit = false;
     bool m_failed = false;

@@ -14,6 +14,10 @@ extern "C" {
 // made (the reason is logged). A second call fails: there is one surface per process.
 COURTSIDE_DESKTOP_EXPORT int courtside_desktop_create_surface(int headless, int width, int height, const char* title);
 
+// The surface's size in pixels (a window's drawable may be larger than asked for on a
+// high-density screen). Returns 0, leaving the outputs alone, before a surface exists.
+COURTSIDE_DESKTOP_EXPORT int courtside_desktop_surface_size(int* width, int* height);
+
 // Folder holding the game's packaged resources (main.lua and its data). Returns 0 when
 // the folder does not exist.
 COURTSIDE_DESKTOP_EXPORT int courtside_desktop_set_resource_root(const char* dir);
