@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+struct lua_State;
+
 // XXTEA string encryption for scripts under a key of the game's own, assembled at run
 // time from two build settings. No state; main thread (as every script call), though
 // nothing here is shared.
@@ -29,4 +31,9 @@ public:
     static unsigned char* DecryptoStrNew(const char* data, std::size_t length, int* outLength);
 
     static void freeBuffer(void* buffer);
+
+    // The script forms of EncryptoStr and DecryptoStr: they push the result as one Lua
+    // string with its length and return its stack index. Defined with the bindings.
+    static int scriptEncryptoStr(lua_State* L, const char* text);
+    static int scriptDecryptoStr(lua_State* L, const char* data);
 };

@@ -311,6 +311,8 @@ std::string util_json::getFormatBuffer() const
 
 void util_json::freeWriteBuffer(void* buffer) { cJSON_free(buffer); }
 
+void util_json::scriptFreeWriteBuffer(void*) {}
+
 void util_json::createNode()
 {
     if (!m_node)

@@ -92,6 +92,10 @@ public:
     // Compact JSON text of the whole node; empty for an empty document.
     std::string getFormatBuffer() const;
     static void freeWriteBuffer(void* buffer);
+    // What scripts reach as freeWriteBuffer. No script value is a buffer of the library's
+    // (getFormatBuffer hands scripts a string), so freeing what a script passes could only
+    // corrupt memory: this frees nothing.
+    static void scriptFreeWriteBuffer(void* buffer);
 
     void createNode();
     void createArrayNode();
