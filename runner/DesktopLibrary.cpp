@@ -6,14 +6,14 @@ namespace runner {
 
 namespace {
 
-template <typename Fn>
-bool bind(void* handle, const char* name, Fn& target, std::string& error)
+template <typename Fn> bool bind(void* handle, const char* name, Fn& target, std::string& error)
 {
     dlerror();
     void* symbol = dlsym(handle, name);
     if (!symbol) {
         const char* reason = dlerror();
-        error = std::string("missing entry point ") + name + (reason ? std::string(": ") + reason : std::string());
+        error = std::string("missing entry point ") + name
+            + (reason ? std::string(": ") + reason : std::string());
         return false;
     }
     target = reinterpret_cast<Fn>(symbol);

@@ -34,8 +34,7 @@ std::vector<std::string_view> splitWords(std::string_view s)
     return words;
 }
 
-template <typename T>
-bool parseNumber(std::string_view text, T& out)
+template <typename T> bool parseNumber(std::string_view text, T& out)
 {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
@@ -48,15 +47,15 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {"down", InputEvent::Kind::TouchDown},
-    {"move", InputEvent::Kind::TouchMove},
-    {"up", InputEvent::Kind::TouchUp},
-    {"cancel", InputEvent::Kind::TouchCancel},
-    {"background", InputEvent::Kind::Background},
-    {"foreground", InputEvent::Kind::Foreground},
-    {"restart", InputEvent::Kind::Restart},
-    {"screenshot", InputEvent::Kind::Screenshot},
-    {"quit", InputEvent::Kind::Quit},
+    { "down", InputEvent::Kind::TouchDown },
+    { "move", InputEvent::Kind::TouchMove },
+    { "up", InputEvent::Kind::TouchUp },
+    { "cancel", InputEvent::Kind::TouchCancel },
+    { "background", InputEvent::Kind::Background },
+    { "foreground", InputEvent::Kind::Foreground },
+    { "restart", InputEvent::Kind::Restart },
+    { "screenshot", InputEvent::Kind::Screenshot },
+    { "quit", InputEvent::Kind::Quit },
 };
 
 bool isTouch(InputEvent::Kind kind)
@@ -74,8 +73,8 @@ std::string parseLine(std::string_view line, InputEvent& event)
     if (words.size() < 2)
         return "event expected after the frame number";
 
-    auto known = std::find_if(std::begin(kKindNames), std::end(kKindNames),
-        [&](const KindName& k) { return k.name == words[1]; });
+    auto known = std::find_if(
+        std::begin(kKindNames), std::end(kKindNames), [&](const KindName& k) { return k.name == words[1]; });
     if (known == std::end(kKindNames))
         return "unknown event '" + std::string(words[1]) + "'";
     event.kind = known->kind;
@@ -84,10 +83,10 @@ std::string parseLine(std::string_view line, InputEvent& event)
     if (isTouch(event.kind)) {
         if (words.size() < 4 || words.size() > 5)
             return name + " wants X Y and an optional touch id";
-        if (!parseNumber(words[2], event.x) || !parseNumber(words[3], event.y)
-            || !std::isfinite(event.x) || !std::isfinite(event.y))
-            return name + " wants numeric X Y, got '" + std::string(words[2]) + " "
-                + std::string(words[3]) + "'";
+        if (!parseNumber(words[2], event.x) || !parseNumber(words[3], event.y) || !std::isfinite(event.x)
+            || !std::isfinite(event.y))
+            return name + " wants numeric X Y, got '" + std::string(words[2]) + " " + std::string(words[3])
+                + "'";
         if (words.size() == 5 && (!parseNumber(words[4], event.touchId) || event.touchId < 0))
             return "touch id must be a whole number of 0 or more, got '" + std::string(words[4]) + "'";
         return {};
@@ -114,7 +113,8 @@ InputScript parseInputScript(std::string_view text)
     size_t pos = 0;
     while (pos <= text.size()) {
         auto newline = text.find('\n', pos);
-        auto raw = text.substr(pos, newline == std::string_view::npos ? std::string_view::npos : newline - pos);
+        auto raw
+            = text.substr(pos, newline == std::string_view::npos ? std::string_view::npos : newline - pos);
         pos = newline == std::string_view::npos ? text.size() + 1 : newline + 1;
         ++lineNumber;
 
@@ -144,8 +144,9 @@ InputScript parseInputScript(std::string_view text)
         if (e.kind == InputEvent::Kind::Background || e.kind == InputEvent::Kind::Foreground) {
             bool goingBack = e.kind == InputEvent::Kind::Background;
             if (goingBack == inBackground) {
-                script.error = at + (goingBack ? "background while already in the background"
-                                               : "foreground while not in the background");
+                script.error = at
+                    + (goingBack ? "background while already in the background"
+                                 : "foreground while not in the background");
                 break;
             }
             inBackground = goingBack;

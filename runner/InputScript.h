@@ -9,7 +9,17 @@ namespace runner {
 // One timed event of an input file. Touch positions are surface pixels with the origin at
 // the top left, as a touch screen reports them.
 struct InputEvent {
-    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Background, Foreground, Restart, Screenshot, Quit };
+    enum class Kind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Background,
+        Foreground,
+        Restart,
+        Screenshot,
+        Quit
+    };
 
     int frame = 0; // applied once this many frames have run
     Kind kind = Kind::Quit;
@@ -17,12 +27,12 @@ struct InputEvent {
     float y = 0.f;
     int touchId = 0;
     std::string path; // screenshot only
-    int line = 0;     // where it came from, for messages
+    int line = 0; // where it came from, for messages
 };
 
 struct InputScript {
     std::vector<InputEvent> events; // ordered by frame, file order within a frame
-    std::string error;              // "line N: ..." when the file was rejected
+    std::string error; // "line N: ..." when the file was rejected
 };
 
 // Parses the line format documented in README.md:

@@ -26,7 +26,9 @@ std::string absolute(const std::string& path)
 } // namespace
 
 Runner::Runner(const RunnerOptions& options, DesktopLibrary& library, InputScript input)
-    : m_options(options), m_library(library), m_input(std::move(input))
+    : m_options(options)
+    , m_library(library)
+    , m_input(std::move(input))
 {
 }
 
@@ -73,7 +75,8 @@ bool Runner::start()
     m_library.setFixedStep(m_options.headless ? kFixedStep : 0.0);
 
     auto title = "Courtside - " + std::filesystem::path(root).filename().string();
-    if (!m_library.createSurface(m_options.headless ? 1 : 0, m_options.width, m_options.height, title.c_str())) {
+    if (!m_library.createSurface(
+            m_options.headless ? 1 : 0, m_options.width, m_options.height, title.c_str())) {
         std::fprintf(stderr, "courtside: cannot create a %dx%d %s surface (see the log above)\n",
             m_options.width, m_options.height, m_options.headless ? "headless" : "window");
         m_failed = true;
@@ -113,7 +116,8 @@ void Runner::loop()
     }
     if (next < m_input.events.size() && !m_quit) {
         size_t left = m_input.events.size() - next;
-        std::fprintf(stderr, "courtside: run ended after %d frames; %zu input event%s from line %d on not applied\n",
+        std::fprintf(stderr,
+            "courtside: run ended after %d frames; %zu input event%s from line %d on not applied\n",
             m_framesRun, left, left == 1 ? "" : "s", m_input.events[next].line);
     }
 }
@@ -122,15 +126,33 @@ void Runner::applyEvent(const InputEvent& e)
 {
     using Kind = InputEvent::Kind;
     switch (e.kind) {
-    case Kind::TouchDown: m_library.touchBegin(e.touchId, e.x, e.y); break;
-    case Kind::TouchMove: m_library.touchMove(e.touchId, e.x, e.y); break;
-    case Kind::TouchUp: m_library.touchEnd(e.touchId, e.x, e.y); break;
-    case Kind::TouchCancel: m_library.touchCancel(e.touchId, e.x, e.y); break;
-    case Kind::Background: goToBackground(); break;
-    case Kind::Foreground: comeToForeground(); break;
-    case Kind::Restart: m_library.postNotification("gameRestart"); break;
-    case Kind::Screenshot: takeScreenshot(e.path); break;
-    case Kind::Quit: m_quit = true; break;
+    case Kind::TouchDown:
+        m_library.touchBegin(e.touchId, e.x, e.y);
+        break;
+    case Kind::TouchMove:
+        m_library.touchMove(e.touchId, e.x, e.y);
+        break;
+    case Kind::TouchUp:
+        m_library.touchEnd(e.touchId, e.x, e.y);
+        break;
+    case Kind::TouchCancel:
+        m_library.touchCancel(e.touchId, e.x, e.y);
+        break;
+    case Kind::Background:
+        goToBackground();
+        break;
+    case Kind::Foreground:
+        comeToForeground();
+        break;
+    case Kind::Restart:
+        m_library.postNotification("gameRestart");
+        break;
+    case Kind::Screenshot:
+        takeScreenshot(e.path);
+        break;
+    case Kind::Quit:
+        m_quit = true;
+        break;
     }
 }
 
@@ -227,13 +249,24 @@ bool Runner::pumpWindowEvents()
 void Runner::handleKey(int keycode)
 {
     switch (keycode) {
-    case SDLK_b: goToBackground(); break;
-    case SDLK_f: comeToForeground(); break;
-    case SDLK_r: m_library.postNotification("gameRestart"); break;
-    case SDLK_s: takeScreenshot("courtside-" + std::to_string(m_framesRun) + ".png"); break;
+    case SDLK_b:
+        goToBackground();
+        break;
+    case SDLK_f:
+        comeToForeground();
+        break;
+    case SDLK_r:
+        m_library.postNotification("gameRestart");
+        break;
+    case SDLK_s:
+        takeScreenshot("courtside-" + std::to_string(m_framesRun) + ".png");
+        break;
     case SDLK_ESCAPE:
-    case SDLK_q: m_quit = true; break;
-    default: break;
+    case SDLK_q:
+        m_quit = true;
+        break;
+    default:
+        break;
     }
 }
 

@@ -92,8 +92,8 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
             if (!value(text))
                 return result;
             if (!parseSize(text, o.width, o.height)) {
-                result.error = "--size wants WIDTHxHEIGHT in pixels (1 to "
-                    + std::to_string(kMaxSurfaceSide) + " each), not '" + text + "'";
+                result.error = "--size wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxSurfaceSide)
+                    + " each), not '" + text + "'";
                 return result;
             }
         } else if (name == "--frames") {
@@ -129,8 +129,8 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
     if (positional.empty()) {
         result.error = "no game folder given";
     } else if (positional.size() > 1) {
-        result.error = "one game folder expected, got " + std::to_string(positional.size())
-            + " ('" + positional[0] + "', '" + positional[1] + "'...)";
+        result.error = "one game folder expected, got " + std::to_string(positional.size()) + " ('"
+            + positional[0] + "', '" + positional[1] + "'...)";
     } else {
         o.gameDir = positional[0];
     }
@@ -139,22 +139,23 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
 
 std::string runnerUsage(const std::string& programName)
 {
-    return "usage: " + programName + " [options] GAME_DIR\n"
-        "\n"
-        "Runs the game in GAME_DIR (the folder holding main.lua) on libcourtside.so.\n"
-        "\n"
-        "options:\n"
-        "  --headless         draw off-screen (EGL) with a fixed 1/60 s step\n"
-        "  --size WxH         surface size in pixels (default 720x1280)\n"
-        "  --frames N         stop after N frames\n"
-        "  --screenshot PATH  write a PNG of the last frame to PATH\n"
-        "  --writable DIR     writable folder (downloads, user defaults)\n"
-        "  --input FILE       timed touches and lifecycle events (see README)\n"
-        "  --library PATH     load this libcourtside.so instead of the built one\n"
-        "  -h, --help         show this text\n"
-        "\n"
-        "keys in a window: B background, F foreground, R restart, S screenshot,\n"
-        "Esc or Q quit; the mouse is one finger.\n";
+    return "usage: " + programName
+        + " [options] GAME_DIR\n"
+          "\n"
+          "Runs the game in GAME_DIR (the folder holding main.lua) on libcourtside.so.\n"
+          "\n"
+          "options:\n"
+          "  --headless         draw off-screen (EGL) with a fixed 1/60 s step\n"
+          "  --size WxH         surface size in pixels (default 720x1280)\n"
+          "  --frames N         stop after N frames\n"
+          "  --screenshot PATH  write a PNG of the last frame to PATH\n"
+          "  --writable DIR     writable folder (downloads, user defaults)\n"
+          "  --input FILE       timed touches and lifecycle events (see README)\n"
+          "  --library PATH     load this libcourtside.so instead of the built one\n"
+          "  -h, --help         show this text\n"
+          "\n"
+          "keys in a window: B background, F foreground, R restart, S screenshot,\n"
+          "Esc or Q quit; the mouse is one finger.\n";
 }
 
 } // namespace runner

@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     std::string program = "courtside";
     auto parsed = runner::parseRunnerOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), runner::runnerUsage(program).c_str());
+        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
+            runner::runnerUsage(program).c_str());
         return kExitUsage;
     }
     const auto& options = parsed.options;
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
     if (!std::filesystem::is_directory(options.gameDir, ec)) {
-        std::fprintf(stderr, "%s: game folder is not a folder: %s\n", program.c_str(), options.gameDir.c_str());
+        std::fprintf(
+            stderr, "%s: game folder is not a folder: %s\n", program.c_str(), options.gameDir.c_str());
         return kExitFailure;
     }
 
@@ -58,13 +60,14 @@ int main(int argc, char** argv)
     if (!options.inputPath.empty()) {
         std::string text;
         if (!readFile(options.inputPath, text)) {
-            std::fprintf(stderr, "%s: cannot read input file %s: %s\n", program.c_str(), options.inputPath.c_str(),
-                std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot read input file %s: %s\n", program.c_str(),
+                options.inputPath.c_str(), std::strerror(errno));
             return kExitFailure;
         }
         input = runner::parseInputScript(text);
         if (!input.error.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), options.inputPath.c_str(), input.error.c_str());
+            std::fprintf(
+                stderr, "%s: %s: %s\n", program.c_str(), options.inputPath.c_str(), input.error.c_str());
             return kExitUsage;
         }
     }

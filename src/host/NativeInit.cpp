@@ -1,44 +1,37 @@
-// Stand-in native-initialisation entry until the application host exists: it fits the
-// screen and shows a plain court so the runner has something to draw and capture.
+#include "host/NativeInit.h"
+
+#include "host/ApplicationHost.h"
+
 #include "engine/director/Director.h"
-#include "engine/platform/Application.h"
+#include "engine/platform/NotificationCenter.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLView.h"
-#include "engine/scene/LayerColor.h"
-#include "engine/scene/Scene.h"
+#include "engine/renderer/ShaderCache.h"
+#include "engine/renderer/TextureCache.h"
 
-namespace {
+namespace engine {
+// Rebuilds the immediate-mode drawing state (its program and colour uniform) after a
+// context loss. Weak so that the call is made as soon as the draw primitives provide it.
+void reinitPrimitiveDrawing() __attribute__((weak));
+} // namespace engine
 
-class PlaceholderApp : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override
-    {
-        auto* director = engine::Director::getInstance();
-        auto* view = engine::GLView::getInstance();
-        view->setDesignResolutionSize(640.f, 960.f, engine::ResolutionPolicy::ShowAll);
-        director->setOpenGLView(view);
-
-        auto* scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create(engine::Color4B(40, 110, 60, 255))); // the court
-        auto* line = engine::LayerColor::create(engine::Color4B(240, 240, 240, 255), 640.f, 8.f);
-        line->setPosition(0.f, 476.f); // the half-court line
-        scene->addChild(line);
-        auto* ball = engine::LayerColor::create(engine::Color4B(230, 120, 30, 255), 80.f, 80.f);
-        ball->setPosition(280.f, 600.f);
-        scene->addChild(ball);
-        director->runWithScene(scene);
-        return true;
-    }
-    void applicationDidEnterBackground() override { engine::Director::getInstance()->stopAnimation(); }
-    void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
-};
-
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) void courtside_native_init(int width, int height)
+extern "C" void courtside_native_init(int width, int height)
 {
-    if (engine::Director::getInstance()->getOpenGLView())
-        return; // a recreated GL context: nothing of this placeholder needs reloading
-    engine::GLView::getInstance()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    static PlaceholderApp app; // lives for the rest of the process, as the host will
-    app.run();
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) {
+        // First start: the host lives for the rest of the process.
+        engine::GLView::getInstance()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        new ApplicationHost();
+        engine::Application::getInstance()->run();
+        return;
+    }
+    // The GL context was recreated while the process lived: every GL name is gone, the
+    // host and the scripts stay as they are.
+    engine::gl::invalidateStateCache();
+    engine::ShaderCache::getInstance().reloadDefaultShaders();
+    if (engine::reinitPrimitiveDrawing)
+        engine::reinitPrimitiveDrawing();
+    engine::TextureCache::getInstance().reloadAllTextures();
+    engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground", nullptr);
+    director->setGLDefaultValues();
 }

@@ -35,18 +35,18 @@ TEST(InputScript, ReadsEveryEventKind)
         int line;
     };
     const Expected expected[] = {
-        {0, Kind::TouchDown, 100, 200, 0, "", 3},
-        {1, Kind::TouchMove, 110.5f, -4, 0, "", 4},
-        {2, Kind::TouchUp, 120, 210, 0, "", 5},
-        {3, Kind::TouchDown, 5, 6, 7, "", 6},
-        {3, Kind::TouchDown, 8, 9, 3, "", 7},
-        {4, Kind::TouchCancel, 5, 6, 7, "", 8},
-        {4, Kind::TouchUp, 8, 9, 3, "", 9},
-        {10, Kind::Background, 0, 0, 0, "", 10},
-        {20, Kind::Foreground, 0, 0, 0, "", 11},
-        {21, Kind::Restart, 0, 0, 0, "", 12},
-        {22, Kind::Screenshot, 0, 0, 0, "shots/after restart.png", 13},
-        {30, Kind::Quit, 0, 0, 0, "", 14},
+        { 0, Kind::TouchDown, 100, 200, 0, "", 3 },
+        { 1, Kind::TouchMove, 110.5f, -4, 0, "", 4 },
+        { 2, Kind::TouchUp, 120, 210, 0, "", 5 },
+        { 3, Kind::TouchDown, 5, 6, 7, "", 6 },
+        { 3, Kind::TouchDown, 8, 9, 3, "", 7 },
+        { 4, Kind::TouchCancel, 5, 6, 7, "", 8 },
+        { 4, Kind::TouchUp, 8, 9, 3, "", 9 },
+        { 10, Kind::Background, 0, 0, 0, "", 10 },
+        { 20, Kind::Foreground, 0, 0, 0, "", 11 },
+        { 21, Kind::Restart, 0, 0, 0, "", 12 },
+        { 22, Kind::Screenshot, 0, 0, 0, "shots/after restart.png", 13 },
+        { 30, Kind::Quit, 0, 0, 0, "", 14 },
     };
     ASSERT_EQ(s.events.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -81,7 +81,7 @@ TEST(InputScript, OrdersByFrameKeepingFileOrderWithinAFrame)
 
 TEST(InputScript, EmptyAndCommentOnlyFilesHaveNoEvents)
 {
-    for (const char* text : {"", "\n\n", "# nothing\n   # still nothing"}) {
+    for (const char* text : { "", "\n\n", "# nothing\n   # still nothing" }) {
         auto s = parseInputScript(text);
         EXPECT_EQ(s.error, "") << text;
         EXPECT_TRUE(s.events.empty()) << text;
@@ -96,23 +96,23 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber)
         const char* error;
     };
     const Case cases[] = {
-        {"down 1 2", "line 1: frame number expected, got 'down'"},
-        {"-1 quit", "line 1: frame number expected, got '-1'"},
-        {"1.5 quit", "line 1: frame number expected, got '1.5'"},
-        {"# c\n7", "line 2: event expected after the frame number"},
-        {"3 jump", "line 1: unknown event 'jump'"},
-        {"3 DOWN 1 2", "line 1: unknown event 'DOWN'"},
-        {"3 down 1", "line 1: down wants X Y and an optional touch id"},
-        {"3 down 1 2 3 4", "line 1: down wants X Y and an optional touch id"},
-        {"3 down a 2", "line 1: down wants numeric X Y, got 'a 2'"},
-        {"3 down 1 nan", "line 1: down wants numeric X Y, got '1 nan'"},
-        {"3 down 1 inf", "line 1: down wants numeric X Y, got '1 inf'"},
-        {"3 down 1 2 -1", "line 1: touch id must be a whole number of 0 or more, got '-1'"},
-        {"3 down 1 2 x", "line 1: touch id must be a whole number of 0 or more, got 'x'"},
-        {"3 background now", "line 1: background takes no arguments"},
-        {"3 quit 1", "line 1: quit takes no arguments"},
-        {"3 screenshot", "line 1: screenshot wants a file path"},
-        {"3 screenshot # no path", "line 1: screenshot wants a file path"},
+        { "down 1 2", "line 1: frame number expected, got 'down'" },
+        { "-1 quit", "line 1: frame number expected, got '-1'" },
+        { "1.5 quit", "line 1: frame number expected, got '1.5'" },
+        { "# c\n7", "line 2: event expected after the frame number" },
+        { "3 jump", "line 1: unknown event 'jump'" },
+        { "3 DOWN 1 2", "line 1: unknown event 'DOWN'" },
+        { "3 down 1", "line 1: down wants X Y and an optional touch id" },
+        { "3 down 1 2 3 4", "line 1: down wants X Y and an optional touch id" },
+        { "3 down a 2", "line 1: down wants numeric X Y, got 'a 2'" },
+        { "3 down 1 nan", "line 1: down wants numeric X Y, got '1 nan'" },
+        { "3 down 1 inf", "line 1: down wants numeric X Y, got '1 inf'" },
+        { "3 down 1 2 -1", "line 1: touch id must be a whole number of 0 or more, got '-1'" },
+        { "3 down 1 2 x", "line 1: touch id must be a whole number of 0 or more, got 'x'" },
+        { "3 background now", "line 1: background takes no arguments" },
+        { "3 quit 1", "line 1: quit takes no arguments" },
+        { "3 screenshot", "line 1: screenshot wants a file path" },
+        { "3 screenshot # no path", "line 1: screenshot wants a file path" },
     };
     for (const auto& c : cases) {
         auto s = parseInputScript(c.text);
@@ -128,16 +128,16 @@ TEST(InputScript, RejectsTouchesAndLifecycleNoScreenProduces)
         const char* error;
     };
     const Case cases[] = {
-        {"1 move 1 1", "line 1: touch 0 is not down"},
-        {"1 up 1 1 4", "line 1: touch 4 is not down"},
-        {"1 down 0 0\n2 up 0 0\n3 cancel 0 0", "line 3: touch 0 is not down"},
-        {"1 down 0 0 2\n2 down 5 5 2", "line 2: touch 2 goes down while it is already down"},
+        { "1 move 1 1", "line 1: touch 0 is not down" },
+        { "1 up 1 1 4", "line 1: touch 4 is not down" },
+        { "1 down 0 0\n2 up 0 0\n3 cancel 0 0", "line 3: touch 0 is not down" },
+        { "1 down 0 0 2\n2 down 5 5 2", "line 2: touch 2 goes down while it is already down" },
         // Sorted replay order decides, so an up listed before its down in the file is fine
         // only when its frame comes later.
-        {"4 up 0 0\n4 down 0 0", "line 1: touch 0 is not down"},
-        {"1 foreground", "line 1: foreground while not in the background"},
-        {"1 background\n2 background", "line 2: background while already in the background"},
-        {"1 background\n2 foreground\n3 foreground", "line 3: foreground while not in the background"},
+        { "4 up 0 0\n4 down 0 0", "line 1: touch 0 is not down" },
+        { "1 foreground", "line 1: foreground while not in the background" },
+        { "1 background\n2 background", "line 2: background while already in the background" },
+        { "1 background\n2 foreground\n3 foreground", "line 3: foreground while not in the background" },
     };
     for (const auto& c : cases) {
         auto s = parseInputScript(c.text);

@@ -8,7 +8,7 @@ using runner::parseRunnerOptions;
 
 TEST(RunnerOptions, DefaultsAreAWindowedPortraitPhone)
 {
-    auto r = parseRunnerOptions({"games/demo"});
+    auto r = parseRunnerOptions({ "games/demo" });
     ASSERT_EQ(r.error, "");
     EXPECT_FALSE(r.options.headless);
     EXPECT_EQ(r.options.width, 720);
@@ -21,13 +21,15 @@ TEST(RunnerOptions, DefaultsAreAWindowedPortraitPhone)
 
 TEST(RunnerOptions, EveryOptionInBothSpellings)
 {
-    for (bool inlineForm : {false, true}) {
+    for (bool inlineForm : { false, true }) {
         auto opt = [&](const std::string& name, const std::string& value) {
-            return inlineForm ? std::vector<std::string>{name + "=" + value} : std::vector<std::string>{name, value};
+            return inlineForm ? std::vector<std::string> { name + "=" + value }
+                              : std::vector<std::string> { name, value };
         };
-        std::vector<std::string> args{"--headless"};
-        for (auto part : {opt("--size", "640x960"), opt("--frames", "12"), opt("--screenshot", "out/shot.png"),
-                 opt("--writable", "/tmp/w"), opt("--input", "in.txt"), opt("--library", "/x/libcourtside.so")})
+        std::vector<std::string> args { "--headless" };
+        for (auto part : { opt("--size", "640x960"), opt("--frames", "12"),
+                 opt("--screenshot", "out/shot.png"), opt("--writable", "/tmp/w"), opt("--input", "in.txt"),
+                 opt("--library", "/x/libcourtside.so") })
             args.insert(args.end(), part.begin(), part.end());
         args.push_back("game");
         SCOPED_TRACE(inlineForm ? "--name=value" : "--name value");
@@ -48,8 +50,8 @@ TEST(RunnerOptions, EveryOptionInBothSpellings)
 
 TEST(RunnerOptions, HelpNeedsNoGameFolder)
 {
-    for (const char* flag : {"--help", "-h"}) {
-        auto r = parseRunnerOptions({flag});
+    for (const char* flag : { "--help", "-h" }) {
+        auto r = parseRunnerOptions({ flag });
         EXPECT_EQ(r.error, "") << flag;
         EXPECT_TRUE(r.options.help) << flag;
     }
@@ -57,7 +59,7 @@ TEST(RunnerOptions, HelpNeedsNoGameFolder)
 
 TEST(RunnerOptions, DoubleDashLetsAFolderStartWithADash)
 {
-    auto r = parseRunnerOptions({"--headless", "--", "--odd-folder"});
+    auto r = parseRunnerOptions({ "--headless", "--", "--odd-folder" });
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.gameDir, "--odd-folder");
 }
@@ -69,24 +71,26 @@ TEST(RunnerOptions, BadCommandLinesSayWhatIsWrong)
         std::string error;
     };
     const Case cases[] = {
-        {{}, "no game folder given"},
-        {{"--headless"}, "no game folder given"},
-        {{"a", "b"}, "one game folder expected, got 2 ('a', 'b'...)"},
-        {{"--fullscreen", "g"}, "unknown option '--fullscreen'"},
-        {{"-x", "g"}, "unknown option '-x'"},
-        {{"g", "--frames"}, "--frames needs a value"},
-        {{"--frames=", "g"}, "--frames needs a non-empty value"},
-        {{"--frames", "0", "g"}, "--frames wants a positive whole number, not '0'"},
-        {{"--frames", "-3", "g"}, "--frames wants a positive whole number, not '-3'"},
-        {{"--frames", "10x", "g"}, "--frames wants a positive whole number, not '10x'"},
-        {{"--frames", "99999999999", "g"}, "--frames wants a positive whole number, not '99999999999'"},
-        {{"--size", "720", "g"}, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '720'"},
-        {{"--size", "0x100", "g"}, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '0x100'"},
-        {{"--size", "100x", "g"}, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '100x'"},
-        {{"--size", "20000x100", "g"}, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '20000x100'"},
-        {{"--size", "10x10x10", "g"}, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '10x10x10'"},
-        {{"--headless=yes", "g"}, "--headless takes no value"},
-        {{"--screenshot", "", "g"}, "--screenshot needs a non-empty value"},
+        { {}, "no game folder given" },
+        { { "--headless" }, "no game folder given" },
+        { { "a", "b" }, "one game folder expected, got 2 ('a', 'b'...)" },
+        { { "--fullscreen", "g" }, "unknown option '--fullscreen'" },
+        { { "-x", "g" }, "unknown option '-x'" },
+        { { "g", "--frames" }, "--frames needs a value" },
+        { { "--frames=", "g" }, "--frames needs a non-empty value" },
+        { { "--frames", "0", "g" }, "--frames wants a positive whole number, not '0'" },
+        { { "--frames", "-3", "g" }, "--frames wants a positive whole number, not '-3'" },
+        { { "--frames", "10x", "g" }, "--frames wants a positive whole number, not '10x'" },
+        { { "--frames", "99999999999", "g" }, "--frames wants a positive whole number, not '99999999999'" },
+        { { "--size", "720", "g" }, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '720'" },
+        { { "--size", "0x100", "g" }, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '0x100'" },
+        { { "--size", "100x", "g" }, "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '100x'" },
+        { { "--size", "20000x100", "g" },
+            "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '20000x100'" },
+        { { "--size", "10x10x10", "g" },
+            "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '10x10x10'" },
+        { { "--headless=yes", "g" }, "--headless takes no value" },
+        { { "--screenshot", "", "g" }, "--screenshot needs a non-empty value" },
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -100,8 +104,9 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndKey)
 {
     auto usage = runner::runnerUsage("courtside");
     EXPECT_EQ(usage.rfind("usage: courtside [options] GAME_DIR", 0), 0u);
-    for (const char* word : {"--headless", "--size", "--frames", "--screenshot", "--writable", "--input", "--library",
-             "--help", "B background", "F foreground", "R restart", "S screenshot", "Esc or Q quit"})
+    for (const char* word :
+        { "--headless", "--size", "--frames", "--screenshot", "--writable", "--input", "--library", "--help",
+            "B background", "F foreground", "R restart", "S screenshot", "Esc or Q quit" })
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -10,7 +10,7 @@ std::string runnerPath();
 
 struct ProcessResult {
     int exitCode = -1; // -1 when the process did not exit normally
-    int signal = 0;    // the signal that ended it, if any
+    int signal = 0; // the signal that ended it, if any
     std::string out;
     std::string err;
 };

@@ -36,11 +36,12 @@ TEST_F(RunnerCommandLine, BadArgumentsPrintTheProblemAndTheUsage)
         std::string message;
     };
     const Case cases[] = {
-        {{}, "courtside: no game folder given\n"},
-        {{"--frames", "zero", "game"}, "courtside: --frames wants a positive whole number, not 'zero'\n"},
-        {{"--size", "big", "game"}, "courtside: --size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not 'big'\n"},
-        {{"--turbo", "game"}, "courtside: unknown option '--turbo'\n"},
-        {{"game", "--input"}, "courtside: --input needs a value\n"},
+        { {}, "courtside: no game folder given\n" },
+        { { "--frames", "zero", "game" }, "courtside: --frames wants a positive whole number, not 'zero'\n" },
+        { { "--size", "big", "game" },
+            "courtside: --size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not 'big'\n" },
+        { { "--turbo", "game" }, "courtside: unknown option '--turbo'\n" },
+        { { "game", "--input" }, "courtside: --input needs a value\n" },
     };
     for (const auto& c : cases) {
         auto r = runRunner(c.args, m_dir.path());
@@ -53,7 +54,7 @@ TEST_F(RunnerCommandLine, BadArgumentsPrintTheProblemAndTheUsage)
 
 TEST_F(RunnerCommandLine, HelpGoesToStandardOutput)
 {
-    auto r = runRunner({"--help"}, m_dir.path());
+    auto r = runRunner({ "--help" }, m_dir.path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(startsWith(r.out, "usage: courtside [options] GAME_DIR\n")) << r.out;
     EXPECT_EQ(r.err, "");
@@ -68,11 +69,12 @@ TEST_F(RunnerCommandLine, AMissingOrWrongGameFolderIsNamed)
         std::string message;
     };
     const Case cases[] = {
-        {missing, "courtside: game folder not found: " + missing + "\n"},
-        {m_dir.file("plain-file"), "courtside: game folder is not a folder: " + m_dir.file("plain-file") + "\n"},
+        { missing, "courtside: game folder not found: " + missing + "\n" },
+        { m_dir.file("plain-file"),
+            "courtside: game folder is not a folder: " + m_dir.file("plain-file") + "\n" },
     };
     for (const auto& c : cases) {
-        auto r = runRunner({"--headless", c.path}, m_dir.path());
+        auto r = runRunner({ "--headless", c.path }, m_dir.path());
         EXPECT_EQ(r.exitCode, 1) << c.path;
         EXPECT_EQ(r.err, c.message);
     }
@@ -84,15 +86,18 @@ TEST_F(RunnerCommandLine, InputFileProblemsAreReportedBeforeAnythingRuns)
     write("bad.txt", "# taps\n0 down 10 10\n3 drag 20 20\n");
     write("unpaired.txt", "0 up 10 10\n");
 
-    auto bad = runRunner({"--headless", "--input", m_dir.file("bad.txt"), m_dir.file("game")}, m_dir.path());
+    auto bad
+        = runRunner({ "--headless", "--input", m_dir.file("bad.txt"), m_dir.file("game") }, m_dir.path());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.err, "courtside: " + m_dir.file("bad.txt") + ": line 3: unknown event 'drag'\n");
 
-    auto unpaired = runRunner({"--headless", "--input", m_dir.file("unpaired.txt"), m_dir.file("game")}, m_dir.path());
+    auto unpaired = runRunner(
+        { "--headless", "--input", m_dir.file("unpaired.txt"), m_dir.file("game") }, m_dir.path());
     EXPECT_EQ(unpaired.exitCode, 2);
     EXPECT_EQ(unpaired.err, "courtside: " + m_dir.file("unpaired.txt") + ": line 1: touch 0 is not down\n");
 
-    auto missing = runRunner({"--headless", "--input", m_dir.file("absent.txt"), m_dir.file("game")}, m_dir.path());
+    auto missing
+        = runRunner({ "--headless", "--input", m_dir.file("absent.txt"), m_dir.file("game") }, m_dir.path());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err,
         "courtside: cannot read input file " + m_dir.file("absent.txt") + ": No such file or directory\n");
@@ -103,23 +108,27 @@ TEST_F(RunnerCommandLine, ALibraryThatCannotBeLoadedShowsDlerror)
     std::filesystem::create_directory(m_dir.file("game"));
     write("libbroken.so", "this is not an ELF file");
 
-    auto broken = runRunner({"--headless", "--library", m_dir.file("libbroken.so"), m_dir.file("game")}, m_dir.path());
+    auto broken = runRunner(
+        { "--headless", "--library", m_dir.file("libbroken.so"), m_dir.file("game") }, m_dir.path());
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_TRUE(startsWith(broken.err, "courtside: cannot load " + m_dir.file("libbroken.so") + ": ")) << broken.err;
+    EXPECT_TRUE(startsWith(broken.err, "courtside: cannot load " + m_dir.file("libbroken.so") + ": "))
+        << broken.err;
     // dlerror names the file and why it was refused.
-    EXPECT_NE(broken.err.find(m_dir.file("libbroken.so") + ": "), broken.err.rfind(m_dir.file("libbroken.so") + ": "));
+    EXPECT_NE(broken.err.find(m_dir.file("libbroken.so") + ": "),
+        broken.err.rfind(m_dir.file("libbroken.so") + ": "));
 
-    auto absent = runRunner({"--headless", "--library", m_dir.file("libnone.so"), m_dir.file("game")}, m_dir.path());
+    auto absent = runRunner(
+        { "--headless", "--library", m_dir.file("libnone.so"), m_dir.file("game") }, m_dir.path());
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_NE(absent.err.find("No such file or directory"), std::string::npos) << absent.err;
 
     // A real shared library that is not Courtside: it loads, but has no entry points.
-    Dl_info info{};
+    Dl_info info {};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &info), 0);
-    auto other = runRunner({"--headless", "--library", info.dli_fname, m_dir.file("game")}, m_dir.path());
+    auto other = runRunner({ "--headless", "--library", info.dli_fname, m_dir.file("game") }, m_dir.path());
     EXPECT_EQ(other.exitCode, 1);
-    EXPECT_TRUE(startsWith(other.err, std::string("courtside: ") + info.dli_fname
-                    + ": missing entry point courtside_native_init: "))
+    EXPECT_TRUE(startsWith(other.err,
+        std::string("courtside: ") + info.dli_fname + ": missing entry point courtside_native_init: "))
         << other.err;
 }
 

@@ -12,7 +12,8 @@ extern "C" {
 // makes its context current and hands it to the GL view. The frame size is left to the
 // native-initialisation entry, as on the phone. Returns 1, or 0 when no surface could be
 // made (the reason is logged). A second call fails: there is one surface per process.
-COURTSIDE_DESKTOP_EXPORT int courtside_desktop_create_surface(int headless, int width, int height, const char* title);
+COURTSIDE_DESKTOP_EXPORT int courtside_desktop_create_surface(
+    int headless, int width, int height, const char* title);
 
 // The surface's size in pixels (a window's drawable may be larger than asked for on a
 // high-density screen). Returns 0, leaving the outputs alone, before a surface exists.

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-DesktopSurface::DesktopSurface(std::unique_ptr<GLSurface> backend) : m_backend(std::move(backend))
+DesktopSurface::DesktopSurface(std::unique_ptr<GLSurface> backend)
+    : m_backend(std::move(backend))
 {
 }
 
