@@ -1,0 +1,200 @@
+#include "engine/sprite/SpriteBatchNode.h"
+
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/sprite/Sprite.h"
+#include "SpriteTestImages.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace spritetest;
+using testsupport::HeadlessGL;
+using testsupport::TempDir;
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gl.ok())
+            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        ASSERT_TRUE(writeQuadrantPng(dir.file("quad.png")));
+        texture = engine::TextureCache::getInstance().addImage(dir.file("quad.png"));
+        ASSERT_NE(texture, nullptr);
+    }
+    void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
+
+    // A little scene of sprites: moved, turned, scaled, tinted, one with a child sprite.
+    void populate(const std::function<void(engine::Sprite*)>& add)
+    {
+        struct {
+            float x, y, rotation, scale;
+            std::uint8_t opacity;
+        } specs[] = {{10, 10, 0, 1, 255}, {30, 12, 90, 1, 255}, {20, 40, 180, 2, 255}, {50, 50, 270, 1, 128}};
+        for (const auto& s : specs) {
+            engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+            sprite->setPosition(engine::Point(s.x, s.y));
+            sprite->setRotation(s.rotation);
+            sprite->setScale(s.scale);
+            sprite->setOpacity(s.opacity);
+            add(sprite);
+        }
+    }
+
+    HeadlessGL gl{64, 64};
+    TempDir dir;
+    engine::Texture2D* texture = nullptr;
+};
+
+TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
+{
+    engine::Node* root = engine::Node::create();
+    populate([&](engine::Sprite* s) { root->addChild(s); });
+    auto* withChild = static_cast<engine::Sprite*>(root->getChildren()->objectAtIndex(0));
+    engine::Sprite* child = engine::Sprite::createWithTexture(texture);
+    child->setPosition(engine::Point(8, 8));
+    withChild->addChild(child);
+    gl.beginFrame();
+    root->visit();
+    engine::CapturedFrame alone = gl.read();
+
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture, 2);
+    ASSERT_NE(batch, nullptr);
+    populate([&](engine::Sprite* s) { batch->addChild(s); });
+    auto* batchedParent = static_cast<engine::Sprite*>(batch->getChildren()->objectAtIndex(0));
+    engine::Sprite* batchedChild = engine::Sprite::createWithTexture(texture);
+    batchedChild->setPosition(engine::Point(8, 8));
+    batchedParent->addChild(batchedChild);
+    // Five sprites in an atlas made for two: it grew.
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 5u);
+    gl.beginFrame();
+    engine::gl::resetDrawCalls();
+    batch->visit();
+    EXPECT_EQ(engine::gl::getDrawCalls(), 1u);
+    engine::CapturedFrame batched = gl.read();
+
+    ASSERT_EQ(alone.pixels.size(), batched.pixels.size());
+    int differing = 0, ink = 0;
+    for (std::size_t i = 0; i < alone.pixels.size(); i += 4) {
+        ink += alone.pixels[i] || alone.pixels[i + 1] || alone.pixels[i + 2];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(alone.pixels[i + c] - batched.pixels[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+    }
+    EXPECT_GT(ink, 150);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(BatchTest, AtlasIndicesFollowDrawingOrder)
+{
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture, 4);
+    engine::Sprite* a = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* b = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* c = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* under = engine::Sprite::createWithTexture(texture);
+    EXPECT_EQ(a->getAtlasIndex(), engine::Sprite::kIndexNotInitialized);
+    batch->addChild(a, 0);
+    batch->addChild(b, 5);
+    batch->addChild(c, 1); // lands between a and b
+    EXPECT_EQ(a->getAtlasIndex(), 0);
+    EXPECT_EQ(c->getAtlasIndex(), 1);
+    EXPECT_EQ(b->getAtlasIndex(), 2);
+    // A child with negative z draws before its parent.
+    c->addChild(under, -1);
+    EXPECT_EQ(under->getAtlasIndex(), 1);
+    EXPECT_EQ(c->getAtlasIndex(), 2);
+    EXPECT_EQ(b->getAtlasIndex(), 3);
+    EXPECT_EQ(under->getBatchNode(), batch);
+    batch->reorderChild(a, 10);
+    EXPECT_EQ(a->getAtlasIndex(), 3);
+    EXPECT_EQ(under->getAtlasIndex(), 0);
+
+    a->retain();
+    batch->removeChild(a, true);
+    EXPECT_EQ(a->getAtlasIndex(), engine::Sprite::kIndexNotInitialized);
+    EXPECT_EQ(a->getBatchNode(), nullptr);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 3u);
+    a->release();
+}
+
+TEST_F(BatchTest, DirtyMarksPropagateToChildren)
+{
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture);
+    engine::Sprite* parent = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* child = engine::Sprite::createWithTexture(texture);
+    batch->addChild(parent);
+    parent->addChild(child);
+    gl.beginFrame();
+    batch->visit();
+    EXPECT_FALSE(parent->isDirty());
+    EXPECT_FALSE(child->isDirty());
+    parent->setPosition(engine::Point(5, 5));
+    EXPECT_TRUE(parent->isDirty());
+    EXPECT_TRUE(child->isDirty());
+    // The child's quad follows its parent once the batch refreshes.
+    batch->visit();
+    const engine::Quad& q = child->getQuad();
+    // The parent's own origin sits at (1, 3) in the batch; the child, centred on it, starts
+    // half its size further down and left.
+    EXPECT_FLOAT_EQ(q.bl.x, -3.f);
+    EXPECT_FLOAT_EQ(q.bl.y, 1.f);
+    parent->setVisible(false);
+    batch->visit();
+    EXPECT_FLOAT_EQ(child->getQuad().tr.x, 0.f); // hidden with its parent
+}
+
+// Stands for a subclass that writes its own quad into the atlas, as animated sprites do.
+class ShiftedSprite : public engine::Sprite {
+public:
+    void updateTransform() override
+    {
+        if (isDirty()) {
+            computeBatchQuad();
+            engine::Quad shifted = getQuad();
+            for (engine::QuadVertex* v : {&shifted.bl, &shifted.br, &shifted.tl, &shifted.tr})
+                v->x += 20.f;
+            getTextureAtlas()->updateQuad(shifted, static_cast<unsigned>(getAtlasIndex()));
+            clearDirtyFlags();
+        }
+        updateChildTransforms();
+    }
+};
+
+TEST_F(BatchTest, SubclassBatchRefreshDecidesWhatReachesTheScreen)
+{
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture);
+    auto* sprite = new ShiftedSprite();
+    ASSERT_TRUE(sprite->initWithTexture(texture));
+    sprite->autorelease();
+    sprite->setPosition(engine::Point(10, 10));
+    batch->addChild(sprite);
+    gl.beginFrame();
+    batch->visit();
+    EXPECT_EQ(gl.pixel(10, 10), kBlack);
+    // x 6..14 moved right by 20: red at the top left, white at the bottom right.
+    EXPECT_EQ(gl.pixel(27, 11), kRed);
+    EXPECT_EQ(gl.pixel(33, 9), kWhite);
+}
+
+TEST_F(BatchTest, BlendFunctionAndNonSpriteChildren)
+{
+    testsupport::LogCapture logs;
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture);
+    batch->addChild(engine::Node::create());
+    EXPECT_EQ(batch->getChildrenCount(), 0u);
+    EXPECT_TRUE(logs.contains("SpriteBatchNode: only sprites can be added"));
+    engine::BlendFunc additive{0x0302, 1};
+    batch->setBlendFunc(additive);
+    EXPECT_EQ(batch->getBlendFunc(), additive);
+    EXPECT_EQ(engine::SpriteBatchNode::create(dir.file("nothing.png"), 50), nullptr);
+}
+
+} // namespace
