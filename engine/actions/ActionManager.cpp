@@ -23,7 +23,7 @@ ActionManager::~ActionManager()
 
 ActionManager::Entry* ActionManager::findEntry(const Node* target) const
 {
-    auto it = m_index.find(target);
+    auto it = m_index.find(static_cast<const Ref*>(target));
     return it == m_index.end() ? nullptr : it->second;
 }
 
@@ -37,7 +37,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         target->retain();
         RefWatcher::watch(target);
         m_entries.push_back(entry);
-        m_index[target] = entry;
+        m_index[static_cast<const Ref*>(target)] = entry;
     }
     if (std::find(entry->actions.begin(), entry->actions.end(), action) != entry->actions.end())
         return;
@@ -77,7 +77,7 @@ void ActionManager::killEntry(Entry& entry, bool stop)
         m_deferredReleases.push_back(action);
     }
     entry.dead = true;
-    m_index.erase(entry.target);
+    m_index.erase(static_cast<const Ref*>(entry.target));
     if (entry.targetAlive)
         m_deferredReleases.push_back(entry.target);
     m_dirty = true;
@@ -174,7 +174,7 @@ bool ActionManager::isTargetPaused(const Node* target) const
 void ActionManager::refDestroyed(Ref* object)
 {
     // Only reachable when the target was deleted directly (a running target is retained).
-    auto it = m_index.find(static_cast<Node*>(object));
+    auto it = m_index.find(object);
     if (it == m_index.end())
         return;
     Entry* entry = it->second;

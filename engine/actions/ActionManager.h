@@ -54,7 +54,7 @@ private:
     void compact();
 
     std::vector<Entry*> m_entries;
-    std::unordered_map<const Node*, Entry*> m_index;
+    std::unordered_map<const Ref*, Entry*> m_index; // keyed by the Ref base
     bool m_updating = false;
     bool m_dirty = false;
     // Objects whose release waits until the frame's stepping is over.
