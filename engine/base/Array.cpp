@@ -93,6 +93,13 @@ void Array::removeObjectAtIndex(unsigned index)
     object->release();
 }
 
+void Array::detachObject(const Ref* object)
+{
+    auto it = std::find(m_objects.begin(), m_objects.end(), object);
+    if (it != m_objects.end())
+        m_objects.erase(it);
+}
+
 void Array::removeLastObject()
 {
     if (!m_objects.empty())

@@ -44,6 +44,9 @@ public:
     void removeLastObject();
     void removeAllObjects();
     void replaceObjectAtIndex(unsigned index, Ref* object);
+    // Drops the first occurrence without releasing it: only for an owner whose object is
+    // being destroyed (deleted directly) and must not be released again.
+    void detachObject(const Ref* object);
     void exchangeObjectAtIndex(unsigned first, unsigned second);
     void reverseObjects();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <unistd.h>
 
 namespace engine {
 
@@ -209,6 +210,8 @@ bool UserDefault::flush()
     }
     bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     ok = std::fflush(file) == 0 && ok;
+    // On disk before the rename makes it the store.
+    ok = ::fsync(::fileno(file)) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), m_path.c_str()) != 0) {
         log("UserDefault: can not write %s", m_path.c_str());

@@ -40,6 +40,10 @@ Node::Node() : m_children(new Array()), m_scriptType(currentScriptType()) {}
 
 Node::~Node()
 {
+    // Only a direct delete (a script's delete or collector) can destroy a node that
+    // still has a parent, whose list holds a reference it must not release again.
+    if (m_parent)
+        m_parent->m_children->detachObject(this);
     for (Ref* child : *m_children)
         static_cast<Node*>(child)->m_parent = nullptr;
     m_children->release();

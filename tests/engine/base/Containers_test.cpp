@@ -2,6 +2,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Integer.h"
+#include "engine/base/SortedArray.h"
 #include "engine/base/StringObject.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,42 @@ TEST_F(Containers, WatchersHearOfWatchedObjectsOnly)
     plain->release();
     ASSERT_EQ(recorder.destroyed.size(), 1u);
     EXPECT_EQ(recorder.destroyed[0], watchedAddress);
+}
+
+} // namespace
+
+namespace {
+
+struct Cell : engine::Ref, engine::SortableObject {
+    explicit Cell(unsigned id) : m_id(id) {}
+    void setObjectID(unsigned id) override { m_id = id; }
+    unsigned getObjectID() const override { return m_id; }
+    unsigned m_id;
+};
+
+TEST_F(Containers, SortedArrayKeepsAscendingObjectIds)
+{
+    engine::SortedArray* array = engine::SortedArray::create();
+    std::vector<Cell*> cells;
+    for (unsigned id : {5u, 1u, 9u, 3u}) {
+        cells.push_back(new Cell(id));
+        array->insertSortedObject(cells.back());
+        cells.back()->release();
+    }
+    std::vector<unsigned> ids;
+    for (engine::SortableObject* object : *array)
+        ids.push_back(object->getObjectID());
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 3, 5, 9}));
+    EXPECT_EQ(array->objectWithObjectID(9), cells[2]);
+    EXPECT_EQ(array->objectWithObjectID(4), nullptr);
+    EXPECT_EQ(array->indexOfSortedObject(cells[0]), 2u);
+    EXPECT_EQ(array->firstObject()->getObjectID(), 1u);
+    EXPECT_EQ(array->lastObject()->getObjectID(), 9u);
+    cells[0]->retain();
+    array->removeSortedObject(cells[0]);
+    EXPECT_EQ(array->count(), 3u);
+    EXPECT_EQ(cells[0]->getReferenceCount(), 1u);
+    cells[0]->release();
 }
 
 } // namespace

@@ -256,6 +256,16 @@ TEST_F(NodeTest, ColourCascadesOnlyWhenEnabled)
     EXPECT_EQ(child->getOpacity(), 255);
 }
 
+TEST_F(NodeTest, ADirectlyDeletedChildLeavesItsParentsList)
+{
+    Node* parent = Node::create();
+    auto* child = new Node();
+    parent->addChild(child);
+    child->release();
+    delete child; // as a script's delete() does
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+}
+
 TEST_F(NodeTest, RemovingASiblingFromOnExitIsSafe)
 {
     struct Remover : Node {
