@@ -211,7 +211,7 @@ TEST_F(util_file_disk, CreateDirMakesEveryMissingPart)
 }
 
 // A real Android-style package: files below assets/ and one outside.
-class PackageFixture : public TempFolder {
+class ZipFolder : public TempFolder {
 protected:
     void SetUp() override
     {
@@ -221,12 +221,20 @@ protected:
         write("pkg/lib/secret.so", "not an asset");
         std::string command = "cd '" + path("pkg") + "' && zip -qr ../app.apk assets lib";
         ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+};
+
+class PackageFixture : public ZipFolder {
+protected:
+    void SetUp() override
+    {
+        ZipFolder::SetUp();
         ASSERT_TRUE(util_file::SetPackagePath(path("app.apk").c_str()));
     }
     void TearDown() override
     {
         util_file::SetPackagePath(nullptr);
-        TempFolder::TearDown();
+        ZipFolder::TearDown();
     }
 };
 
@@ -283,6 +291,30 @@ TEST_F(util_file_zip, NoPackageMeansNoPackagedFiles)
     EXPECT_FALSE(file.Open("hello.txt", 1));
     EXPECT_TRUE(util_file::SetPackagePath(path("app.apk").c_str()));
     EXPECT_TRUE(file.Open("hello.txt", 1));
+}
+
+using util_file_environment = ZipFolder;
+
+TEST_F(util_file_environment, NamesThePackageOfAFreshProcess)
+{
+    // The first util_file of a process opens the package the environment names; the
+    // threadsafe style runs the check in a freshly started copy of this program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("COURTSIDE_PACKAGE", path("app.apk").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            util_file file;
+            std::exit(file.Open("hello.txt", 1) && file.ReadAll() == "hello from the package" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    setenv("COURTSIDE_PACKAGE", path("missing.apk").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            util_file file;
+            std::exit(file.Open("hello.txt", 1) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("COURTSIDE_PACKAGE");
 }
 
 } // namespace
