@@ -2,6 +2,7 @@
 
 #include "engine/script/EngineBindings.h"
 #include "engine/script/ScriptEngineManager.h"
+#include "engine/script/ScriptGlue.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ LuaEngine* LuaEngine::current()
 
 LuaEngine::LuaEngine()
 {
+    installScriptCallHooks();
     if (lua_State* L = m_stack.getLuaState())
         registerEngineBindings(L);
 }
@@ -33,6 +35,7 @@ LuaEngine::~LuaEngine()
 {
     if (s_defaultEngine == this)
         s_defaultEngine = nullptr;
+    dropScriptRegistrations(this);
 }
 
 void LuaEngine::removeScriptHandler(int handler)

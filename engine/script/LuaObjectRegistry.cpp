@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -27,6 +31,12 @@ std::vector<OpenState>& openStates()
 {
     static std::vector<OpenState> s_states;
     return s_states;
+}
+
+std::unordered_map<std::type_index, std::string>& scriptNames()
+{
+    static std::unordered_map<std::type_index, std::string> s_names;
+    return s_names;
 }
 
 // Object keys are process-wide, so a key recorded for a closed state can never name an
@@ -177,18 +187,38 @@ bool LuaObjectRegistry::isOpen(lua_State* L, std::uint64_t serial)
     return false;
 }
 
+void LuaObjectRegistry::nameType(const std::type_info& type, const char* scriptName)
+{
+    scriptNames()[std::type_index(type)] = scriptName;
+}
+
 void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char* type)
 {
     int top = lua_gettop(L);
+    if (object) {
+        auto& names = scriptNames();
+        auto found = names.find(std::type_index(typeid(*object)));
+        if (found != names.end() && std::strcmp(found->second.c_str(), type) != 0) {
+            // The object's own class: its address as that class is the most derived one.
+            tolua_pushusertype(L, dynamic_cast<void*>(object), found->second.c_str());
+            if (lua_gettop(L) > top) {
+                track(L, object);
+                return;
+            }
+        }
+    }
     tolua_pushusertype(L, value, type);
     // tolua++ pushes nothing for a type it does not know.
     if (lua_gettop(L) == top) {
         lua_pushnil(L);
         return;
     }
-    if (!object || !lua_isuserdata(L, -1))
-        return;
+    if (object && lua_isuserdata(L, -1))
+        track(L, object);
+}
 
+void LuaObjectRegistry::track(lua_State* L, Ref* object)
+{
     pushRegistryTable(L, &kObjectsKey);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 struct lua_State;
 
@@ -29,8 +30,22 @@ public:
     // Invalidates every userdata of object in every open state. The Ref destroy hook.
     static void invalidate(Ref* object);
 
+    // Names the script class of a native class, so that an object reached through a base
+    // pointer (an array element, a child, a handler argument typed "Node") is pushed as
+    // what it really is when that class is registered in the state.
+    static void nameType(const std::type_info& type, const char* scriptName);
+    template <class T>
+    static void nameType(const char* scriptName)
+    {
+        nameType(typeid(T), scriptName);
+    }
+
     // Whether L, opened with serial, has not been closed.
     static bool isOpen(lua_State* L, std::uint64_t serial);
+
+private:
+    // Records the userdata on top of the stack as object's.
+    static void track(lua_State* L, Ref* object);
 };
 
 } // namespace engine
