@@ -3,6 +3,7 @@
 #include "engine/renderer/GLSurface.h"
 #include "engine/renderer/LetterboxBorders.h"
 #include "engine/renderer/RenderMatrices.h"
+#include "engine/renderer/RendererHooks.h"
 
 #include <GLES2/gl2.h>
 
@@ -17,8 +18,10 @@ GLView* s_instance = nullptr;
 
 GLView* GLView::getInstance()
 {
-    if (!s_instance)
+    if (!s_instance) {
+        installRendererHooks();
         s_instance = new GLView();
+    }
     return s_instance;
 }
 

@@ -7,8 +7,9 @@ namespace engine {
 namespace {
 std::vector<Texture2D*>& registry()
 {
-    static std::vector<Texture2D*> textures;
-    return textures;
+    // Never destroyed: textures still held by other statics are released during exit.
+    static auto* textures = new std::vector<Texture2D*>();
+    return *textures;
 }
 } // namespace
 

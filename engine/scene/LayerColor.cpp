@@ -1,6 +1,11 @@
 #include "engine/scene/LayerColor.h"
 
 #include "engine/director/Director.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ShaderCache.h"
+
+#include <GLES2/gl2.h>
 
 namespace engine {
 
@@ -100,8 +105,18 @@ void LayerColor::updateColor()
 
 void LayerColor::draw()
 {
-    // The renderer fills this in: the square as a 4-vertex triangle strip with the
-    // position-and-colour program, m_squareVertices and m_squareColors, m_blendFunc.
+    GLProgram* program = ShaderCache::getInstance().programForKey(kShaderPositionColor);
+    if (!program)
+        return;
+    program->use();
+    program->setUniformsForBuiltins();
+    gl::blendFunc(m_blendFunc.src, m_blendFunc.dst);
+    gl::enableVertexAttribs(gl::kVertexAttribFlagPosition | gl::kVertexAttribFlagColor);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(gl::kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, m_squareVertices);
+    glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_FLOAT, GL_FALSE, 0, m_squareColors);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl::incrementDrawCalls();
 }
 
 } // namespace engine
