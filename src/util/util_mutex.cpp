@@ -20,7 +20,7 @@ bool util_mutex::lock(int ms)
 {
     pthread_mutex_lock(&m_mutex);
     pthread_t self = pthread_self();
-    if (m_count == 0) {
+    if (m_count == 0 && !m_held) {
         m_count = 1;
         m_held = true;
         m_owner = self;
@@ -51,6 +51,12 @@ bool util_mutex::lock(int ms)
 bool util_mutex::unlock()
 {
     pthread_mutex_lock(&m_mutex);
+    // A second unlock must not count off a waiter: that waiter would then take the
+    // mutex beside the next newcomer.
+    if (!m_held) {
+        pthread_mutex_unlock(&m_mutex);
+        return true;
+    }
     m_held = false;
     m_owner = pthread_t{};
     if (m_count > 0) {

@@ -3,6 +3,14 @@
 #include <cerrno>
 #include <time.h>
 
+namespace {
+
+// The util_thread whose worker runs on this thread. Set by the worker itself, so it is
+// right from the first slice on, even before pthread_create has returned the handle.
+thread_local const util_thread* t_running = nullptr;
+
+} // namespace
+
 util_thread::~util_thread()
 {
     stop(true);
@@ -58,6 +66,7 @@ void util_thread::sleep(unsigned us)
 void* util_thread::run(void* self)
 {
     auto* thread = static_cast<util_thread*>(self);
+    t_running = thread;
     while (!thread->m_stopRequest.isEvent(0)) {
         thread->m_task.load()->callback();
         sleep(200);
@@ -67,7 +76,7 @@ void* util_thread::run(void* self)
     return nullptr;
 }
 
-bool util_thread::onWorker() const { return m_joinable && pthread_equal(m_thread, pthread_self()); }
+bool util_thread::onWorker() const { return t_running == this; }
 
 // Joins a worker that has left its loop, so that its stack is reclaimed and it no longer
 // touches this object's events.

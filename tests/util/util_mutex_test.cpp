@@ -2,6 +2,7 @@
 #include "util/util_semaphore.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -68,6 +69,33 @@ TEST(util_mutex, UnlockHandsTheMutexToAWaiter)
     EXPECT_TRUE(got.load());
     EXPECT_TRUE(mutex.lock(0));
     mutex.unlock();
+}
+
+TEST(util_mutex, ASecondUnlockDoesNotLetTwoThreadsIn)
+{
+    util_mutex mutex;
+    ASSERT_TRUE(mutex.lock(0));
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> got{false};
+    std::atomic<bool> release{false};
+    std::thread waiter([&] {
+        waiting.store(true);
+        got.store(mutex.lock(60000));
+        while (!release.load())
+            std::this_thread::yield();
+        mutex.unlock();
+    });
+    while (!waiting.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it reach its wait
+    mutex.unlock();
+    mutex.unlock();
+    while (!got.load())
+        std::this_thread::yield();
+    // The waiter holds it; nobody else may get in.
+    EXPECT_FALSE(lockFromOtherThread(mutex, 0));
+    release.store(true);
+    waiter.join();
 }
 
 TEST(util_mutex, GuardsACounterAcrossThreads)
