@@ -30,17 +30,16 @@ bool AutoreleasePool::contains(const Ref* object) const
     return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
 }
 
+// The manager and the frame pool are never destroyed: draining at process exit would
+// release objects after the static caches they unregister from are gone, and objects
+// autoreleased during static destruction still need a pool.
 PoolManager& PoolManager::instance()
 {
-    static PoolManager manager;
-    return manager;
+    static PoolManager* manager = new PoolManager();
+    return *manager;
 }
 
-PoolManager::PoolManager()
-{
-    static AutoreleasePool framePool;
-    m_stack.push_back(&framePool);
-}
+PoolManager::PoolManager() { m_stack.push_back(new AutoreleasePool()); }
 
 AutoreleasePool& PoolManager::currentPool() { return *m_stack.back(); }
 
