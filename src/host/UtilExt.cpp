@@ -2,8 +2,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/crypto/Xxtea.h"
+#include "engine/director/Director.h"
+#include "engine/renderer/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "util/util_json.h"
+
+#include <cmath>
 
 
 util_json* decodeConfigData(const unsigned char* data, std::size_t size, bool encrypted)
@@ -36,3 +40,26 @@ util_json* getConfigByName(const char* file, bool encrypted)
 }
 
 std::string getGameTeaKey() { return COURTSIDE_GAME_TEA_KEY; }
+
+int getImageAlphaByFileNameAndPoint(const char* file, engine::Point p)
+{
+    if (!file)
+        return -1;
+    engine::Image image;
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    if (!image.initWithImageFileThreadSafe(path, engine::Image::Format::Png))
+        return -1;
+    // Without an alpha channel every byte would read 255, which says nothing.
+    if (!image.hasAlpha())
+        return -1;
+    // Truncated as an unsigned cast would, but checked first: a point off the image must
+    // not read outside the pixels.
+    const float column = std::trunc(p.x);
+    const float row = std::trunc(p.y);
+    if (!(column >= 0 && column < float(image.width()) && row >= 0 && row < float(image.height())))
+        return -1;
+    const std::size_t index = std::size_t(column) + std::size_t(row) * std::size_t(image.width());
+    return image.data()[index * 4 + 3];
+}
+
+void exitGame() { engine::Director::getInstance()->end(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/Geometry.h"
+
 #include <cstddef>
 #include <string>
 
@@ -19,3 +21,11 @@ util_json* decodeConfigData(const unsigned char* data, std::size_t size, bool en
 
 // The key of the encrypted configuration files (a build setting).
 std::string getGameTeaKey();
+
+// Alpha (0-255) of the pixel at p of an image file found through the search paths, row 0
+// being the image's top row. -1 when the image cannot be loaded, has no alpha channel, or
+// p lies outside it.
+int getImageAlphaByFileNameAndPoint(const char* file, engine::Point p);
+
+// Ends the director, which shuts the application down.
+void exitGame();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/script/EngineBindings.h"
 #include "engine/script/LuaStack.h"
 #include "newLuaLib/newLuaLib.h"
 
@@ -14,10 +15,15 @@ extern "C" {
 
 namespace hosttest {
 
-// A Lua state as the script engine makes it, with every native module registered.
+// A Lua state as the script engine makes it (the engine's own classes first), with every
+// native module registered.
 class ScriptState {
 public:
-    ScriptState() { luaopen_newLuaLib(L()); }
+    ScriptState()
+    {
+        engine::registerEngineBindings(L());
+        luaopen_newLuaLib(L());
+    }
 
     lua_State* L() const { return m_stack.getLuaState(); }
 

@@ -49,3 +49,11 @@ TEST_F(UtilExtScript, GameTeaKey)
 {
     EXPECT_EQ(m_lua.run("return getGameTeaKey()"), COURTSIDE_GAME_TEA_KEY);
 }
+
+TEST_F(UtilExtScript, ImageAlphaTakesAPoint)
+{
+    EXPECT_EQ(m_lua.run("return getImageAlphaByFileNameAndPoint('none.png', Point(0, 0))"), "-1");
+    EXPECT_NE(m_lua.error("getImageAlphaByFileNameAndPoint('none.png', nil)")
+                  .find("error in function 'getImageAlphaByFileNameAndPoint'."),
+              std::string::npos);
+}

@@ -1,13 +1,17 @@
 #include "host/UtilExt.h"
 
 #include "engine/crypto/Xxtea.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "host/TempFolder.h"
 #include "support/LogCapture.h"
 #include "util/util_json.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,4 +113,70 @@ TEST_F(GetConfigByName, AbsolutePathsWorkToo)
     std::unique_ptr<util_json> json(getConfigByName(file.c_str(), true));
     ASSERT_NE(json, nullptr);
     EXPECT_EQ(json->getNodeWithKey("arena")->toStr(), "north");
+}
+
+namespace {
+
+// Writes a PNG of width × height whose pixel (x, y) has alpha x + 10 y (RGBA), or an RGB
+// PNG without alpha.
+void writePng(const std::string& path, int width, int height, bool withAlpha)
+{
+    const int channels = withAlpha ? 4 : 3;
+    std::vector<png_byte> pixels(std::size_t(width * height * channels), 0x80);
+    if (withAlpha) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[std::size_t((y * width + x) * 4 + 3)] = png_byte(x + 10 * y);
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr));
+}
+
+class ImageAlpha : public GetConfigByName {};
+
+} // namespace
+
+TEST_F(ImageAlpha, ReadsThePixelOrGivesMinusOne)
+{
+    writePng(m_folder.str() + "/config/alpha.png", 4, 3, true);
+    struct Case {
+        engine::Point point;
+        int alpha;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0},      {{3, 0}, 3},     {{0, 2}, 20},  {{3, 2}, 23},   {{2.9f, 1.9f}, 12},
+        {{-0.5f, 0}, 0},  {{4, 0}, -1},    {{0, 3}, -1},  {{-1, 0}, -1},  {{0, -1}, -1},
+        {{1e30f, 0}, -1}, {{0, -1e30f}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+        EXPECT_EQ(getImageAlphaByFileNameAndPoint("alpha.png", c.point), c.alpha);
+    }
+}
+
+TEST_F(ImageAlpha, UnreadableOrAlphaLessImagesGiveMinusOne)
+{
+    writePng(m_folder.str() + "/config/opaque.png", 2, 2, false);
+    m_folder.write("config/broken.png", "\x89PNG not really");
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint("opaque.png", {0, 0}), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint("broken.png", {0, 0}), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint("missing.png", {0, 0}), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint(nullptr, {0, 0}), -1);
+}
+
+TEST(UtilExtDeathTest, ExitGameEndsTheDirector)
+{
+    // In a child process: the director is a process-wide singleton other tests use.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            exitGame();
+            std::exit(engine::Director::getInstance()->isEnded() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
