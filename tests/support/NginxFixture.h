@@ -9,7 +9,9 @@ namespace testsupport {
 // configuration, logs, pid and temp paths and the docroot it serves, listens on free ports
 // picked at start, and is stopped (and the folder removed) by stop() or the destructor.
 //
-//   NginxFixture nginx({.locations = "location /slow/ { alias @DOCROOT@/; limit_rate 4k; }"});
+//   NginxFixture::Options options;
+//   options.locations = "location /slow/ { alias @DOCROOT@/; limit_rate 4k; }";
+//   NginxFixture nginx(options);
 //   ASSERT_TRUE(nginx.start()) << nginx.lastError();
 //   nginx.writeFile("a.txt", "hello");
 //   fetch(nginx.url("/a.txt"));

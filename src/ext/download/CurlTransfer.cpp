@@ -1,0 +1,119 @@
+#include "ext/download/CurlTransfer.h"
+
+#include <curl/curl.h>
+
+namespace download {
+
+namespace {
+// Low-speed abort: below 1 byte per second for 5 seconds.
+constexpr long kLowSpeedLimit = 1;
+constexpr long kLowSpeedSeconds = 5;
+
+// libcurl must be initialised once before handles are made from several threads.
+void initialiseCurlOnce()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    (void)initialised;
+}
+} // namespace
+
+CurlTransfer::CurlTransfer(const std::atomic<bool>* stopFlag) : m_stop(stopFlag)
+{
+    initialiseCurlOnce();
+    m_curl = curl_easy_init();
+}
+
+CurlTransfer::~CurlTransfer()
+{
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+}
+
+size_t CurlTransfer::writeToFile(char* data, size_t size, size_t count, void* file)
+{
+    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+size_t CurlTransfer::discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+int CurlTransfer::onProgress(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (transfer->m_stop && transfer->m_stop->load())
+        return 1;
+    if (transfer->m_progress)
+        transfer->m_progress(total, now);
+    return 0;
+}
+
+int CurlTransfer::onStopCheck(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    return transfer->m_stop && transfer->m_stop->load() ? 1 : 0;
+}
+
+long long CurlTransfer::queryLength(const std::string& url, const TransferTimeouts& timeouts)
+{
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connectSeconds));
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeouts.readSeconds));
+    // Timeouts without signal handlers: this runs on a worker thread.
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    // With the headers "included", libcurl would print them to standard output.
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::discard);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onStopCheck);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+
+    long long length = 0;
+    if (curl_easy_perform(m_curl) == CURLE_OK) {
+        long code = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+        if (code == 200) {
+            curl_off_t reported = -1;
+            if (curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) != CURLE_OK)
+                reported = -1;
+            length = reported;
+        } else if (code == 404) {
+            length = -1;
+        }
+    }
+    curl_easy_reset(m_curl);
+    return length;
+}
+
+bool CurlTransfer::setCommonOptions(const TransferTimeouts& timeouts)
+{
+    return curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer) == CURLE_OK
+        && curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeouts.readSeconds)) == CURLE_OK
+        && curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connectSeconds)) == CURLE_OK
+        && curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
+        && curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+}
+
+CurlTransfer::Outcome CurlTransfer::download(const std::string& url, FILE* target, long long resumeFrom, Progress progress)
+{
+    m_progress = std::move(progress);
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, target);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::writeToFile);
+    if (resumeFrom >= 0)
+        curl_easy_setopt(m_curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+
+    Outcome outcome;
+    outcome.transferred = curl_easy_perform(m_curl) == CURLE_OK;
+    if (outcome.transferred)
+        outcome.responseCodeRead = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode) == CURLE_OK;
+    m_progress = nullptr;
+    return outcome;
+}
+
+} // namespace download

@@ -1,0 +1,184 @@
+#include "engine/director/Director.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scheduler/Scheduler.h"
+#include "ext/DownloadMessage.h"
+#include "ext/DownloadRequest.h"
+#include "ext/DownloadResponse.h"
+#include "ext/ExtDownloadClient.h"
+#include "ext/Helper.h"
+
+#include "ext/support/ArchiveMaker.h"
+#include "ext/support/DownloadWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::DownloadWorld;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// Messages posted straight into the client's Helper, as the worker posts them, and
+// delivered by real frames to a real Lua handler.
+class HelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        client = ExtDownloadClient::getInstance();
+        scheduler()->resumeTarget(client->getHelper());
+    }
+    static engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+
+    void post(int type, int a, int b)
+    {
+        if (type == _Message::kState || type == _Message::kError)
+            client->getHelper()->sendMessage(new _Message{type, _Message::CodePayload{a, client, b}});
+        else
+            client->getHelper()->sendMessage(new _Message{type, _Message::ProgressPayload{a, b, client}});
+    }
+    void postSuccess(const std::string& savePath)
+    {
+        auto* request = new DownloadRequest();
+        request->setSavePath(savePath.c_str());
+        auto* response = new DownloadResponse(request);
+        request->release();
+        client->getHelper()->sendMessage(new _Message{_Message::kSuccess, _Message::SuccessPayload{response, client}});
+    }
+
+    DownloadWorld world;
+    ExtDownloadClient* client = nullptr;
+};
+
+struct DeliveryCase {
+    int type;
+    int a;
+    int b;
+    const char* line;
+};
+
+TEST_F(HelperTest, EachMessageReachesTheScriptWithItsArguments)
+{
+    const DeliveryCase cases[] = {
+        {_Message::kDownloadProgress, 250, 1000, "downloadProgress 25 1000 250"},
+        {_Message::kDownloadProgress, 1, 3, "downloadProgress 33 3 1"},
+        {_Message::kDownloadProgress, 999, 1000, "downloadProgress 99 1000 999"},
+        {_Message::kDownloadProgress, 1000, 1000, "downloadProgress 100 1000 1000"},
+        {_Message::kDownloadProgress, 5, 0, "downloadProgress 0 0 5"},
+        {_Message::kDownloadProgress, -20, 1000, "downloadProgress 0 1000 -20"},
+        {_Message::kUncompressProgress, 2, 3, "uncompressProgress 66 3 2"},
+        {_Message::kState, 0, 4242, "state downloadStart 4242 0"},
+        {_Message::kState, 1, 0, "state downloadDone 0 0"},
+        {_Message::kState, 2, 17, "state uncompressStart 17 0"},
+        {_Message::kState, 3, 0, "state uncompressDone 0 0"},
+        {_Message::kState, 9, 1, "state stateUnknown 1 0"},
+        {_Message::kError, 0, 0, "error errorCreateFile 0 0"},
+        {_Message::kError, 1, 0, "error errorCreateDir 0 0"},
+        {_Message::kError, 2, 0, "error errorNetwork 0 0"},
+        {_Message::kError, 3, 0, "error errorUrl 0 0"},
+        {_Message::kError, 4, 7, "error errorUncompress 7 0"},
+        {_Message::kError, 5, 0, "error errorDownFileNotFound 0 0"},
+        {_Message::kError, 6, 0, "error errorRenameFileName 0 0"},
+        {_Message::kError, 7, 0, "error errorCurlInit 0 0"},
+        {_Message::kError, 8, 0, "error errorRequest 0 0"},
+        {_Message::kError, 9, 0, "error errorInitThread 0 0"},
+        {_Message::kError, 10, 0, "error errorUnknown 0 0"},
+        {_Message::kError, -1, 0, "error errorUnknown 0 0"},
+    };
+    ASSERT_TRUE(world.registerHandler());
+    Lines expected;
+    for (const auto& c : cases) {
+        post(c.type, c.a, c.b);
+        expected.push_back(c.line);
+    }
+    client->getHelper()->sendMessage(new _Message{99, _Message::CodePayload{0, client, 0}}); // unknown: dropped
+
+    // One message per frame, in posting order.
+    world.frames(1);
+    EXPECT_EQ(world.events(), Lines{expected.front()});
+    world.frames(static_cast<int>(std::size(cases)) + 1);
+    EXPECT_EQ(world.events(), expected);
+    EXPECT_EQ(Helper::pendingMessages(), 0u);
+}
+
+TEST_F(HelperTest, RememberedLengthIsStoredOnlyWhenAHandlerHearsIt)
+{
+    post(_Message::kState, 4, 5555);
+    world.frames(2);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup"), 0);
+
+    ASSERT_TRUE(world.registerHandler());
+    post(_Message::kState, 4, 7777);
+    world.frames(2);
+    EXPECT_EQ(world.events(), Lines{"state saveRealFileSizeBackup 7777 0"});
+    engine::UserDefault::purge(); // the value must have reached the disk
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup"), 7777);
+}
+
+TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
+{
+    ASSERT_TRUE(world.registerHandler());
+    const std::string archive = world.folder() / "done.zip";
+    const std::string plain = world.folder() / "done.txt";
+    testsupport::writeFileBytes(archive, "zip bytes");
+    testsupport::writeFileBytes(plain, "plain bytes");
+    postSuccess(archive);
+    post(_Message::kState, 1, 0);
+    world.frames(5);
+
+    EXPECT_EQ(world.events(), Lines{"success success"});
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(scheduler()->isTargetPaused(client->getHelper()));
+    EXPECT_EQ(Helper::pendingMessages(), 1u);
+
+    scheduler()->resumeTarget(client->getHelper());
+    postSuccess(plain); // not an archive: kept
+    world.frames(5);
+    EXPECT_EQ(world.events(), (Lines{"success success", "state downloadDone 0 0", "success success"}));
+    EXPECT_EQ(testsupport::readFileBytes(plain), "plain bytes");
+}
+
+TEST_F(HelperTest, MissingArchiveOnSuccessIsOnlyLogged)
+{
+    ASSERT_TRUE(world.registerHandler());
+    const std::string archive = world.folder() / "gone.zip";
+    postSuccess(archive);
+    world.frames(1);
+    EXPECT_EQ(world.events(), Lines{"success success"});
+    EXPECT_TRUE(world.logs().contains("can not remove downloaded zip file " + archive));
+}
+
+TEST_F(HelperTest, HandlerThatDestroysTheClientEndsDeliveryCleanly)
+{
+    ASSERT_TRUE(world.lua("function record(...) events[#events + 1] = select(1, ...) ExtDownloadClient:destroyInstance() end"));
+    ASSERT_TRUE(world.registerHandler());
+    post(_Message::kState, 0, 1);
+    post(_Message::kState, 1, 0);
+    world.frames(3);
+    EXPECT_EQ(world.events(), Lines{"state"});
+    EXPECT_EQ(Helper::pendingMessages(), 0u);
+}
+
+TEST_F(HelperTest, MessagesStillQueuedAreFreedWithTheClient)
+{
+    postSuccess(world.folder() / "never.zip");
+    post(_Message::kDownloadProgress, 1, 2);
+    ExtDownloadClient::destroyInstance();
+    EXPECT_EQ(Helper::pendingMessages(), 0u);
+}
+
+TEST_F(HelperTest, ClientStartsWithDeliveryPaused)
+{
+    ExtDownloadClient::destroyInstance();
+    client = ExtDownloadClient::getInstance();
+    ASSERT_TRUE(world.registerHandler());
+    post(_Message::kState, 1, 0);
+    world.frames(3);
+    EXPECT_TRUE(world.events().empty());
+    EXPECT_TRUE(scheduler()->isTargetPaused(client->getHelper()));
+}
+
+} // namespace
