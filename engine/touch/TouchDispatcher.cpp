@@ -102,14 +102,34 @@ void TouchDispatcher::removeByIdentity(const void* identity)
 
 void TouchDispatcher::removeDelegate(TargetedTouchDelegate* delegate)
 {
-    if (delegate)
-        removeByIdentity(dynamic_cast<const void*>(delegate));
+    if (!delegate)
+        return;
+    // Called from a destructor, the dynamic type may already be a base; the registered
+    // pointer itself still matches.
+    for (TargetedHandler* handler : m_targeted)
+        if (handler->delegate == delegate && !handler->dead) {
+            handler->dead = true;
+            m_needsCleanup = true;
+        }
+    for (TargetedHandler* handler : m_pendingTargeted)
+        if (handler->delegate == delegate)
+            handler->dead = true;
+    removeByIdentity(dynamic_cast<const void*>(delegate));
 }
 
 void TouchDispatcher::removeDelegate(StandardTouchDelegate* delegate)
 {
-    if (delegate)
-        removeByIdentity(dynamic_cast<const void*>(delegate));
+    if (!delegate)
+        return;
+    for (StandardHandler* handler : m_standard)
+        if (handler->delegate == delegate && !handler->dead) {
+            handler->dead = true;
+            m_needsCleanup = true;
+        }
+    for (StandardHandler* handler : m_pendingStandard)
+        if (handler->delegate == delegate)
+            handler->dead = true;
+    removeByIdentity(dynamic_cast<const void*>(delegate));
 }
 
 void TouchDispatcher::removeAllDelegates()

@@ -1,6 +1,7 @@
 #include "engine/director/DirectorFixture.h"
 
 #include "engine/actions/MoveBy.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NodeRGBA.h"
 #include "engine/scene/Scene.h"
@@ -254,6 +255,35 @@ TEST_F(NodeTest, ColourCascadesOnlyWhenEnabled)
     // The child's own colour is untouched by what it inherits.
     EXPECT_EQ(child->getColor(), (engine::Color3B{255, 255, 255}));
     EXPECT_EQ(child->getOpacity(), 255);
+}
+
+TEST_F(NodeTest, VisitDrawsNegativeZChildrenFirstAndSkipsInvisibleSubtrees)
+{
+    struct Drawn : Node {
+        std::vector<std::string>* log;
+        std::string name;
+        void draw() override { log->push_back(name); }
+    };
+    std::vector<std::string> log;
+    auto make = [&](const char* name) {
+        auto* node = new Drawn();
+        node->log = &log;
+        node->name = name;
+        node->autorelease();
+        return node;
+    };
+    Drawn* root = make("root");
+    root->addChild(make("z1"), 1);
+    root->addChild(make("z-1"), -1);
+    root->addChild(make("z0"), 0);
+    root->addChild(make("z-2"), -2);
+    Drawn* hidden = make("hidden");
+    hidden->addChild(make("under hidden"), 0);
+    hidden->setVisible(false);
+    root->addChild(hidden, -3);
+    root->visit();
+    EXPECT_EQ(log, (std::vector<std::string>{"z-2", "z-1", "root", "z0", "z1"}));
+    EXPECT_EQ(engine::MatrixStack::modelView().depth(), 1u);
 }
 
 TEST_F(NodeTest, ADirectlyDeletedChildLeavesItsParentsList)

@@ -202,6 +202,39 @@ TEST_F(TouchTest, LayerRegistersWhileEnabledAndRunningOnly)
     pad->release();
 }
 
+TEST_F(TouchTest, OneByOneLayersClaimAtTheirPriorityAndSwallow)
+{
+    struct Claimer : Layer {
+        std::vector<std::string>* log;
+        std::string name;
+        bool touchBegan(Touch*, Event*) override
+        {
+            log->push_back(name);
+            return true;
+        }
+    };
+    std::vector<std::string> log;
+    auto make = [&](const char* name, int priority) {
+        auto* layer = new Claimer();
+        layer->init();
+        layer->log = &log;
+        layer->name = name;
+        layer->setTouchMode(TouchMode::OneByOne);
+        layer->setTouchPriority(priority);
+        layer->setTouchEnabled(true);
+        scene->addChild(layer);
+        layer->release();
+        return layer;
+    };
+    make("zero", 0);
+    Claimer* early = make("early", -1);
+    make("also zero", 0);
+    touches()->touchBeganAt(1, {1, 1});
+    early->setSwallowsTouches(false);
+    touches()->touchBeganAt(2, {1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "early", "zero"}));
+}
+
 TEST_F(TouchTest, NodeHandlersOutsideTheSceneOrDestroyedHearNothing)
 {
     // A node registered by hand (as a menu does at creation) gets touches only while it
