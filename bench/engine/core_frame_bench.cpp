@@ -63,6 +63,33 @@ void BM_CoreFrame10kNodes(benchmark::State& state)
 }
 BENCHMARK(BM_CoreFrame10kNodes)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Removing 10,000 scheduled, moving nodes with cleanup (a scene teardown).
+void BM_CoreTeardown10kNodes(benchmark::State& state)
+{
+    Director* director = Director::getInstance();
+    director->reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = Scene::create();
+        for (int i = 0; i < 10000; ++i) {
+            auto* node = new Ticker();
+            scene->addChild(node);
+            node->release();
+            node->schedule(schedule_selector(Ticker::tick));
+            node->runAction(MoveBy::create(1.f, Point(20, 5)));
+        }
+        scene->onEnter();
+        state.ResumeTiming();
+        scene->onExit();
+        scene->removeAllChildrenWithCleanup(true);
+        state.PauseTiming();
+        PoolManager::instance().currentPool().clear();
+        state.ResumeTiming();
+    }
+    director->reset();
+}
+BENCHMARK(BM_CoreTeardown10kNodes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 struct Decliner : TargetedTouchDelegate {
     int asked = 0;
     bool touchBegan(Touch*, Event*) override

@@ -60,7 +60,7 @@ void ActionManager::removeAt(Entry& entry, std::size_t index, bool stop)
     if (std::all_of(entry.actions.begin(), entry.actions.end(), [](Action* a) { return !a; }))
         killEntry(entry, false);
     else if (!m_updating)
-        compact();
+        releaseDeferred();
 }
 
 void ActionManager::killEntry(Entry& entry, bool stop)
@@ -77,12 +77,19 @@ void ActionManager::killEntry(Entry& entry, bool stop)
         m_deferredReleases.push_back(action);
     }
     entry.dead = true;
+    ++m_deadEntries;
     m_index.erase(static_cast<const Ref*>(entry.target));
     if (entry.targetAlive)
         m_deferredReleases.push_back(entry.target);
     m_dirty = true;
-    if (!m_updating)
-        compact();
+    if (!m_updating) {
+        // Erasing is linear in all targets; stopping many targets one by one (a scene
+        // teardown) must not be quadratic.
+        if (m_deadEntries > 64 && m_deadEntries * 2 > m_entries.size())
+            compact();
+        else
+            releaseDeferred();
+    }
 }
 
 void ActionManager::removeAllActions()
@@ -213,6 +220,7 @@ void ActionManager::update(float dt)
 void ActionManager::compact()
 {
     if (m_dirty) {
+        m_deadEntries = 0;
         std::erase_if(m_entries, [](Entry* entry) {
             if (entry->dead) {
                 delete entry;
@@ -223,6 +231,11 @@ void ActionManager::compact()
         });
         m_dirty = false;
     }
+    releaseDeferred();
+}
+
+void ActionManager::releaseDeferred()
+{
     // Releases may destroy targets whose destructors come back here; take the list first.
     while (!m_deferredReleases.empty()) {
         std::vector<Ref*> releases;

@@ -52,11 +52,13 @@ private:
     void removeAt(Entry& entry, std::size_t index, bool stop);
     void killEntry(Entry& entry, bool stop);
     void compact();
+    void releaseDeferred();
 
     std::vector<Entry*> m_entries;
     std::unordered_map<const Ref*, Entry*> m_index; // keyed by the Ref base
     bool m_updating = false;
     bool m_dirty = false;
+    std::size_t m_deadEntries = 0;
     // Objects whose release waits until the frame's stepping is over.
     std::vector<Ref*> m_deferredReleases;
 };

@@ -93,6 +93,7 @@ void Scheduler::unscheduleSelector(SEL_SCHEDULE selector, Ref* target)
         if (timer->selector == selector && !timer->dead) {
             timer->dead = true;
             m_dirty = true;
+            ++m_deadCount;
             entry->timers.erase(it);
             return;
         }
@@ -145,6 +146,7 @@ void Scheduler::unscheduleUpdateForTarget(const Ref* target)
     entry->update->dead = true;
     entry->update = nullptr;
     m_dirty = true;
+    ++m_deadCount;
 }
 
 bool Scheduler::hasUpdate(const Ref* target) const
@@ -164,17 +166,20 @@ void Scheduler::forgetTarget(const Ref* target, bool destroyed)
         if (destroyed)
             timer->target = nullptr;
     }
+    m_deadCount += entry->timers.size();
     if (entry->update) {
         entry->update->dead = true;
         if (destroyed)
             entry->update->target = nullptr;
+        ++m_deadCount;
     }
     m_dirty = true;
-    // A callback of this target may be running; keep the entry until the frame is over.
+    // A callback of this target may be running, and dead timers still point at the
+    // entry; it goes when they do.
     m_retiredEntries.push_back(std::move(it->second));
     m_targets.erase(it);
     if (!m_updating)
-        compact();
+        compactIfWorthIt();
 }
 
 void Scheduler::unscheduleAllForTarget(const Ref* target) { forgetTarget(target, false); }
@@ -235,6 +240,7 @@ void Scheduler::unscheduleScriptEntry(unsigned entryId)
         if (timer->scriptEntryId == entryId && !timer->dead) {
             timer->dead = true;
             m_dirty = true;
+            ++m_deadCount;
         }
 }
 
@@ -321,6 +327,14 @@ void Scheduler::update(float dt)
     compact();
 }
 
+void Scheduler::compactIfWorthIt()
+{
+    // Compacting is linear in everything scheduled; removing many targets one by one
+    // (a scene teardown) must not be quadratic.
+    if (m_deadCount > 64 && m_deadCount * 2 > m_timers.size() + m_updates.size())
+        compact();
+}
+
 void Scheduler::compact()
 {
     if (!m_pendingUpdates.empty()) {
@@ -355,8 +369,9 @@ void Scheduler::compact()
             return true;
         });
         m_dirty = false;
+        m_deadCount = 0;
+        m_retiredEntries.clear();
     }
-    m_retiredEntries.clear();
 }
 
 } // namespace engine

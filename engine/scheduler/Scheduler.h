@@ -114,6 +114,7 @@ private:
     void forgetTarget(const Ref* target, bool destroyed);
     bool advance(Timer& timer, float dt, float& handOut);
     void compact();
+    void compactIfWorthIt();
 
     std::unordered_map<const Ref*, std::unique_ptr<TargetEntry>> m_targets;
     std::vector<std::unique_ptr<TargetEntry>> m_retiredEntries;
@@ -126,6 +127,7 @@ private:
     float m_timeScale = 1.f;
     bool m_updating = false;
     bool m_dirty = false;
+    std::size_t m_deadCount = 0;
 };
 
 } // namespace engine
