@@ -23,8 +23,8 @@ inline std::string makeConfigDocument(std::size_t minimumSize)
         text += ",\"name\":\"player_" + std::to_string(next()) + " \\\"the quick\\\" brown fox\"";
         text += ",\"rating\":" + std::to_string(next() % 100) + "." + std::to_string(next() % 1000);
         text += ",\"active\":" + std::string(next() % 2 ? "true" : "false");
-        text += ",\"team\":null,\"stats\":[" + std::to_string(next()) + "," + std::to_string(next()) +
-                "," + std::to_string(next() % 50) + "]";
+        text += ",\"team\":null,\"stats\":[" + std::to_string(next()) + "," + std::to_string(next()) + ","
+            + std::to_string(next() % 50) + "]";
         text += ",\"tags\":{\"position\":\"guard\",\"country\":\"fr\"}}";
     }
     text += "]}";

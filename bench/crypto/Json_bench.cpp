@@ -48,7 +48,8 @@ BENCHMARK(utilJsonFormatBuffer)->Unit(benchmark::kMillisecond);
 // A LuaJIT state with lua-cjson as the global cjson and the document as the global text.
 class LuaCjson {
 public:
-    LuaCjson() : m_state(luaL_newstate())
+    LuaCjson()
+        : m_state(luaL_newstate())
     {
         luaL_openlibs(m_state);
         luaopen_cjson(m_state);

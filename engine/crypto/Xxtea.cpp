@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::uint32_t kDelta = 0x9E3779B9u;
 
-inline std::uint32_t mix(std::uint32_t sum, std::uint32_t y, std::uint32_t z, std::size_t p,
-                         std::uint32_t e, const XxteaKey& key)
+inline std::uint32_t mix(
+    std::uint32_t sum, std::uint32_t y, std::uint32_t z, std::size_t p, std::uint32_t e, const XxteaKey& key)
 {
     return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
 }
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> toBytes(const std::vector<std::uint32_t>& words, std::
 
 XxteaKey makeXxteaKey(std::string_view key)
 {
-    XxteaKey words{};
+    XxteaKey words {};
     for (std::size_t i = 0; i < key.size() && i < 16; ++i)
         words[i / 4] |= std::uint32_t(static_cast<std::uint8_t>(key[i])) << (8 * (i % 4));
     return words;
@@ -92,8 +92,8 @@ void xxteaDecipherWords(std::uint32_t* v, std::size_t n, const XxteaKey& key)
     } while (--rounds);
 }
 
-std::vector<std::uint8_t> xxteaEncrypt(std::span<const std::uint8_t> data, const XxteaKey& key,
-                                       XxteaLayout layout)
+std::vector<std::uint8_t> xxteaEncrypt(
+    std::span<const std::uint8_t> data, const XxteaKey& key, XxteaLayout layout)
 {
     if (data.empty())
         return {};
@@ -108,11 +108,11 @@ std::vector<std::uint8_t> xxteaEncrypt(std::span<const std::uint8_t> data, const
     return toBytes(words, words.size() * 4);
 }
 
-std::optional<std::vector<std::uint8_t>> xxteaDecrypt(std::span<const std::uint8_t> data,
-                                                      const XxteaKey& key, XxteaLayout layout)
+std::optional<std::vector<std::uint8_t>> xxteaDecrypt(
+    std::span<const std::uint8_t> data, const XxteaKey& key, XxteaLayout layout)
 {
     if (data.empty())
-        return std::vector<std::uint8_t>{};
+        return std::vector<std::uint8_t> {};
     std::vector<std::uint32_t> words = toWords(data, 0);
     xxteaDecipherWords(words.data(), words.size(), key);
     if (layout == XxteaLayout::Plain)

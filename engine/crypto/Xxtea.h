@@ -32,14 +32,14 @@ void xxteaEncipherWords(std::uint32_t* words, std::size_t count, const XxteaKey&
 void xxteaDecipherWords(std::uint32_t* words, std::size_t count, const XxteaKey& key);
 
 // Empty input gives empty output. The output always has a whole number of words.
-std::vector<std::uint8_t> xxteaEncrypt(std::span<const std::uint8_t> data, const XxteaKey& key,
-                                       XxteaLayout layout);
+std::vector<std::uint8_t> xxteaEncrypt(
+    std::span<const std::uint8_t> data, const XxteaKey& key, XxteaLayout layout);
 
 // Input whose length is not a multiple of 4 is zero-padded to whole words first.
 // WithLength: nullopt when the final word is not a length that fits the other words
 // (between 4(n - 1) - 3 and 4(n - 1)), which is how wrong keys and plain data show up.
 // Plain never fails.
-std::optional<std::vector<std::uint8_t>> xxteaDecrypt(std::span<const std::uint8_t> data,
-                                                      const XxteaKey& key, XxteaLayout layout);
+std::optional<std::vector<std::uint8_t>> xxteaDecrypt(
+    std::span<const std::uint8_t> data, const XxteaKey& key, XxteaLayout layout);
 
 } // namespace engine

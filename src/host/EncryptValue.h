@@ -8,8 +8,7 @@
 // Keeps an int or a bool in memory only XOR-ed with a mask that is drawn afresh at every
 // store, so a memory scanner never finds the plain number in the object. Scripts use it
 // as DynamicValueInt and DynamicValueBool. Main thread only (lrand48 is shared state).
-template <class T>
-class EncryptValue : public engine::Ref {
+template <class T> class EncryptValue : public engine::Ref {
 public:
     EncryptValue() = default;
 

@@ -27,7 +27,7 @@ std::span<const std::uint8_t> bytesOf(const char* text)
 {
     if (!text)
         return {};
-    return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
+    return { reinterpret_cast<const std::uint8_t*>(text), std::strlen(text) };
 }
 
 void setLength(int* outLength, std::size_t length)
@@ -68,12 +68,11 @@ unsigned char* toBuffer(const std::vector<std::uint8_t>& bytes, int* outLength)
     return buffer;
 }
 
-unsigned char* decrypt(const char* data, std::size_t length, int* outLength,
-                       engine::XxteaLayout layout)
+unsigned char* decrypt(const char* data, std::size_t length, int* outLength, engine::XxteaLayout layout)
 {
     std::span<const std::uint8_t> bytes;
     if (data)
-        bytes = {reinterpret_cast<const std::uint8_t*>(data), length};
+        bytes = { reinterpret_cast<const std::uint8_t*>(data), length };
     auto plain = engine::xxteaDecrypt(bytes, cryptoKey(), layout);
     if (!plain) {
         setLength(outLength, 0);
@@ -86,8 +85,7 @@ unsigned char* decrypt(const char* data, std::size_t length, int* outLength,
 
 char* EncryptoUtil::EncryptoStr(const char* text, int* outLength)
 {
-    return toHex(engine::xxteaEncrypt(bytesOf(text), cryptoKey(), engine::XxteaLayout::Plain),
-                 outLength);
+    return toHex(engine::xxteaEncrypt(bytesOf(text), cryptoKey(), engine::XxteaLayout::Plain), outLength);
 }
 
 unsigned char* EncryptoUtil::DecryptoStr(const char* data, int* outLength)
@@ -102,8 +100,8 @@ unsigned char* EncryptoUtil::DecryptoStr(const char* data, std::size_t length, i
 
 char* EncryptoUtil::EncryptoStrNew(const char* text, int* outLength)
 {
-    return toHex(engine::xxteaEncrypt(bytesOf(text), cryptoKey(), engine::XxteaLayout::WithLength),
-                 outLength);
+    return toHex(
+        engine::xxteaEncrypt(bytesOf(text), cryptoKey(), engine::XxteaLayout::WithLength), outLength);
 }
 
 unsigned char* EncryptoUtil::DecryptoStrNew(const char* data, int* outLength)
@@ -116,4 +114,7 @@ unsigned char* EncryptoUtil::DecryptoStrNew(const char* data, std::size_t length
     return decrypt(data, length, outLength, engine::XxteaLayout::WithLength);
 }
 
-void EncryptoUtil::freeBuffer(void* buffer) { std::free(buffer); }
+void EncryptoUtil::freeBuffer(void* buffer)
+{
+    std::free(buffer);
+}

@@ -3,19 +3,18 @@
 #include "engine/base/Log.h"
 #include "engine/crypto/Xxtea.h"
 #include "engine/director/Director.h"
-#include "engine/renderer/Image.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/Image.h"
 #include "util/util_json.h"
 
 #include <cmath>
-
 
 util_json* decodeConfigData(const unsigned char* data, std::size_t size, bool encrypted)
 {
     auto* json = new util_json();
     if (encrypted) {
-        auto plain = engine::xxteaDecrypt({data, size}, engine::makeXxteaKey(getGameTeaKey()),
-                                          engine::XxteaLayout::WithLength);
+        auto plain = engine::xxteaDecrypt(
+            { data, size }, engine::makeXxteaKey(getGameTeaKey()), engine::XxteaLayout::WithLength);
         if (plain) {
             json->init(reinterpret_cast<const char*>(plain->data()), plain->size());
             return json;
@@ -39,7 +38,10 @@ util_json* getConfigByName(const char* file, bool encrypted)
     return decodeConfigData(data.get(), size, encrypted);
 }
 
-std::string getGameTeaKey() { return COURTSIDE_GAME_TEA_KEY; }
+std::string getGameTeaKey()
+{
+    return COURTSIDE_GAME_TEA_KEY;
+}
 
 int getImageAlphaByFileNameAndPoint(const char* file, engine::Point p)
 {
@@ -62,4 +64,7 @@ int getImageAlphaByFileNameAndPoint(const char* file, engine::Point p)
     return image.data()[index * 4 + 3];
 }
 
-void exitGame() { engine::Director::getInstance()->end(); }
+void exitGame()
+{
+    engine::Director::getInstance()->end();
+}

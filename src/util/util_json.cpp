@@ -36,12 +36,15 @@ void setItemName(cJSON* item, const char* name)
     item->string = name ? duplicateString(name) : nullptr;
 }
 
-bool isJsonWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isJsonWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Iterative, so that a deep tree cannot exhaust the stack.
 bool treeContains(const cJSON* root, const cJSON* wanted)
 {
-    std::vector<const cJSON*> pending{root};
+    std::vector<const cJSON*> pending { root };
     while (!pending.empty()) {
         const cJSON* item = pending.back();
         pending.pop_back();
@@ -130,7 +133,10 @@ util_json::util_json(const util_json* other)
         m_node = cJSON_Duplicate(other->m_node, true);
 }
 
-util_json::util_json(const char* text) { init(text); }
+util_json::util_json(const char* text)
+{
+    init(text);
+}
 
 util_json::~util_json()
 {
@@ -151,7 +157,10 @@ void util_json::reset(cJSON* node, bool owns)
     m_cursorItem = nullptr;
 }
 
-bool util_json::init(const char* text) { return init(text, text ? std::strlen(text) : 0); }
+bool util_json::init(const char* text)
+{
+    return init(text, text ? std::strlen(text) : 0);
+}
 
 bool util_json::init(const char* text, std::size_t length)
 {
@@ -198,9 +207,15 @@ int util_json::nodeType() const
     }
 }
 
-bool util_json::isArray() const { return m_node && cJSON_IsArray(m_node); }
+bool util_json::isArray() const
+{
+    return m_node && cJSON_IsArray(m_node);
+}
 
-bool util_json::isContainer() const { return m_node && (cJSON_IsArray(m_node) || cJSON_IsObject(m_node)); }
+bool util_json::isContainer() const
+{
+    return m_node && (cJSON_IsArray(m_node) || cJSON_IsObject(m_node));
+}
 
 int util_json::getNodeCount() const
 {
@@ -265,9 +280,15 @@ util_json* util_json::getNodeWithKey(const char* key)
     return nullptr;
 }
 
-util_json_iterator util_json::begin() { return {this, isContainer() ? m_node->child : nullptr}; }
+util_json_iterator util_json::begin()
+{
+    return { this, isContainer() ? m_node->child : nullptr };
+}
 
-util_json_iterator util_json::end() { return {this, nullptr}; }
+util_json_iterator util_json::end()
+{
+    return { this, nullptr };
+}
 
 std::string util_json::toStr() const
 {
@@ -280,14 +301,20 @@ std::string util_json::toStr() const
     return {};
 }
 
-int util_json::toInt() const { return saturatingInt(numericValue(m_node)); }
+int util_json::toInt() const
+{
+    return saturatingInt(numericValue(m_node));
+}
 
-float util_json::toFloat() const { return narrowToFloat(numericValue(m_node)); }
+float util_json::toFloat() const
+{
+    return narrowToFloat(numericValue(m_node));
+}
 
 bool util_json::toBool() const
 {
-    if (m_node && cJSON_IsString(m_node) && m_node->valuestring &&
-        std::strcmp(m_node->valuestring, "true") == 0)
+    if (m_node && cJSON_IsString(m_node) && m_node->valuestring
+        && std::strcmp(m_node->valuestring, "true") == 0)
         return true;
     return numericValue(m_node) != 0;
 }
@@ -309,9 +336,12 @@ std::string util_json::getFormatBuffer() const
     return result;
 }
 
-void util_json::freeWriteBuffer(void* buffer) { cJSON_free(buffer); }
+void util_json::freeWriteBuffer(void* buffer)
+{
+    cJSON_free(buffer);
+}
 
-void util_json::scriptFreeWriteBuffer(void*) {}
+void util_json::scriptFreeWriteBuffer(void*) { }
 
 void util_json::createNode()
 {

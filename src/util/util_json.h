@@ -21,7 +21,11 @@ public:
     using reference = util_json*;
 
     util_json_iterator() = default;
-    util_json_iterator(util_json* owner, cJSON* item) : m_owner(owner), m_item(item) {}
+    util_json_iterator(util_json* owner, cJSON* item)
+        : m_owner(owner)
+        , m_item(item)
+    {
+    }
 
     util_json* operator*() const;
     util_json_iterator& operator++();

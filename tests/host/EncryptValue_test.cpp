@@ -11,8 +11,7 @@
 namespace {
 
 // True when the object's bytes contain the 4-byte pattern of value anywhere.
-template <class Object>
-bool objectHoldsWord(const Object& object, int value)
+template <class Object> bool objectHoldsWord(const Object& object, int value)
 {
     unsigned char bytes[sizeof(Object)];
     std::memcpy(bytes, static_cast<const void*>(&object), sizeof(Object));
@@ -29,7 +28,7 @@ TEST(EncryptValue, IntReadsBackEveryValue)
 {
     DynamicValueInt value;
     EXPECT_EQ(value.getValue(), 0);
-    for (int v : {42, -7, 0, 1, INT_MAX, INT_MIN, 0x13572468}) {
+    for (int v : { 42, -7, 0, 1, INT_MAX, INT_MIN, 0x13572468 }) {
         SCOPED_TRACE(v);
         value.setValue(v);
         EXPECT_EQ(value.getValue(), v);
@@ -40,7 +39,7 @@ TEST(EncryptValue, BoolReadsBackExactly)
 {
     DynamicValueBool value;
     EXPECT_FALSE(value.getValue());
-    for (bool v : {true, false, true, true, false}) {
+    for (bool v : { true, false, true, true, false }) {
         value.setValue(v);
         EXPECT_EQ(value.getValue(), v);
     }
@@ -49,7 +48,7 @@ TEST(EncryptValue, BoolReadsBackExactly)
 TEST(EncryptValue, PlainNumberNeverSitsInTheObject)
 {
     // Distinctive values that no reference count or object id will match by accident.
-    for (int v : {0x13572468, -123456789, 0x7eadbeef}) {
+    for (int v : { 0x13572468, -123456789, 0x7eadbeef }) {
         SCOPED_TRACE(v);
         for (int store = 0; store < 50; ++store) {
             DynamicValueInt value;

@@ -1,4 +1,4 @@
-#include "host/ScriptState.h"
+#include "host/LuaModuleState.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ protected:
         m_lua.run("function fromhex(h) return (h:gsub('..', function(c)"
                   " return string.char(tonumber(c, 16)) end)) end");
     }
-    hosttest::ScriptState m_lua;
+    hosttest::LuaModuleState m_lua;
 };
 
 } // namespace
@@ -20,14 +20,14 @@ TEST_F(EncryptoScript, EncryptoStrGivesLowerCaseHex)
 {
     EXPECT_EQ(m_lua.run("return #EncryptoUtil:EncryptoStr('hello')"), "16");
     EXPECT_EQ(m_lua.run("return EncryptoUtil:EncryptoStr('abc')"), "61626300");
-    EXPECT_EQ(m_lua.run("return tostring(EncryptoUtil:EncryptoStr('some longer text'):find('[^0-9a-f]'))"),
-              "nil");
+    EXPECT_EQ(
+        m_lua.run("return tostring(EncryptoUtil:EncryptoStr('some longer text'):find('[^0-9a-f]'))"), "nil");
 }
 
 TEST_F(EncryptoScript, DecryptoStrIsBinarySafe)
 {
     EXPECT_EQ(m_lua.run("return EncryptoUtil:DecryptoStr(fromhex(EncryptoUtil:EncryptoStr('hello')))"),
-              std::string("hello\0\0\0", 8));
+        std::string("hello\0\0\0", 8));
     // Some ciphertexts hold a zero byte; they must decipher all the same.
     EXPECT_EQ(m_lua.run("for i = 0, 5000 do"
                         "  local text = 'value-' .. i"
@@ -36,20 +36,20 @@ TEST_F(EncryptoScript, DecryptoStrIsBinarySafe)
                         "    return EncryptoUtil:DecryptoStr(cipher):sub(1, #text) == text and 'ok' or 'bad'"
                         "  end"
                         " end return 'none found'"),
-              "ok");
+        "ok");
 }
 
 TEST_F(EncryptoScript, DynamicValues)
 {
     EXPECT_EQ(m_lua.run("local v = DynamicValueInt:create(42) local a = v:getValue() v:setValue(-7)"
                         " return a .. ',' .. v:getValue()"),
-              "42,-7");
+        "42,-7");
     EXPECT_EQ(m_lua.run("local b = DynamicValueBool:create(true) local a = b:getValue() b:setValue(false)"
                         " return tostring(a) .. ',' .. tostring(b:getValue())"),
-              "true,false");
+        "true,false");
     EXPECT_EQ(m_lua.run("local v = DynamicValueInt() v:setValue(5) local w = DynamicValueInt:new()"
                         " w:setValue(6) local s = v:getValue() + w:getValue() w:delete()"
                         " local b = DynamicValueBool:new_local() return s .. tostring(b:getValue())"),
-              "11false");
+        "11false");
     EXPECT_EQ(m_lua.run("return tostring(tolua.type(DynamicValueInt:create(1)))"), "DynamicValueInt");
 }

@@ -14,8 +14,7 @@ namespace {
 struct FreeBuffer {
     void operator()(void* p) const { EncryptoUtil::freeBuffer(p); }
 };
-template <class T>
-using Buffer = std::unique_ptr<T, FreeBuffer>;
+template <class T> using Buffer = std::unique_ptr<T, FreeBuffer>;
 
 std::string fromHex(const std::string& hex)
 {
@@ -39,7 +38,7 @@ std::string decrypt(const std::string& bytes)
     int length = -1;
     Buffer<unsigned char> plain(EncryptoUtil::DecryptoStr(bytes.data(), bytes.size(), &length));
     EXPECT_NE(plain, nullptr);
-    return {reinterpret_cast<const char*>(plain.get()), std::size_t(length)};
+    return { reinterpret_cast<const char*>(plain.get()), std::size_t(length) };
 }
 
 const std::string kKey = std::string(COURTSIDE_CRYPTO_KEY_HEAD) + COURTSIDE_CRYPTO_KEY_TAIL;
@@ -58,7 +57,8 @@ TEST(EncryptoUtil, HexOutputHasTwoDigitsPerCipherByte)
         std::size_t textLength;
         int hexLength;
     };
-    const Case cases[] = {{0, 0}, {1, 8}, {3, 8}, {4, 8}, {5, 16}, {8, 16}, {9, 24}, {100, 200}};
+    const Case cases[]
+        = { { 0, 0 }, { 1, 8 }, { 3, 8 }, { 4, 8 }, { 5, 16 }, { 8, 16 }, { 9, 24 }, { 100, 200 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.textLength);
         const std::string hex = encrypt(std::string(c.textLength, 'x'));
@@ -78,8 +78,7 @@ TEST(EncryptoUtil, EnciphersWithTheAssembledKeyInThePlainLayout)
 {
     const std::string text = "player=11;score=98";
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    const auto cipher =
-        engine::xxteaEncrypt(bytes, engine::makeXxteaKey(kKey), engine::XxteaLayout::Plain);
+    const auto cipher = engine::xxteaEncrypt(bytes, engine::makeXxteaKey(kKey), engine::XxteaLayout::Plain);
     EXPECT_EQ(fromHex(encrypt(text)), std::string(cipher.begin(), cipher.end()));
 }
 
@@ -105,7 +104,7 @@ TEST(EncryptoUtil, CiphertextHoldingAZeroByteStillDeciphers)
 
 TEST(EncryptoUtil, LengthVariantRoundTripsAndRejectsOtherData)
 {
-    for (const std::string text : {"a", "abc", "abcd", "hello world", "{\"k\":[1,2,3]}"}) {
+    for (const std::string text : { "a", "abc", "abcd", "hello world", "{\"k\":[1,2,3]}" }) {
         SCOPED_TRACE(text);
         int hexLength = 0;
         Buffer<char> hex(EncryptoUtil::EncryptoStrNew(text.c_str(), &hexLength));

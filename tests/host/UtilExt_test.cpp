@@ -23,9 +23,9 @@ const std::string kConfig = "{\"arena\":\"north\",\"courts\":[1,2,3],\"night\":t
 std::string encrypted(const std::string& text, const std::string& key)
 {
     const std::vector<std::uint8_t> plain(text.begin(), text.end());
-    const auto cipher =
-        engine::xxteaEncrypt(plain, engine::makeXxteaKey(key), engine::XxteaLayout::WithLength);
-    return {cipher.begin(), cipher.end()};
+    const auto cipher
+        = engine::xxteaEncrypt(plain, engine::makeXxteaKey(key), engine::XxteaLayout::WithLength);
+    return { cipher.begin(), cipher.end() };
 }
 
 class GetConfigByName : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
     {
         auto* files = engine::FileUtils::getInstance();
         m_savedPaths = files->getSearchPaths();
-        files->setSearchPaths({m_folder.str() + "/config"});
+        files->setSearchPaths({ m_folder.str() + "/config" });
     }
     void TearDown() override { engine::FileUtils::getInstance()->setSearchPaths(m_savedPaths); }
 
@@ -64,12 +64,12 @@ TEST_F(GetConfigByName, ReadsEncryptedAndPlainFiles)
         bool parsed;
     };
     const Case cases[] = {
-        {"encrypted with the game key", encrypted(kConfig, getGameTeaKey()), true, true},
-        {"plain file with the flag set", kConfig + "\n", true, true},
-        {"plain file without the flag", kConfig, false, true},
-        {"encrypted with another key", encrypted(kConfig, "not-the-game-key"), true, false},
-        {"encrypted but read as plain", encrypted(kConfig, getGameTeaKey()), false, false},
-        {"plain garbage with the flag set", "\x01\x02 not json at all", true, false},
+        { "encrypted with the game key", encrypted(kConfig, getGameTeaKey()), true, true },
+        { "plain file with the flag set", kConfig + "\n", true, true },
+        { "plain file without the flag", kConfig, false, true },
+        { "encrypted with another key", encrypted(kConfig, "not-the-game-key"), true, false },
+        { "encrypted but read as plain", encrypted(kConfig, getGameTeaKey()), false, false },
+        { "plain garbage with the flag set", "\x01\x02 not json at all", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,7 +88,7 @@ TEST_F(GetConfigByName, ReadsEncryptedAndPlainFiles)
 TEST_F(GetConfigByName, EncryptedFileOfEveryPaddingLengthReadsBack)
 {
     // The plaintext length decides the padding of the last word; all four cases.
-    for (const char* text : {"[1]", "[12]", "[123]", "[1234]", "{\"a\":\"\xc3\xa9\"}"}) {
+    for (const char* text : { "[1]", "[12]", "[123]", "[1234]", "{\"a\":\"\xc3\xa9\"}" }) {
         SCOPED_TRACE(text);
         auto json = read("pad.json", encrypted(text, getGameTeaKey()), true);
         ASSERT_NE(json, nullptr);
@@ -129,7 +129,7 @@ void writePng(const std::string& path, int width, int height, bool withAlpha)
                 pixels[std::size_t((y * width + x) * 4 + 3)] = png_byte(x + 10 * y);
     }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    png_image image{};
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
@@ -137,7 +137,7 @@ void writePng(const std::string& path, int width, int height, bool withAlpha)
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr));
 }
 
-class ImageAlpha : public GetConfigByName {};
+class ImageAlpha : public GetConfigByName { };
 
 } // namespace
 
@@ -149,9 +149,18 @@ TEST_F(ImageAlpha, ReadsThePixelOrGivesMinusOne)
         int alpha;
     };
     const Case cases[] = {
-        {{0, 0}, 0},      {{3, 0}, 3},     {{0, 2}, 20},  {{3, 2}, 23},   {{2.9f, 1.9f}, 12},
-        {{-0.5f, 0}, 0},  {{4, 0}, -1},    {{0, 3}, -1},  {{-1, 0}, -1},  {{0, -1}, -1},
-        {{1e30f, 0}, -1}, {{0, -1e30f}, -1},
+        { { 0, 0 }, 0 },
+        { { 3, 0 }, 3 },
+        { { 0, 2 }, 20 },
+        { { 3, 2 }, 23 },
+        { { 2.9f, 1.9f }, 12 },
+        { { -0.5f, 0 }, 0 },
+        { { 4, 0 }, -1 },
+        { { 0, 3 }, -1 },
+        { { -1, 0 }, -1 },
+        { { 0, -1 }, -1 },
+        { { 1e30f, 0 }, -1 },
+        { { 0, -1e30f }, -1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
@@ -163,10 +172,10 @@ TEST_F(ImageAlpha, UnreadableOrAlphaLessImagesGiveMinusOne)
 {
     writePng(m_folder.str() + "/config/opaque.png", 2, 2, false);
     m_folder.write("config/broken.png", "\x89PNG not really");
-    EXPECT_EQ(getImageAlphaByFileNameAndPoint("opaque.png", {0, 0}), -1);
-    EXPECT_EQ(getImageAlphaByFileNameAndPoint("broken.png", {0, 0}), -1);
-    EXPECT_EQ(getImageAlphaByFileNameAndPoint("missing.png", {0, 0}), -1);
-    EXPECT_EQ(getImageAlphaByFileNameAndPoint(nullptr, {0, 0}), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint("opaque.png", { 0, 0 }), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint("broken.png", { 0, 0 }), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint("missing.png", { 0, 0 }), -1);
+    EXPECT_EQ(getImageAlphaByFileNameAndPoint(nullptr, { 0, 0 }), -1);
 }
 
 TEST(UtilExtDeathTest, ExitGameEndsTheDirector)

@@ -1,4 +1,4 @@
-#include "host/ScriptState.h"
+#include "host/LuaModuleState.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace {
 
 class util_jsonScript : public ::testing::Test {
 protected:
-    hosttest::ScriptState m_lua;
+    hosttest::LuaModuleState m_lua;
 };
 
 } // namespace
@@ -15,7 +15,7 @@ TEST_F(util_jsonScript, TypeCodesAreClassConstants)
 {
     EXPECT_EQ(m_lua.run("return table.concat({util_json.ENull, util_json.EString, util_json.ENumber,"
                         " util_json.EBool, util_json.EArray, util_json.ENode, util_json.EError}, ',')"),
-              "0,1,2,3,4,5,6");
+        "0,1,2,3,4,5,6");
 }
 
 TEST_F(util_jsonScript, ConstructorsParseCopyOrStartEmpty)
@@ -25,14 +25,14 @@ TEST_F(util_jsonScript, ConstructorsParseCopyOrStartEmpty)
         const char* result;
     };
     const Case cases[] = {
-        {"return util_json('{\"a\":[1,2]}'):getFormatBuffer()", "{\"a\":[1,2]}"},
-        {"return util_json:new_local('[true]'):getFormatBuffer()", "[true]"},
-        {"local j = util_json:new('null') local t = j:nodeType() j:delete() return t", "0"},
-        {"return util_json():nodeType()", "6"},
-        {"return tostring(util_json('not json'):isEmpty())", "true"},
-        {"local a = util_json('{\"k\":1}') local b = util_json(a) b:addJson('m', 2)"
-         " return a:getFormatBuffer() .. b:getFormatBuffer()",
-         "{\"k\":1}{\"k\":1,\"m\":2}"},
+        { "return util_json('{\"a\":[1,2]}'):getFormatBuffer()", "{\"a\":[1,2]}" },
+        { "return util_json:new_local('[true]'):getFormatBuffer()", "[true]" },
+        { "local j = util_json:new('null') local t = j:nodeType() j:delete() return t", "0" },
+        { "return util_json():nodeType()", "6" },
+        { "return tostring(util_json('not json'):isEmpty())", "true" },
+        { "local a = util_json('{\"k\":1}') local b = util_json(a) b:addJson('m', 2)"
+          " return a:getFormatBuffer() .. b:getFormatBuffer()",
+            "{\"k\":1}{\"k\":1,\"m\":2}" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chunk);
@@ -45,25 +45,26 @@ TEST_F(util_jsonScript, NumbersFromScriptsAreStoredAsIntegers)
     EXPECT_EQ(m_lua.run("local j = util_json() j:addJson('a', 1.9) j:addJson('b', -2.75)"
                         " j:addJson('c', '12') j:addJson('d', 'text') j:addJson('e', false)"
                         " return j:getFormatBuffer()"),
-              "{\"a\":1,\"b\":-2,\"c\":12,\"d\":\"text\",\"e\":false}");
+        "{\"a\":1,\"b\":-2,\"c\":12,\"d\":\"text\",\"e\":false}");
     EXPECT_EQ(m_lua.run("local j = util_json() j:createArrayNode() j:addJson('x', 5) j:addJson('y', 's')"
                         " return j:getFormatBuffer()"),
-              "[5,\"s\"]");
+        "[5,\"s\"]");
 }
 
 TEST_F(util_jsonScript, ChildViewsAreNotCollected)
 {
     // Views pushed many times and collected must leave the parent's nodes alone.
-    EXPECT_EQ(m_lua.run("local j = util_json('{\"team\":{\"name\":\"east\"},\"list\":[1,2,3]}')"
-                        " for i = 1, 200 do local v = j:getNodeWithKey('team') local w = j:getNodeAt(1) end"
-                        " collectgarbage() collectgarbage()"
-                        " local list = j:getNodeWithKey('list')"
-                        " return j:getNodeWithKey('team'):getNodeWithKey('name'):toStr() .. list:getNodeCount()"
-                        " .. list:getNodeAt(2):toInt()"),
-              "east33");
+    EXPECT_EQ(
+        m_lua.run("local j = util_json('{\"team\":{\"name\":\"east\"},\"list\":[1,2,3]}')"
+                  " for i = 1, 200 do local v = j:getNodeWithKey('team') local w = j:getNodeAt(1) end"
+                  " collectgarbage() collectgarbage()"
+                  " local list = j:getNodeWithKey('list')"
+                  " return j:getNodeWithKey('team'):getNodeWithKey('name'):toStr() .. list:getNodeCount()"
+                  " .. list:getNodeAt(2):toInt()"),
+        "east33");
     EXPECT_EQ(m_lua.run("local j = util_json('{\"a\":1}')"
                         " return tostring(j:getNodeWithKey('b')) .. tostring(j:getNodeAt(j:getNodeCount()))"),
-              "nilnil");
+        "nilnil");
 }
 
 TEST_F(util_jsonScript, CollectedChildAppendedIsFreedOnceByTheParent)
@@ -73,13 +74,13 @@ TEST_F(util_jsonScript, CollectedChildAppendedIsFreedOnceByTheParent)
                         " collectgarbage() collectgarbage()"
                         " p:addJson('y', 2)"
                         " return p:getFormatBuffer()"),
-              "{\"c\":{\"x\":1},\"y\":2}");
+        "{\"c\":{\"x\":1},\"y\":2}");
     // The parent goes first this time; the child handle is collected after it.
     EXPECT_EQ(m_lua.run("local c = util_json('{\"x\":1}')"
                         " do local p = util_json() p:addJson('c', c) end"
                         " collectgarbage() collectgarbage()"
                         " c = nil collectgarbage() return 'done'"),
-              "done");
+        "done");
 }
 
 TEST_F(util_jsonScript, GettersAndIterators)
@@ -88,19 +89,19 @@ TEST_F(util_jsonScript, GettersAndIterators)
                         " return j:getNodeAt(0):getKey() .. j:getNodeWithKey('s'):toStr()"
                         " .. j:getNodeWithKey('f'):toFloat() .. j:getNodeWithKey('f'):toInt()"
                         " .. tostring(j:getNodeWithKey('b'):toBool())"),
-              "stxt2.52true");
+        "stxt2.52true");
     EXPECT_EQ(m_lua.run("local j = util_json('[1]') local b, e = j:begin(), j['end'](j)"
                         " return tolua.type(b) .. ' ' .. tolua.type(e)"),
-              "util_json_iterator util_json_iterator");
+        "util_json_iterator util_json_iterator");
     // Scripts hold no library buffer, so freeing from a script is harmless.
     EXPECT_EQ(m_lua.run("local j = util_json('[1]') util_json:freeWriteBuffer(j) return j:getFormatBuffer()"),
-              "[1]");
+        "[1]");
 }
 
 TEST_F(util_jsonScript, ArgumentErrorsAreLuaErrors)
 {
-    EXPECT_NE(m_lua.error("util_json():addJson({}, 1)").find("error in function 'addJson'."),
-              std::string::npos);
-    EXPECT_NE(m_lua.error("util_json():getNodeAt('x')").find("error in function 'getNodeAt'."),
-              std::string::npos);
+    EXPECT_NE(
+        m_lua.error("util_json():addJson({}, 1)").find("error in function 'addJson'."), std::string::npos);
+    EXPECT_NE(
+        m_lua.error("util_json():getNodeAt('x')").find("error in function 'getNodeAt'."), std::string::npos);
 }

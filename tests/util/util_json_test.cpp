@@ -17,7 +17,7 @@ struct TypeCase {
 
 TEST(util_json, TextThatIsNotJsonGivesTheEmptyDocument)
 {
-    const char* cases[] = {"", "{", "[1,2", "{} x", "nope", "{\"a\":}", "\"open", "1 2", "{}]"};
+    const char* cases[] = { "", "{", "[1,2", "{} x", "nope", "{\"a\":}", "\"open", "1 2", "{}]" };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         util_json doc(text);
@@ -36,9 +36,14 @@ TEST(util_json, TextThatIsNotJsonGivesTheEmptyDocument)
 TEST(util_json, NodeTypesFollowTheValues)
 {
     const TypeCase cases[] = {
-        {"null", util_json::ENull},  {"\"text\"", util_json::EString}, {"-12.5e1", util_json::ENumber},
-        {"true", util_json::EBool},  {"false", util_json::EBool},      {"[1, 2]", util_json::EArray},
-        {"{\"a\": 1}", util_json::ENode}, {" \n{}\t", util_json::ENode},
+        { "null", util_json::ENull },
+        { "\"text\"", util_json::EString },
+        { "-12.5e1", util_json::ENumber },
+        { "true", util_json::EBool },
+        { "false", util_json::EBool },
+        { "[1, 2]", util_json::EArray },
+        { "{\"a\": 1}", util_json::ENode },
+        { " \n{}\t", util_json::ENode },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,8 +67,8 @@ TEST(util_json, InitReplacesTheDocument)
 
 class util_jsonReading : public ::testing::Test {
 protected:
-    util_json m_doc{"{\"name\":\"court\",\"size\":28.5,\"open\":true,\"Name\":\"other\","
-                    "\"players\":[{\"id\":7},{\"id\":8}],\"none\":null,\"name\":\"second\"}"};
+    util_json m_doc { "{\"name\":\"court\",\"size\":28.5,\"open\":true,\"Name\":\"other\","
+                      "\"players\":[{\"id\":7},{\"id\":8}],\"none\":null,\"name\":\"second\"}" };
 };
 
 TEST_F(util_jsonReading, ChildViewsAreFoundByIndexAndKey)
@@ -90,7 +95,7 @@ TEST_F(util_jsonReading, ChildViewsAreFoundByIndexAndKey)
     EXPECT_EQ(players->nodeType(), util_json::EArray);
     EXPECT_EQ(players->getNodeAt(1)->getNodeWithKey("id")->toInt(), 8);
     EXPECT_EQ(players->getNodeAt(1)->getKey(), ""); // array elements have no name
-    EXPECT_EQ(m_doc.getKey(), "");                  // nor has the root
+    EXPECT_EQ(m_doc.getKey(), ""); // nor has the root
 }
 
 TEST_F(util_jsonReading, ChildViewsNeverOwnTheirNode)
@@ -132,17 +137,17 @@ TEST(util_json, GettersConvertTheValue)
         bool boolean;
     };
     const Case cases[] = {
-        {"\"court\"", "court", 0, 0.0f, false},
-        {"\"12.75\"", "12.75", 12, 12.75f, true},
-        {"\"true\"", "true", 0, 0.0f, true},
-        {"-3.9", "-3.9", -3, -3.9f, true},
-        {"42", "42", 42, 42.0f, true},
-        {"0", "0", 0, 0.0f, false},
-        {"1e300", "1e+300", 2147483647, std::numeric_limits<float>::infinity(), true},
-        {"true", "true", 1, 1.0f, true},
-        {"false", "false", 0, 0.0f, false},
-        {"null", "", 0, 0.0f, false},
-        {"[1]", "", 0, 0.0f, false},
+        { "\"court\"", "court", 0, 0.0f, false },
+        { "\"12.75\"", "12.75", 12, 12.75f, true },
+        { "\"true\"", "true", 0, 0.0f, true },
+        { "-3.9", "-3.9", -3, -3.9f, true },
+        { "42", "42", 42, 42.0f, true },
+        { "0", "0", 0, 0.0f, false },
+        { "1e300", "1e+300", 2147483647, std::numeric_limits<float>::infinity(), true },
+        { "true", "true", 1, 1.0f, true },
+        { "false", "false", 0, 0.0f, false },
+        { "null", "", 0, 0.0f, false },
+        { "[1]", "", 0, 0.0f, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -228,7 +233,7 @@ TEST(util_json, ValuesOnlyHoldChildrenInContainers)
 TEST(util_json, AppendedChildBelongsToTheParentOnce)
 {
     // Either destruction order must free the child's tree exactly once.
-    for (bool parentFirst : {true, false}) {
+    for (bool parentFirst : { true, false }) {
         SCOPED_TRACE(parentFirst);
         auto parent = std::make_unique<util_json>();
         auto child = std::make_unique<util_json>();
@@ -274,8 +279,8 @@ TEST(util_json, AppendingAViewOrItselfAppendsACopy)
     EXPECT_EQ(target.getFormatBuffer(), "{\"copy\":{\"players\":[1,2]}}");
 
     target.addJson("self", &target);
-    EXPECT_EQ(target.getFormatBuffer(),
-              "{\"copy\":{\"players\":[1,2]},\"self\":{\"copy\":{\"players\":[1,2]}}}");
+    EXPECT_EQ(
+        target.getFormatBuffer(), "{\"copy\":{\"players\":[1,2]},\"self\":{\"copy\":{\"players\":[1,2]}}}");
 
     // A document appended into its own child is copied too: moving would make a cycle.
     util_json root("{\"inner\":{}}");

@@ -130,8 +130,8 @@ int main(int argc, char** argv)
         }
     }
     if (options.command != "encrypt" && options.command != "decrypt")
-        return usageError(options.command.empty() ? "no command given"
-                                                  : "unknown command " + options.command);
+        return usageError(
+            options.command.empty() ? "no command given" : "unknown command " + options.command);
     if (options.files.size() != 2)
         return usageError("expected INPUT and OUTPUT");
     if (options.key && options.keyFile)
@@ -162,8 +162,8 @@ int main(int argc, char** argv)
         return failure(error);
     if (data->empty())
         return failure(input + " is empty");
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data->data()),
-                                              data->size());
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(data->data()), data->size());
     const engine::XxteaKey teaKey = engine::makeXxteaKey(key);
 
     std::vector<std::uint8_t> result;

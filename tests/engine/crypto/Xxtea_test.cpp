@@ -29,7 +29,10 @@ std::string toHex(const std::vector<std::uint8_t>& bytes)
     return hex;
 }
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytesOf(const std::string& text)
+{
+    return { text.begin(), text.end() };
+}
 
 std::vector<std::uint8_t> pattern(std::size_t size)
 {
@@ -58,16 +61,16 @@ struct ReferenceVector {
 };
 
 const ReferenceVector kReferenceVectors[] = {
-    {"fenwick-marmalades", "61", "5dbe2820daaadac7"},
-    {"fenwick-marmalades", "61626364", "52a9b124c94853fd"},
-    {"fenwick-marmalades", "68656c6c6f", "f58a1e070e590e92a1cff321"},
-    {"fenwick-marmalades",
-     "7b226e616d65223a22636f757274222c22706c6179657273223a5b312c322c335d2c226f70656e223a747275657d",
-     "672a33250da894b9d1c0e9d77765d901e059b43cb1adf6ec7252ad6c1c3986469665d56a2eb556be60b8c960db1adb"
-     "0815e7665b"},
-    {"1234567890", "48656c6c6f20576f726c6421", "d5fb9a60e1a494a6035283d1792fd2d4"},
-    {"0123456789abcdef", "0000000000000000", "6fa0b97995f7731a34295ce8"},
-    {"", "73686f7274206b6579", "101266fd2cc685cc97cd881d57766a21"},
+    { "fenwick-marmalades", "61", "5dbe2820daaadac7" },
+    { "fenwick-marmalades", "61626364", "52a9b124c94853fd" },
+    { "fenwick-marmalades", "68656c6c6f", "f58a1e070e590e92a1cff321" },
+    { "fenwick-marmalades",
+        "7b226e616d65223a22636f757274222c22706c6179657273223a5b312c322c335d2c226f70656e223a747275657d",
+        "672a33250da894b9d1c0e9d77765d901e059b43cb1adf6ec7252ad6c1c3986469665d56a2eb556be60b8c960db1adb"
+        "0815e7665b" },
+    { "1234567890", "48656c6c6f20576f726c6421", "d5fb9a60e1a494a6035283d1792fd2d4" },
+    { "0123456789abcdef", "0000000000000000", "6fa0b97995f7731a34295ce8" },
+    { "", "73686f7274206b6579", "101266fd2cc685cc97cd881d57766a21" },
 };
 
 } // namespace
@@ -92,7 +95,7 @@ TEST(Xxtea, LongInputMatchesReferenceLibrary)
     const auto key = engine::makeXxteaKey("fenwick-marmalades");
     const auto cipher = engine::xxteaEncrypt(pattern(1000), key, XxteaLayout::WithLength);
     ASSERT_EQ(cipher.size(), 1004u);
-    EXPECT_EQ(toHex({cipher.begin(), cipher.begin() + 16}), "209ebc8810ce28f6e9d02a10b34e4e89");
+    EXPECT_EQ(toHex({ cipher.begin(), cipher.begin() + 16 }), "209ebc8810ce28f6e9d02a10b34e4e89");
     EXPECT_EQ(fnv1a(cipher), 0xf75c4d6c7356ff20ull);
 }
 
@@ -101,8 +104,7 @@ TEST(Xxtea, PlainLayoutEnciphersTheWordsAsTheyAre)
     // The reference library's output for "abcd" is the plain encipherment of the two
     // words "abcd" and 4 (its length word).
     const auto key = engine::makeXxteaKey("fenwick-marmalades");
-    const auto cipher =
-        engine::xxteaEncrypt(fromHex("6162636404000000"), key, XxteaLayout::Plain);
+    const auto cipher = engine::xxteaEncrypt(fromHex("6162636404000000"), key, XxteaLayout::Plain);
     EXPECT_EQ(toHex(cipher), "52a9b124c94853fd");
 
     const auto plain = engine::xxteaDecrypt(cipher, key, XxteaLayout::Plain);
@@ -127,7 +129,7 @@ TEST(Xxtea, SingleWordComesBackUnchanged)
         const char* text;
         const char* expectedHex;
     };
-    const Case cases[] = {{"a", "61000000"}, {"abc", "61626300"}, {"abcd", "61626364"}};
+    const Case cases[] = { { "a", "61000000" }, { "abc", "61626300" }, { "abcd", "61626364" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(toHex(engine::xxteaEncrypt(bytesOf(c.text), key, XxteaLayout::Plain)), c.expectedHex);
@@ -146,7 +148,7 @@ TEST(Xxtea, SingleWordComesBackUnchanged)
 TEST(Xxtea, EmptyInputGivesEmptyOutput)
 {
     const auto key = engine::makeXxteaKey("k");
-    for (auto layout : {XxteaLayout::Plain, XxteaLayout::WithLength}) {
+    for (auto layout : { XxteaLayout::Plain, XxteaLayout::WithLength }) {
         EXPECT_TRUE(engine::xxteaEncrypt({}, key, layout).empty());
         auto plain = engine::xxteaDecrypt({}, key, layout);
         ASSERT_TRUE(plain.has_value());
@@ -172,12 +174,14 @@ TEST(Xxtea, RoundTripsEveryLengthAroundTheWordBoundaries)
 TEST(Xxtea, LengthCheckRejectsWrongKeysAndPlainData)
 {
     const auto key = engine::makeXxteaKey("fenwick-marmalades");
-    const auto cipher = engine::xxteaEncrypt(bytesOf("{\"level\":3,\"name\":\"arena\"}"), key,
-                                             XxteaLayout::WithLength);
-    EXPECT_FALSE(engine::xxteaDecrypt(cipher, engine::makeXxteaKey("another-key-here"),
-                                      XxteaLayout::WithLength).has_value());
-    EXPECT_FALSE(engine::xxteaDecrypt(bytesOf("{\"level\":3,\"name\":\"arena\"}\n"), key,
-                                      XxteaLayout::WithLength).has_value());
+    const auto cipher
+        = engine::xxteaEncrypt(bytesOf("{\"level\":3,\"name\":\"arena\"}"), key, XxteaLayout::WithLength);
+    EXPECT_FALSE(
+        engine::xxteaDecrypt(cipher, engine::makeXxteaKey("another-key-here"), XxteaLayout::WithLength)
+            .has_value());
+    EXPECT_FALSE(
+        engine::xxteaDecrypt(bytesOf("{\"level\":3,\"name\":\"arena\"}\n"), key, XxteaLayout::WithLength)
+            .has_value());
 }
 
 TEST(Xxtea, LengthCheckBoundsAreInclusive)
@@ -188,10 +192,10 @@ TEST(Xxtea, LengthCheckBoundsAreInclusive)
         std::uint32_t length;
         bool accepted;
     };
-    const Case cases[] = {{4, false}, {5, true}, {8, true}, {9, false}, {0xffffffffu, false}};
+    const Case cases[] = { { 4, false }, { 5, true }, { 8, true }, { 9, false }, { 0xffffffffu, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        std::vector<std::uint32_t> words = {0x64636261u, 0x68676665u, c.length};
+        std::vector<std::uint32_t> words = { 0x64636261u, 0x68676665u, c.length };
         engine::xxteaEncipherWords(words.data(), words.size(), key);
         std::vector<std::uint8_t> bytes(12);
         for (std::size_t i = 0; i < 12; ++i)
@@ -208,6 +212,6 @@ TEST(Xxtea, KeyUsesTheFirstSixteenBytesZeroPadded)
 {
     EXPECT_EQ(engine::makeXxteaKey("fenwick-marmalades"), engine::makeXxteaKey("fenwick-marmalad"));
     EXPECT_EQ(engine::makeXxteaKey("abc"), engine::makeXxteaKey(std::string("abc\0\0\0", 6)));
-    const engine::XxteaKey expected = {0x64636261u, 0, 0, 0};
+    const engine::XxteaKey expected = { 0x64636261u, 0, 0, 0 };
     EXPECT_EQ(engine::makeXxteaKey("abcd"), expected);
 }

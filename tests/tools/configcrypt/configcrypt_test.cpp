@@ -17,7 +17,7 @@ const std::string kTool = std::string(COURTSIDE_BINARY_DIR) + "/tools/configcryp
 std::string readAll(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 std::string toHex(const std::string& bytes)
@@ -61,8 +61,8 @@ TEST_F(ConfigCrypt, EncryptedFileReadsBackThroughTheLoader)
     EXPECT_EQ(cipher.size() % 4, 0u);
     EXPECT_EQ(cipher.find("league"), std::string::npos);
 
-    std::unique_ptr<util_json> json(decodeConfigData(
-        reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(), true));
+    std::unique_ptr<util_json> json(
+        decodeConfigData(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(), true));
     EXPECT_EQ(json->getNodeWithKey("league")->toStr(), "east");
 
     ASSERT_EQ(run("decrypt " + path("config.dat") + " " + path("back.json")), 0) << m_errors;
@@ -83,9 +83,8 @@ TEST_F(ConfigCrypt, KeysFromTheCommandLineOrAFile)
 {
     m_folder.write("config.json", kConfig);
     m_folder.write("key.txt", "team-key-0123456789\n");
-    ASSERT_EQ(run("encrypt --key-file " + path("key.txt") + " " + path("config.json") + " " +
-                  path("a.dat")),
-              0)
+    ASSERT_EQ(
+        run("encrypt --key-file " + path("key.txt") + " " + path("config.json") + " " + path("a.dat")), 0)
         << m_errors;
     ASSERT_EQ(run("encrypt --key team-key-0123456789 " + path("config.json") + " " + path("b.dat")), 0);
     EXPECT_EQ(readAll(path("a.dat")), readAll(path("b.dat")));
@@ -110,17 +109,17 @@ TEST_F(ConfigCrypt, ReportsClearErrors)
         std::string message;
     };
     const Case cases[] = {
-        {"", 2, "no command given"},
-        {"scramble a b", 2, "unknown command scramble"},
-        {"encrypt " + path("config.json"), 2, "expected INPUT and OUTPUT"},
-        {"encrypt --key", 2, "--key needs a value"},
-        {"encrypt --frobnicate a b", 2, "unknown option --frobnicate"},
-        {"decrypt --raw a b", 2, "--raw only applies to encrypt"},
-        {"encrypt " + path("missing.json") + " " + path("x"), 1, "cannot open " + path("missing.json")},
-        {"encrypt " + path("notjson.txt") + " " + path("x"), 1, "is not valid JSON"},
-        {"encrypt " + path("empty.json") + " " + path("x"), 1, "is empty"},
-        {"decrypt " + path("config.json") + " " + path("x"), 1, "does not decipher with this key"},
-        {"encrypt --key '' " + path("config.json") + " " + path("x"), 1, "the key is empty"},
+        { "", 2, "no command given" },
+        { "scramble a b", 2, "unknown command scramble" },
+        { "encrypt " + path("config.json"), 2, "expected INPUT and OUTPUT" },
+        { "encrypt --key", 2, "--key needs a value" },
+        { "encrypt --frobnicate a b", 2, "unknown option --frobnicate" },
+        { "decrypt --raw a b", 2, "--raw only applies to encrypt" },
+        { "encrypt " + path("missing.json") + " " + path("x"), 1, "cannot open " + path("missing.json") },
+        { "encrypt " + path("notjson.txt") + " " + path("x"), 1, "is not valid JSON" },
+        { "encrypt " + path("empty.json") + " " + path("x"), 1, "is empty" },
+        { "decrypt " + path("config.json") + " " + path("x"), 1, "does not decipher with this key" },
+        { "encrypt --key '' " + path("config.json") + " " + path("x"), 1, "the key is empty" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
