@@ -8,6 +8,7 @@ namespace {
 // Low-speed abort: below 1 byte per second for 5 seconds.
 constexpr long kLowSpeedLimit = 1;
 constexpr long kLowSpeedSeconds = 5;
+constexpr long kReceiveBufferBytes = 128 * 1024;
 
 // libcurl must be initialised once before handles are made from several threads.
 void initialiseCurlOnce()
@@ -107,6 +108,8 @@ CurlTransfer::Outcome CurlTransfer::download(const std::string& url, FILE* targe
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    // Larger blocks than the 16 KB default: fewer callbacks and writes per megabyte.
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
 
     Outcome outcome;
     outcome.transferred = curl_easy_perform(m_curl) == CURLE_OK;
