@@ -88,7 +88,7 @@ void BM_DownloadAgainstCurl(benchmark::State& state)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     auto runCurl = [&] {
-        const char* curlArgs[] = {"curl", "-s", "-o", other.c_str(), url.c_str(), nullptr};
+        const char* curlArgs[] = { "curl", "-s", "-o", other.c_str(), url.c_str(), nullptr };
         auto start = std::chrono::steady_clock::now();
         testsupport::runQuietly(curlArgs);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -128,6 +128,11 @@ void BM_DownloadAgainstCurl(benchmark::State& state)
     fs::remove_all(work);
 }
 
-BENCHMARK(BM_DownloadAgainstCurl)->Arg(50)->Arg(500)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadAgainstCurl)
+    ->Arg(50)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,13 +44,14 @@ void BM_UpZipFileAgainstUnzipCommand(benchmark::State& state)
     const std::string source = root + "/source";
     std::mt19937 random(42);
     for (int i = 0; i < kFiles; ++i) {
-        fs::path file = fs::path(source) / ("folder" + std::to_string(i % 40)) / ("file" + std::to_string(i) + ".dat");
+        fs::path file
+            = fs::path(source) / ("folder" + std::to_string(i % 40)) / ("file" + std::to_string(i) + ".dat");
         fs::create_directories(file.parent_path());
         std::string bytes = fileContents(random, i);
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const std::string archive = root + "/big.zip";
-    const char* zipArgs[] = {"zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr};
+    const char* zipArgs[] = { "zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr };
     if (testsupport::runQuietly(zipArgs, source) != 0) {
         state.SkipWithError("the zip command failed");
         fs::remove_all(root);
@@ -65,7 +66,7 @@ void BM_UpZipFileAgainstUnzipCommand(benchmark::State& state)
         double oursNow = secondsOf([&] {
             benchmark::DoNotOptimize(download::unzipArchive(archive.c_str(), mine.c_str(), false, nullptr));
         });
-        const char* unzipArgs[] = {"unzip", "-o", "-q", archive.c_str(), "-d", other.c_str(), nullptr};
+        const char* unzipArgs[] = { "unzip", "-o", "-q", archive.c_str(), "-d", other.c_str(), nullptr };
         theirs += secondsOf([&] { testsupport::runQuietly(unzipArgs); });
         ours += oursNow;
         state.SetIterationTime(oursNow);
@@ -75,7 +76,8 @@ void BM_UpZipFileAgainstUnzipCommand(benchmark::State& state)
     state.counters["upZipFile_s"] = ours / static_cast<double>(state.iterations());
     state.counters["unzip_s"] = theirs / static_cast<double>(state.iterations());
     state.counters["ratio"] = ours / theirs;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * static_cast<int64_t>(kFileBytes));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * kFiles * static_cast<int64_t>(kFileBytes));
     fs::remove_all(root);
 }
 

@@ -8,11 +8,11 @@ class ExtDownloadClient;
 // One event of the download worker on its way to the main thread (see Helper).
 struct _Message {
     enum Type : int {
-        kSuccess = 0,             // SuccessPayload: download (and unpacking) finished
-        kState = 1,               // CodePayload
-        kDownloadProgress = 2,    // ProgressPayload: bytes
-        kError = 3,               // CodePayload
-        kUncompressProgress = 4,  // ProgressPayload: entries
+        kSuccess = 0, // SuccessPayload: download (and unpacking) finished
+        kState = 1, // CodePayload
+        kDownloadProgress = 2, // ProgressPayload: bytes
+        kError = 3, // CodePayload
+        kUncompressProgress = 4, // ProgressPayload: entries
     };
 
     struct SuccessPayload {

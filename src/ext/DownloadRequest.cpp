@@ -2,7 +2,10 @@
 
 #include "ext/download/ScriptHandlers.h"
 
-DownloadRequest::~DownloadRequest() { unregisterScriptTapHandler(); }
+DownloadRequest::~DownloadRequest()
+{
+    unregisterScriptTapHandler();
+}
 
 void DownloadRequest::registerScriptTapHandler(int handler)
 {
@@ -23,7 +26,10 @@ bool DownloadRequest::isZipPath(const std::string& path)
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0;
 }
 
-bool DownloadRequest::isZip() const { return isZipPath(m_savePath); }
+bool DownloadRequest::isZip() const
+{
+    return isZipPath(m_savePath);
+}
 
 DownloadRequest* DownloadRequest::cloneForWorker() const
 {

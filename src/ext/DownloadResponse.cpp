@@ -2,7 +2,8 @@
 
 #include "ext/DownloadRequest.h"
 
-DownloadResponse::DownloadResponse(DownloadRequest* request) : m_request(request)
+DownloadResponse::DownloadResponse(DownloadRequest* request)
+    : m_request(request)
 {
     if (m_request)
         m_request->retain();

@@ -26,7 +26,10 @@ constexpr const char* kTempSuffix = ".temp";
 // The length assumed when a request asks for no length query.
 constexpr int kPlaceholderLength = 100000000;
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler()
+{
+    return engine::Director::getInstance()->getScheduler();
+}
 
 // The folder part of a path, up to and including the last '/'; empty without one.
 std::string folderOf(const std::string& path)
@@ -120,7 +123,8 @@ void ExtDownloadClient::downloadRes(DownloadRequest* request)
 {
     scheduler()->resumeTarget(m_helper);
     if (!m_worker)
-        m_worker = std::make_unique<download::DownloadWorker>([this](DownloadRequest* r) { return serve(r); });
+        m_worker
+            = std::make_unique<download::DownloadWorker>([this](DownloadRequest* r) { return serve(r); });
     if (!m_worker->start()) {
         sendErrorMessage(static_cast<int>(Error::InitThread), 0);
         return;
@@ -135,7 +139,8 @@ void ExtDownloadClient::downloadRes(DownloadRequest* request)
             m_unzipDir = engine::FileUtils::getInstance()->getWritablePath();
         else if (m_unzipDir.back() != '/')
             m_unzipDir += '/';
-        m_backupLength = engine::UserDefault::getInstance()->getIntegerForKey(download::kRealFileSizeBackupKey);
+        m_backupLength
+            = engine::UserDefault::getInstance()->getIntegerForKey(download::kRealFileSizeBackupKey);
     }
     // The worker gets its own copy: the script may delete or collect its request (or
     // change it) at any time, and the copy holds no script handler.
@@ -144,24 +149,24 @@ void ExtDownloadClient::downloadRes(DownloadRequest* request)
 
 void ExtDownloadClient::sendStateMessage(int code, int value)
 {
-    m_helper->sendMessage(new _Message{_Message::kState, _Message::CodePayload{code, this, value}});
+    m_helper->sendMessage(new _Message { _Message::kState, _Message::CodePayload { code, this, value } });
 }
 
 void ExtDownloadClient::sendErrorMessage(int code, int value)
 {
-    m_helper->sendMessage(new _Message{_Message::kError, _Message::CodePayload{code, this, value}});
+    m_helper->sendMessage(new _Message { _Message::kError, _Message::CodePayload { code, this, value } });
 }
 
 void ExtDownloadClient::sendProgressMessage(int type, int current, int total)
 {
-    m_helper->sendMessage(new _Message{type, _Message::ProgressPayload{current, total, this}});
+    m_helper->sendMessage(new _Message { type, _Message::ProgressPayload { current, total, this } });
 }
 
 bool ExtDownloadClient::serve(DownloadRequest* request)
 {
     {
         std::lock_guard<std::mutex> lock(m_settingsMutex);
-        m_job.timeouts = {m_connectTimeout, m_readTimeout};
+        m_job.timeouts = { m_connectTimeout, m_readTimeout };
         m_job.unzipDir = m_unzipDir;
         m_job.backupLength = m_backupLength;
     }
@@ -186,14 +191,15 @@ bool ExtDownloadClient::serve(DownloadRequest* request)
     // request's count is never changed on two threads at once.
     auto* response = new DownloadResponse(request);
     request->release();
-    m_helper->sendMessage(new _Message{_Message::kSuccess, _Message::SuccessPayload{response, this}});
+    m_helper->sendMessage(new _Message { _Message::kSuccess, _Message::SuccessPayload { response, this } });
     return true;
 }
 
 bool ExtDownloadClient::takeFileLength(download::CurlTransfer& transfer, DownloadRequest* request)
 {
-    long long length = request->getNeedRequestLength() ? transfer.queryLength(request->getUrl(), m_job.timeouts)
-                                                       : kPlaceholderLength;
+    long long length = request->getNeedRequestLength()
+        ? transfer.queryLength(request->getUrl(), m_job.timeouts)
+        : kPlaceholderLength;
     m_fileLength = static_cast<int>(length);
     if (m_fileLength > 0)
         return true;
@@ -215,8 +221,8 @@ bool ExtDownloadClient::prepareDestination(download::CurlTransfer& transfer, con
     return true;
 }
 
-bool ExtDownloadClient::transferAndRename(download::CurlTransfer& transfer, const std::string& url, FILE* file,
-    long long resumeFrom, const std::string& tempPath, const std::string& savePath)
+bool ExtDownloadClient::transferAndRename(download::CurlTransfer& transfer, const std::string& url,
+    FILE* file, long long resumeFrom, const std::string& tempPath, const std::string& savePath)
 {
     m_lastProgressPercent = -1;
     m_lastProgressDownloaded = -1;
@@ -230,7 +236,8 @@ bool ExtDownloadClient::transferAndRename(download::CurlTransfer& transfer, cons
         // for every received block would pile up with the file size and lag far behind.
         // The last step is always told, even when rounding reached 100 a byte early.
         int percent = static_cast<int>(static_cast<float>(downloaded) / static_cast<float>(length) * 100.0f);
-        if (downloaded == m_lastProgressDownloaded || (percent == m_lastProgressPercent && downloaded != length))
+        if (downloaded == m_lastProgressDownloaded
+            || (percent == m_lastProgressPercent && downloaded != length))
             return;
         m_lastProgressPercent = percent;
         m_lastProgressDownloaded = downloaded;
@@ -318,7 +325,8 @@ bool ExtDownloadClient::realDownloadResZip(DownloadRequest* request)
             FILE* file = std::fopen(tempPath.c_str(), resuming ? "ab+" : "wb");
             if (file) {
                 long long resumeFrom = download::fileSize(tempPath);
-                succeeded = transferAndRename(transfer, url, file, resumeFrom < 0 ? 0 : resumeFrom, tempPath, savePath);
+                succeeded = transferAndRename(
+                    transfer, url, file, resumeFrom < 0 ? 0 : resumeFrom, tempPath, savePath);
             } else {
                 sendErrorMessage(static_cast<int>(Error::CreateFile), 0);
             }
@@ -343,4 +351,7 @@ void ExtDownloadClient::entryUnzipped(int entriesDone, int entryCount)
     sendProgressMessage(_Message::kUncompressProgress, entriesDone, entryCount);
 }
 
-void ExtDownloadClient::unzipFinished() { sendStateMessage(static_cast<int>(State::UncompressDone), 0); }
+void ExtDownloadClient::unzipFinished()
+{
+    sendStateMessage(static_cast<int>(State::UncompressDone), 0);
+}

@@ -76,7 +76,7 @@ private:
     void unzipFinished() override;
     static void stopWorkerAtExit();
 
-    std::atomic<int> m_fileLength{0};
+    std::atomic<int> m_fileLength { 0 };
     int m_lastProgressPercent = -1; // worker side
     int m_lastProgressDownloaded = -1;
     Helper* m_helper = nullptr;

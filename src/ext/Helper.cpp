@@ -24,7 +24,10 @@ std::mutex s_messageQueueMutex;
 // ends finds either the queue or null.
 std::list<_Message*>* s_messageQueue = nullptr;
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler()
+{
+    return engine::Director::getInstance()->getScheduler();
+}
 
 int percentOf(int current, int total)
 {
@@ -38,7 +41,8 @@ void deliverProgress(const char* event, const _Message::ProgressPayload& progres
 {
     int handler = progress.client->getScriptHandler();
     if (handler != 0)
-        download::callScriptHandler(handler, {event, percentOf(progress.current, progress.total), progress.total, progress.current});
+        download::callScriptHandler(handler,
+            { event, percentOf(progress.current, progress.total), progress.total, progress.current });
 }
 
 } // namespace
@@ -116,7 +120,7 @@ void Helper::deliver(_Message& message)
         if (DownloadRequest::isZipPath(savePath) && std::remove(savePath.c_str()) != 0)
             engine::log("can not remove downloaded zip file %s", savePath.c_str());
         if (int handler = success.client->getScriptHandler())
-            download::callScriptHandler(handler, {"success", "success"});
+            download::callScriptHandler(handler, { "success", "success" });
         break;
     }
     case _Message::kState: {
@@ -125,10 +129,11 @@ void Helper::deliver(_Message& message)
         if (handler == 0)
             break;
         if (state.code == static_cast<int>(download::State::SaveRealFileSizeBackup)) {
-            engine::UserDefault::getInstance()->setIntegerForKey(download::kRealFileSizeBackupKey, state.value);
+            engine::UserDefault::getInstance()->setIntegerForKey(
+                download::kRealFileSizeBackupKey, state.value);
             engine::UserDefault::getInstance()->flush();
         }
-        download::callScriptHandler(handler, {"state", download::stateName(state.code), state.value, 0});
+        download::callScriptHandler(handler, { "state", download::stateName(state.code), state.value, 0 });
         break;
     }
     case _Message::kDownloadProgress:
@@ -137,7 +142,8 @@ void Helper::deliver(_Message& message)
     case _Message::kError: {
         auto& error = std::get<_Message::CodePayload>(message.payload);
         if (int handler = error.client->getScriptHandler())
-            download::callScriptHandler(handler, {"error", download::errorName(error.code), error.value, 0});
+            download::callScriptHandler(
+                handler, { "error", download::errorName(error.code), error.value, 0 });
         break;
     }
     case _Message::kUncompressProgress:

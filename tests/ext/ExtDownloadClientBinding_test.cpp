@@ -24,11 +24,13 @@ protected:
         std::string result;
         if (luaL_dostring(L, chunk.c_str()) != 0) {
             std::string message = lua_tostring(L, -1);
-            if (size_t at = message.find("]:1: "); message.rfind("[string ", 0) == 0 && at != std::string::npos)
+            if (size_t at = message.find("]:1: ");
+                message.rfind("[string ", 0) == 0 && at != std::string::npos)
                 message.erase(0, at + 5);
             result = "error: " + message;
         } else {
-            result = lua_isnil(L, -1) ? "nil" : (lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1));
+            result = lua_isnil(L, -1) ? "nil"
+                                      : (lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1));
         }
         lua_settop(L, 0);
         return result;
@@ -40,11 +42,15 @@ protected:
 
 TEST_F(ExtDownloadClientBindingTest, RequestFieldsRoundTrip)
 {
-    EXPECT_EQ(eval("local r = DownloadRequest() r:setUrl('http://127.0.0.1/a.zip') return r:getUrl()"), "http://127.0.0.1/a.zip");
-    EXPECT_EQ(eval("local r = DownloadRequest() r:setSavePath('/tmp/a.zip') return r:getSavePath()"), "/tmp/a.zip");
+    EXPECT_EQ(eval("local r = DownloadRequest() r:setUrl('http://127.0.0.1/a.zip') return r:getUrl()"),
+        "http://127.0.0.1/a.zip");
+    EXPECT_EQ(
+        eval("local r = DownloadRequest() r:setSavePath('/tmp/a.zip') return r:getSavePath()"), "/tmp/a.zip");
     EXPECT_EQ(eval("local r = DownloadRequest() r:setTag('patch-3') return r:getTag()"), "patch-3");
     EXPECT_EQ(eval("local r = DownloadRequest() return tostring(r:getNeedRequestLength())"), "true");
-    EXPECT_EQ(eval("local r = DownloadRequest() r:setNeedRequestLength(false) return tostring(r:getNeedRequestLength())"), "false");
+    EXPECT_EQ(eval("local r = DownloadRequest() r:setNeedRequestLength(false) return "
+                   "tostring(r:getNeedRequestLength())"),
+        "false");
     EXPECT_EQ(eval("return DownloadRequest():getUserData()"), "nil");
     EXPECT_EQ(eval("return DownloadRequest():getScriptTapHandler()"), "0");
 }
@@ -55,18 +61,22 @@ TEST_F(ExtDownloadClientBindingTest, ResponseKeepsItsRequestAndFields)
                    " return r:getDownloadRequest():getUrl()"),
         "u1");
     EXPECT_EQ(eval("local r = DownloadResponse(DownloadRequest()) r:setSucceed(true) r:setResponseCode(206)"
-                   " r:setErrorBuffer('none') return tostring(r:isSucceed()) .. r:getResponseCode() .. r:getErrorBuffer()"),
+                   " r:setErrorBuffer('none') return tostring(r:isSucceed()) .. r:getResponseCode() .. "
+                   "r:getErrorBuffer()"),
         "true206none");
 }
 
 TEST_F(ExtDownloadClientBindingTest, TapHandlerArgumentsAreChecked)
 {
     EXPECT_EQ(eval("DownloadRequest():registerScriptTapHandler(nil)"),
-        "error: error in function 'registerScriptTapHandler'.\n     argument #2 is 'nil'; 'value' expected.\n");
+        "error: error in function 'registerScriptTapHandler'.\n     argument #2 is 'nil'; 'value' "
+        "expected.\n");
     EXPECT_EQ(eval("DownloadRequest():registerScriptTapHandler(5)"),
-        "error: error in function 'registerScriptTapHandler'.\n     argument #2 is 'number'; '[not function]' expected.\n");
+        "error: error in function 'registerScriptTapHandler'.\n     argument #2 is 'number'; '[not "
+        "function]' expected.\n");
     EXPECT_EQ(eval("ExtDownloadClient:getInstance():registerScriptHandler('x')"),
-        "error: error in function 'registerScriptHandler'.\n     argument #2 is 'string'; '[not function]' expected.\n");
+        "error: error in function 'registerScriptHandler'.\n     argument #2 is 'string'; '[not function]' "
+        "expected.\n");
     EXPECT_EQ(eval("ExtDownloadClient:getInstance():setUpZipDir('a', 'b')"),
         "error: error in function 'setUpZipDir'.\n     argument #3 is 'string'; '[no object]' expected.\n");
 }
@@ -75,7 +85,8 @@ TEST_F(ExtDownloadClientBindingTest, HandlersAreReleasedWhenReplacedUnregistered
 {
     const int base = handlers();
     ASSERT_EQ(eval("keep = DownloadRequest:new() keep:registerScriptTapHandler(function() end)"
-                   " keep:registerScriptTapHandler(function() end) return tostring(keep:getScriptTapHandler() ~= 0)"),
+                   " keep:registerScriptTapHandler(function() end) return "
+                   "tostring(keep:getScriptTapHandler() ~= 0)"),
         "true");
     EXPECT_EQ(handlers(), base + 1) << "registering again releases the previous handler";
     eval("keep:unregisterScriptTapHandler()");
@@ -105,7 +116,9 @@ TEST_F(ExtDownloadClientBindingTest, CalledClassGivesACollectedRequestNewGivesAn
 
 TEST_F(ExtDownloadClientBindingTest, OneClientPerProcess)
 {
-    EXPECT_EQ(eval("return tostring(rawequal(ExtDownloadClient:getInstance(), ExtDownloadClient:getInstance()))"), "true");
+    EXPECT_EQ(
+        eval("return tostring(rawequal(ExtDownloadClient:getInstance(), ExtDownloadClient:getInstance()))"),
+        "true");
 }
 
 } // namespace

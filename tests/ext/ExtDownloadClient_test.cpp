@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -44,9 +44,15 @@ NginxFixture::Options withHttps()
     return options;
 }
 
-int storedBackupLength() { return engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup"); }
+int storedBackupLength()
+{
+    return engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup");
+}
 
-std::string L(long long n) { return std::to_string(n); }
+std::string L(long long n)
+{
+    return std::to_string(n);
+}
 
 // Also false for names the file system refuses (too long).
 bool present(const std::string& path)
@@ -66,26 +72,31 @@ protected:
 
     // A zip of a small tree made by the zip command, served by nginx under name; returns
     // the source folder of the tree.
-    std::string serveArchive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)
+    std::string serveArchive(
+        const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)
     {
         std::string source = world.folder() / ("source-" + name);
         for (const auto& [path, bytes] : files)
             testsupport::writeFileBytes(source + "/" + path, bytes);
         std::string archive = nginx.docroot() + "/" + name;
-        const char* argv[] = {"zip", "-q", "-r", "-X", archive.c_str(), ".", nullptr};
+        const char* argv[] = { "zip", "-q", "-r", "-X", archive.c_str(), ".", nullptr };
         EXPECT_EQ(testsupport::runQuietly(argv, source), 0);
         return source;
     }
-    long long servedSize(const std::string& name) const { return static_cast<long long>(fs::file_size(nginx.docroot() + "/" + name)); }
+    long long servedSize(const std::string& name) const
+    {
+        return static_cast<long long>(fs::file_size(nginx.docroot() + "/" + name));
+    }
 
-    NginxFixture nginx{withLocations(kNginxLocations)};
+    NginxFixture nginx { withLocations(kNginxLocations) };
     DownloadWorld world;
     std::string unzipDir;
 };
 
 TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
 {
-    std::string source = serveArchive("update.zip", {{"lua/main.lua", "print('v2')\n"}, {"image/a.png", testsupport::noiseBytes(30000, 3)}});
+    std::string source = serveArchive("update.zip",
+        { { "lua/main.lua", "print('v2')\n" }, { "image/a.png", testsupport::noiseBytes(30000, 3) } });
     const long long length = servedSize("update.zip");
     const std::string savePath = world.folder() / "downloads/deep/update.zip";
     ASSERT_TRUE(world.registerHandler());
@@ -95,15 +106,16 @@ TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
 
     // zip -r stores the two folders as entries of their own: four entries.
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
-        (Lines{"state saveRealFileSizeBackup " + L(length) + " 0", "state downloadStart " + L(length) + " 0",
-            "state downloadDone 0 0", "state uncompressStart 4 0", "uncompressProgress 25 4 1",
-            "uncompressProgress 50 4 2", "uncompressProgress 75 4 3", "uncompressProgress 100 4 4",
-            "state uncompressDone 0 0", "success success"}));
+        (Lines { "state saveRealFileSizeBackup " + L(length) + " 0",
+            "state downloadStart " + L(length) + " 0", "state downloadDone 0 0", "state uncompressStart 4 0",
+            "uncompressProgress 25 4 1", "uncompressProgress 50 4 2", "uncompressProgress 75 4 3",
+            "uncompressProgress 100 4 4", "state uncompressDone 0 0", "success success" }));
     auto progress = DownloadWorld::downloadProgress(world.events());
     ASSERT_FALSE(progress.empty());
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i].total, length);
-        EXPECT_EQ(progress[i].percent, static_cast<int>(static_cast<float>(progress[i].downloaded) / length * 100.0f));
+        EXPECT_EQ(progress[i].percent,
+            static_cast<int>(static_cast<float>(progress[i].downloaded) / length * 100.0f));
         if (i > 0) {
             EXPECT_GT(progress[i].percent, progress[i - 1].percent);
         }
@@ -119,7 +131,8 @@ TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
 
 TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAgain)
 {
-    std::string source = serveArchive("big.zip", {{"data/blob.bin", testsupport::noiseBytes(120000, 11)}});
+    std::string source
+        = serveArchive("big.zip", { { "data/blob.bin", testsupport::noiseBytes(120000, 11) } });
     const long long length = servedSize("big.zip");
     const std::string savePath = world.folder() / "big.zip";
     ASSERT_TRUE(world.registerHandler());
@@ -141,7 +154,8 @@ TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAg
 
     Lines kept = DownloadWorld::withoutDownloadProgress(world.events());
     ASSERT_GE(kept.size(), 2u);
-    EXPECT_EQ(kept.front(), "state downloadStart " + L(length) + " 0") << "same length: the temporary file is kept";
+    EXPECT_EQ(kept.front(), "state downloadStart " + L(length) + " 0")
+        << "same length: the temporary file is kept";
     EXPECT_EQ(kept.back(), "success success");
     auto progress = DownloadWorld::downloadProgress(world.events());
     ASSERT_FALSE(progress.empty());
@@ -152,7 +166,7 @@ TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAg
 
 TEST_F(ExtDownloadClientTest, ChangedServerLengthDeletesTheTemporaryFileAndStartsOver)
 {
-    std::string oldSource = serveArchive("res.zip", {{"old.txt", testsupport::noiseBytes(90000, 1)}});
+    std::string oldSource = serveArchive("res.zip", { { "old.txt", testsupport::noiseBytes(90000, 1) } });
     const long long oldLength = servedSize("res.zip");
     const std::string savePath = world.folder() / "res.zip";
     ASSERT_TRUE(world.registerHandler());
@@ -164,7 +178,7 @@ TEST_F(ExtDownloadClientTest, ChangedServerLengthDeletesTheTemporaryFileAndStart
 
     fs::remove(nginx.docroot() + "/res.zip");
     fs::remove_all(oldSource);
-    std::string source = serveArchive("res.zip", {{"new.txt", testsupport::noiseBytes(50000, 2)}});
+    std::string source = serveArchive("res.zip", { { "new.txt", testsupport::noiseBytes(50000, 2) } });
     const long long newLength = servedSize("res.zip");
     ASSERT_NE(newLength, oldLength);
     ASSERT_TRUE(world.pumpUntil([](const Lines& lines) { return lines.back() == "state downloadDone 0 0"; }));
@@ -186,7 +200,7 @@ TEST_F(ExtDownloadClientTest, ChangedServerLengthDeletesTheTemporaryFileAndStart
 
 TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
 {
-    std::string source = serveArchive("here.zip", {{"x.txt", "x"}});
+    std::string source = serveArchive("here.zip", { { "x.txt", "x" } });
     const long long length = servedSize("here.zip");
     const std::string savePath = world.folder() / "here.zip";
     fs::copy_file(nginx.docroot() + "/here.zip", savePath);
@@ -194,8 +208,9 @@ TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
     ASSERT_TRUE(world.download(nginx.url("/here.zip"), savePath));
     ASSERT_TRUE(world.pumpUntilFinished());
 
-    EXPECT_EQ(world.events(), (Lines{"state downloadDone 0 0", "state uncompressStart 1 0", "uncompressProgress 100 1 1",
-                                  "state uncompressDone 0 0", "success success"}));
+    EXPECT_EQ(world.events(),
+        (Lines { "state downloadDone 0 0", "state uncompressStart 1 0", "uncompressProgress 100 1 1",
+            "state uncompressDone 0 0", "success success" }));
     EXPECT_TRUE(world.logs().contains("download file exist !"));
     EXPECT_EQ(readFileBytes(unzipDir + "x.txt"), "x");
     (void)length;
@@ -204,13 +219,14 @@ TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
 // One request's whole event list for each failure the script can see.
 struct FailureCase {
     const char* label;
-    std::string urlPath;   // below nginx; a full URL when it has a scheme
-    std::string savePath;  // below the test's folder, "" for none
+    std::string urlPath; // below nginx; a full URL when it has a scheme
+    std::string savePath; // below the test's folder, "" for none
     bool needLength;
-    Lines events;          // LENGTH stands for the served file's length
+    Lines events; // LENGTH stands for the served file's length
 };
 
-class DownloadFailureTest : public ExtDownloadClientTest, public ::testing::WithParamInterface<FailureCase> {};
+class DownloadFailureTest : public ExtDownloadClientTest,
+                            public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
 {
@@ -220,7 +236,8 @@ TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
     testsupport::writeFileBytes(world.folder() / "blocker", "a file where a folder must go");
     fs::create_directories(world.folder() / "taken/inner");
     std::string url = failure.urlPath.find("://") != std::string::npos || failure.urlPath.empty()
-        ? failure.urlPath : nginx.url(failure.urlPath);
+        ? failure.urlPath
+        : nginx.url(failure.urlPath);
     std::string savePath = failure.savePath.empty() ? "" : world.folder() / failure.savePath;
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(url, savePath, failure.needLength));
@@ -242,24 +259,26 @@ TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
 const std::string kLongName(300, 'n');
 
 INSTANTIATE_TEST_SUITE_P(Cases, DownloadFailureTest,
-    ::testing::Values(
-        FailureCase{"EmptyUrl", "", "x.bin", true, {"error errorUrl 0 0"}},
-        FailureCase{"LengthQuery404", "/missing.bin", "x.bin", true, {"error errorDownFileNotFound 0 0"}},
-        FailureCase{"Transfer404", "/missing.bin", "x.bin", false,
-            {"state downloadStart 100000000 0", "error errorDownFileNotFound 0 0", "state downloadDone 0 0"}},
-        FailureCase{"NothingListening", "http://127.0.0.1:1/file.bin", "x.bin", true, {"error errorNetwork 0 0"}},
-        FailureCase{"MalformedUrl", "not a url at all", "x.bin", true, {"error errorNetwork 0 0"}},
-        FailureCase{"EmptySavePath", "/file.bin", "", true,
-            {"state downloadStart LENGTH 0", "error errorCurlInit 0 0", "state downloadDone 0 0"}},
-        FailureCase{"FolderBlockedByFile", "/file.bin", "blocker/sub/x.bin", true,
-            {"state downloadStart LENGTH 0", "error errorCreateDir 0 0", "state downloadDone 0 0"}},
-        FailureCase{"TemporaryFileCannotBeMade", "/file.bin", kLongName, true,
-            {"state downloadStart LENGTH 0", "error errorCreateFile 0 0", "state downloadDone 0 0"}},
-        FailureCase{"DestinationIsAFolder", "/file.bin", "taken", true,
-            {"state downloadStart LENGTH 0", "error errorRenameFileName 0 0", "state downloadDone 0 0"}},
-        FailureCase{"NotAnArchive", "/corrupt.zip", "corrupt.zip", true,
-            {"state saveRealFileSizeBackup 60 0", "state downloadStart 60 0", "state downloadDone 0 0",
-                "error errorUncompress 1 0"}}),
+    ::testing::Values(FailureCase { "EmptyUrl", "", "x.bin", true, { "error errorUrl 0 0" } },
+        FailureCase {
+            "LengthQuery404", "/missing.bin", "x.bin", true, { "error errorDownFileNotFound 0 0" } },
+        FailureCase { "Transfer404", "/missing.bin", "x.bin", false,
+            { "state downloadStart 100000000 0", "error errorDownFileNotFound 0 0",
+                "state downloadDone 0 0" } },
+        FailureCase {
+            "NothingListening", "http://127.0.0.1:1/file.bin", "x.bin", true, { "error errorNetwork 0 0" } },
+        FailureCase { "MalformedUrl", "not a url at all", "x.bin", true, { "error errorNetwork 0 0" } },
+        FailureCase { "EmptySavePath", "/file.bin", "", true,
+            { "state downloadStart LENGTH 0", "error errorCurlInit 0 0", "state downloadDone 0 0" } },
+        FailureCase { "FolderBlockedByFile", "/file.bin", "blocker/sub/x.bin", true,
+            { "state downloadStart LENGTH 0", "error errorCreateDir 0 0", "state downloadDone 0 0" } },
+        FailureCase { "TemporaryFileCannotBeMade", "/file.bin", kLongName, true,
+            { "state downloadStart LENGTH 0", "error errorCreateFile 0 0", "state downloadDone 0 0" } },
+        FailureCase { "DestinationIsAFolder", "/file.bin", "taken", true,
+            { "state downloadStart LENGTH 0", "error errorRenameFileName 0 0", "state downloadDone 0 0" } },
+        FailureCase { "NotAnArchive", "/corrupt.zip", "corrupt.zip", true,
+            { "state saveRealFileSizeBackup 60 0", "state downloadStart 60 0", "state downloadDone 0 0",
+                "error errorUncompress 1 0" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExtDownloadClientTest, ServerErrorOnTheTransferIsTakenAsSuccess)
@@ -271,21 +290,22 @@ TEST_F(ExtDownloadClientTest, ServerErrorOnTheTransferIsTakenAsSuccess)
     ASSERT_TRUE(world.pumpUntilFinished());
 
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
-        (Lines{"state downloadStart 13 0", "state downloadDone 0 0", "success success"}));
+        (Lines { "state downloadStart 13 0", "state downloadDone 0 0", "success success" }));
     EXPECT_EQ(readFileBytes(savePath), "server broke");
 }
 
 TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)
 {
     std::string archive = nginx.docroot() + "/evil.zip";
-    ASSERT_TRUE(testsupport::writeArchive(archive, {{"fine.txt", "fine"}, {"../evil", "evil"}}));
+    ASSERT_TRUE(testsupport::writeArchive(archive, { { "fine.txt", "fine" }, { "../evil", "evil" } }));
     const std::string savePath = world.folder() / "evil.zip";
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/evil.zip"), savePath));
     ASSERT_TRUE(world.pumpUntilFinished());
 
     Lines kept = DownloadWorld::withoutDownloadProgress(world.events());
-    EXPECT_EQ(Lines(kept.end() - 3, kept.end()), (Lines{"state uncompressStart 2 0", "uncompressProgress 50 2 1", "error errorUncompress 11 0"}));
+    EXPECT_EQ(Lines(kept.end() - 3, kept.end()),
+        (Lines { "state uncompressStart 2 0", "uncompressProgress 50 2 1", "error errorUncompress 11 0" }));
     EXPECT_TRUE(world.logs().contains("refused zip entry outside the unpack folder ../evil"));
     EXPECT_FALSE(fs::exists(world.folder() / "evil"));
     EXPECT_FALSE(fs::exists(savePath));
@@ -297,7 +317,7 @@ TEST_F(ExtDownloadClientTest, NilRequestIsReported)
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():downloadRes(nil)"));
     ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events(), (Lines{"error errorRequest 0 0"}));
+    EXPECT_EQ(world.events(), (Lines { "error errorRequest 0 0" }));
 }
 
 TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
@@ -309,7 +329,9 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
     const std::string second = world.folder() / "two.txt";
     const std::string third = world.folder() / "three.txt";
     auto successes = [](size_t count) {
-        return [count](const Lines& lines) { return size_t(std::count(lines.begin(), lines.end(), "success success")) >= count; };
+        return [count](const Lines& lines) {
+            return size_t(std::count(lines.begin(), lines.end(), "success success")) >= count;
+        };
     };
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/one.txt"), first));
@@ -318,7 +340,7 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
     // The worker finishes the second request on its own; its events stay queued.
     ASSERT_TRUE(world.pumpUntil([&](const Lines&) { return fs::exists(second); }));
     world.frames(20);
-    Lines expected{"state downloadStart 10 0", "state downloadDone 0 0", "success success"};
+    Lines expected { "state downloadStart 10 0", "state downloadDone 0 0", "success success" };
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
 
     // The next downloadRes resumes delivery; the second success pauses it again, in
@@ -327,7 +349,8 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
     ASSERT_TRUE(world.pumpUntil(successes(2)));
     ASSERT_TRUE(world.pumpUntil([&](const Lines&) { return fs::exists(third); }));
     world.frames(20);
-    expected.insert(expected.end(), {"state downloadStart 11 0", "state downloadDone 0 0", "success success"});
+    expected.insert(
+        expected.end(), { "state downloadStart 11 0", "state downloadDone 0 0", "success success" });
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
 
     // Even a downloadRes that only reports its missing request resumes delivery.
@@ -337,7 +360,8 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
     // Its error lands before or behind the third success, depending on the worker.
     EXPECT_LE(std::count(all.begin(), all.end(), "error errorRequest 0 0"), 1);
     all.erase(std::remove(all.begin(), all.end(), "error errorRequest 0 0"), all.end());
-    expected.insert(expected.end(), {"state downloadStart 11 0", "state downloadDone 0 0", "success success"});
+    expected.insert(
+        expected.end(), { "state downloadStart 11 0", "state downloadDone 0 0", "success success" });
     EXPECT_EQ(all, expected);
     EXPECT_EQ(readFileBytes(first), "first file");
     EXPECT_EQ(readFileBytes(second), "second file");
@@ -346,11 +370,12 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
 
 TEST_F(ExtDownloadClientTest, WithoutAHandlerNothingIsStoredYetTheArchiveIsHandled)
 {
-    serveArchive("quiet.zip", {{"q.txt", "quiet"}});
+    serveArchive("quiet.zip", { { "q.txt", "quiet" } });
     const std::string savePath = world.folder() / "quiet.zip";
     ASSERT_TRUE(world.download(nginx.url("/quiet.zip"), savePath));
     // Delivery without a handler drops the events, and the success still deletes the archive.
-    ASSERT_TRUE(world.pumpUntil([&](const Lines&) { return fs::exists(unzipDir + "q.txt") && !fs::exists(savePath); }));
+    ASSERT_TRUE(world.pumpUntil(
+        [&](const Lines&) { return fs::exists(unzipDir + "q.txt") && !fs::exists(savePath); }));
 
     EXPECT_EQ(storedBackupLength(), 0);
     EXPECT_TRUE(world.events().empty());
@@ -369,7 +394,7 @@ TEST_F(ExtDownloadClientTest, HandlerRegisteredAfterTheEventsWerePostedStillGets
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():registerScriptHandler(record)"));
     ASSERT_TRUE(world.pumpUntilFinished());
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
-        (Lines{"state downloadStart 4 0", "state downloadDone 0 0", "success success"}));
+        (Lines { "state downloadStart 4 0", "state downloadDone 0 0", "success success" }));
 }
 
 TEST_F(ExtDownloadClientTest, CollectedRequestDoesNotDisturbTheQueuedDownload)
@@ -377,8 +402,10 @@ TEST_F(ExtDownloadClientTest, CollectedRequestDoesNotDisturbTheQueuedDownload)
     nginx.writeFile("gc.txt", "collected");
     const std::string savePath = world.folder() / "gc.txt";
     ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.lua("local r = DownloadRequest() r:setUrl('" + nginx.url("/gc.txt") + "') r:setSavePath('" + savePath
-        + "') r:registerScriptTapHandler(function() end) ExtDownloadClient:getInstance():downloadRes(r) r:setSavePath('elsewhere') r = nil collectgarbage() collectgarbage()"));
+    ASSERT_TRUE(world.lua("local r = DownloadRequest() r:setUrl('" + nginx.url("/gc.txt")
+        + "') r:setSavePath('" + savePath
+        + "') r:registerScriptTapHandler(function() end) ExtDownloadClient:getInstance():downloadRes(r) "
+          "r:setSavePath('elsewhere') r = nil collectgarbage() collectgarbage()"));
     ASSERT_TRUE(world.pumpUntilFinished());
     EXPECT_EQ(world.events().back(), "success success");
     EXPECT_EQ(readFileBytes(savePath), "collected");
@@ -386,7 +413,7 @@ TEST_F(ExtDownloadClientTest, CollectedRequestDoesNotDisturbTheQueuedDownload)
 
 TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
 {
-    NginxFixture tls{withHttps()};
+    NginxFixture tls { withHttps() };
     ASSERT_TRUE(tls.start()) << tls.lastError();
     tls.writeFile("secure.bin", "secret");
     ASSERT_TRUE(world.registerHandler());
@@ -397,8 +424,8 @@ TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
     world.frames(3);
 
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
-        (Lines{"error errorNetwork 0 0", "state downloadStart 100000000 0", "error errorNetwork 0 0",
-            "state downloadDone 0 0"}));
+        (Lines { "error errorNetwork 0 0", "state downloadStart 100000000 0", "error errorNetwork 0 0",
+            "state downloadDone 0 0" }));
     EXPECT_TRUE(world.logs().contains("download res failed!"));
     EXPECT_FALSE(fs::exists(world.folder() / "b.bin"));
 }
@@ -418,7 +445,7 @@ TEST_F(FaultyServerTest, LengthQueryWithoutContentLengthMeansNotFound)
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(server.url("/nolength.zip"), world.folder() / "nolength.zip"));
     ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events(), (Lines{"error errorDownFileNotFound 0 0"}));
+    EXPECT_EQ(world.events(), (Lines { "error errorDownFileNotFound 0 0" }));
 }
 
 TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
@@ -440,8 +467,8 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
     world.frames(3);
 
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
-        (Lines{"state saveRealFileSizeBackup 20000 0", "state downloadStart 20000 0", "error errorNetwork 0 0",
-            "state downloadDone 0 0"}));
+        (Lines { "state saveRealFileSizeBackup 20000 0", "state downloadStart 20000 0",
+            "error errorNetwork 0 0", "state downloadDone 0 0" }));
     EXPECT_FALSE(fs::exists(savePath));
     // A reset may drop bytes still in flight; what arrived is kept, in order.
     ASSERT_TRUE(fs::exists(savePath + ".temp"));
@@ -453,7 +480,7 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
 TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 {
     std::string archive = world.folder() / "served.zip";
-    ASSERT_TRUE(testsupport::writeArchive(archive, {{"r.bin", testsupport::noiseBytes(30000, 4), true}}));
+    ASSERT_TRUE(testsupport::writeArchive(archive, { { "r.bin", testsupport::noiseBytes(30000, 4), true } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
         if (request.method == "HEAD") {
@@ -462,7 +489,8 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
         }
         std::string range = request.header("range"); // "bytes=N-"
         size_t from = range.empty() ? 0 : std::stoul(range.substr(6));
-        std::string head = "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body.size() - from)
+        std::string head
+            = "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body.size() - from)
             + "\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/"
             + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
         reply.send(head + body.substr(from));
@@ -482,14 +510,15 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
     EXPECT_EQ(world.events().back(), "success success");
     auto progress = DownloadWorld::downloadProgress(world.events());
     ASSERT_FALSE(progress.empty());
-    EXPECT_GE(progress.front().percent, static_cast<int>(12345.0f / static_cast<float>(body.size()) * 100.0f));
+    EXPECT_GE(
+        progress.front().percent, static_cast<int>(12345.0f / static_cast<float>(body.size()) * 100.0f));
     EXPECT_EQ(readFileBytes(unzipDir + "r.bin"), testsupport::noiseBytes(30000, 4));
 }
 
 TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferBrings)
 {
     std::string archive = world.folder() / "shrunk.zip";
-    ASSERT_TRUE(testsupport::writeArchive(archive, {{"s.txt", "the archive as it is now"}}));
+    ASSERT_TRUE(testsupport::writeArchive(archive, { { "s.txt", "the archive as it is now" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
         if (request.method == "HEAD")
@@ -527,7 +556,8 @@ TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(server.url("/slow.bin"), world.folder() / "slow.bin"));
-    ASSERT_TRUE(world.pumpUntil([](const Lines& lines) { return !lines.empty() && lines.back().rfind("downloadProgress", 0) == 0; }));
+    ASSERT_TRUE(world.pumpUntil(
+        [](const Lines& lines) { return !lines.empty() && lines.back().rfind("downloadProgress", 0) == 0; }));
 
     ExtDownloadClient::destroyInstance();
     EXPECT_FALSE(fs::exists(world.folder() / "slow.bin"));
@@ -539,8 +569,9 @@ TEST(DownloadRequestTest, ZipPathNeedsTheExactSuffixAndSomethingBeforeIt)
         const char* path;
         bool zip;
     };
-    for (const auto& c : {Case{"a.zip", true}, Case{"/res/update.zip", true}, Case{".zip", false}, Case{"zip", false},
-             Case{"a.ZIP", false}, Case{"a.zip.bak", false}, Case{"", false}, Case{"/.zip", true}})
+    for (const auto& c : { Case { "a.zip", true }, Case { "/res/update.zip", true }, Case { ".zip", false },
+             Case { "zip", false }, Case { "a.ZIP", false }, Case { "a.zip.bak", false }, Case { "", false },
+             Case { "/.zip", true } })
         EXPECT_EQ(DownloadRequest::isZipPath(c.path), c.zip) << c.path;
 }
 

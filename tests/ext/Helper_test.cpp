@@ -36,9 +36,10 @@ protected:
     void post(int type, int a, int b)
     {
         if (type == _Message::kState || type == _Message::kError)
-            client->getHelper()->sendMessage(new _Message{type, _Message::CodePayload{a, client, b}});
+            client->getHelper()->sendMessage(new _Message { type, _Message::CodePayload { a, client, b } });
         else
-            client->getHelper()->sendMessage(new _Message{type, _Message::ProgressPayload{a, b, client}});
+            client->getHelper()->sendMessage(
+                new _Message { type, _Message::ProgressPayload { a, b, client } });
     }
     void postSuccess(const std::string& savePath)
     {
@@ -46,7 +47,8 @@ protected:
         request->setSavePath(savePath.c_str());
         auto* response = new DownloadResponse(request);
         request->release();
-        client->getHelper()->sendMessage(new _Message{_Message::kSuccess, _Message::SuccessPayload{response, client}});
+        client->getHelper()->sendMessage(
+            new _Message { _Message::kSuccess, _Message::SuccessPayload { response, client } });
     }
 
     DownloadWorld world;
@@ -63,30 +65,30 @@ struct DeliveryCase {
 TEST_F(HelperTest, EachMessageReachesTheScriptWithItsArguments)
 {
     const DeliveryCase cases[] = {
-        {_Message::kDownloadProgress, 250, 1000, "downloadProgress 25 1000 250"},
-        {_Message::kDownloadProgress, 1, 3, "downloadProgress 33 3 1"},
-        {_Message::kDownloadProgress, 999, 1000, "downloadProgress 99 1000 999"},
-        {_Message::kDownloadProgress, 1000, 1000, "downloadProgress 100 1000 1000"},
-        {_Message::kDownloadProgress, 5, 0, "downloadProgress 0 0 5"},
-        {_Message::kDownloadProgress, -20, 1000, "downloadProgress 0 1000 -20"},
-        {_Message::kUncompressProgress, 2, 3, "uncompressProgress 66 3 2"},
-        {_Message::kState, 0, 4242, "state downloadStart 4242 0"},
-        {_Message::kState, 1, 0, "state downloadDone 0 0"},
-        {_Message::kState, 2, 17, "state uncompressStart 17 0"},
-        {_Message::kState, 3, 0, "state uncompressDone 0 0"},
-        {_Message::kState, 9, 1, "state stateUnknown 1 0"},
-        {_Message::kError, 0, 0, "error errorCreateFile 0 0"},
-        {_Message::kError, 1, 0, "error errorCreateDir 0 0"},
-        {_Message::kError, 2, 0, "error errorNetwork 0 0"},
-        {_Message::kError, 3, 0, "error errorUrl 0 0"},
-        {_Message::kError, 4, 7, "error errorUncompress 7 0"},
-        {_Message::kError, 5, 0, "error errorDownFileNotFound 0 0"},
-        {_Message::kError, 6, 0, "error errorRenameFileName 0 0"},
-        {_Message::kError, 7, 0, "error errorCurlInit 0 0"},
-        {_Message::kError, 8, 0, "error errorRequest 0 0"},
-        {_Message::kError, 9, 0, "error errorInitThread 0 0"},
-        {_Message::kError, 10, 0, "error errorUnknown 0 0"},
-        {_Message::kError, -1, 0, "error errorUnknown 0 0"},
+        { _Message::kDownloadProgress, 250, 1000, "downloadProgress 25 1000 250" },
+        { _Message::kDownloadProgress, 1, 3, "downloadProgress 33 3 1" },
+        { _Message::kDownloadProgress, 999, 1000, "downloadProgress 99 1000 999" },
+        { _Message::kDownloadProgress, 1000, 1000, "downloadProgress 100 1000 1000" },
+        { _Message::kDownloadProgress, 5, 0, "downloadProgress 0 0 5" },
+        { _Message::kDownloadProgress, -20, 1000, "downloadProgress 0 1000 -20" },
+        { _Message::kUncompressProgress, 2, 3, "uncompressProgress 66 3 2" },
+        { _Message::kState, 0, 4242, "state downloadStart 4242 0" },
+        { _Message::kState, 1, 0, "state downloadDone 0 0" },
+        { _Message::kState, 2, 17, "state uncompressStart 17 0" },
+        { _Message::kState, 3, 0, "state uncompressDone 0 0" },
+        { _Message::kState, 9, 1, "state stateUnknown 1 0" },
+        { _Message::kError, 0, 0, "error errorCreateFile 0 0" },
+        { _Message::kError, 1, 0, "error errorCreateDir 0 0" },
+        { _Message::kError, 2, 0, "error errorNetwork 0 0" },
+        { _Message::kError, 3, 0, "error errorUrl 0 0" },
+        { _Message::kError, 4, 7, "error errorUncompress 7 0" },
+        { _Message::kError, 5, 0, "error errorDownFileNotFound 0 0" },
+        { _Message::kError, 6, 0, "error errorRenameFileName 0 0" },
+        { _Message::kError, 7, 0, "error errorCurlInit 0 0" },
+        { _Message::kError, 8, 0, "error errorRequest 0 0" },
+        { _Message::kError, 9, 0, "error errorInitThread 0 0" },
+        { _Message::kError, 10, 0, "error errorUnknown 0 0" },
+        { _Message::kError, -1, 0, "error errorUnknown 0 0" },
     };
     ASSERT_TRUE(world.registerHandler());
     Lines expected;
@@ -94,11 +96,12 @@ TEST_F(HelperTest, EachMessageReachesTheScriptWithItsArguments)
         post(c.type, c.a, c.b);
         expected.push_back(c.line);
     }
-    client->getHelper()->sendMessage(new _Message{99, _Message::CodePayload{0, client, 0}}); // unknown: dropped
+    client->getHelper()->sendMessage(
+        new _Message { 99, _Message::CodePayload { 0, client, 0 } }); // unknown: dropped
 
     // One message per frame, in posting order.
     world.frames(1);
-    EXPECT_EQ(world.events(), Lines{expected.front()});
+    EXPECT_EQ(world.events(), Lines { expected.front() });
     world.frames(static_cast<int>(std::size(cases)) + 1);
     EXPECT_EQ(world.events(), expected);
     EXPECT_EQ(Helper::pendingMessages(), 0u);
@@ -113,7 +116,7 @@ TEST_F(HelperTest, RememberedLengthIsStoredOnlyWhenAHandlerHearsIt)
     ASSERT_TRUE(world.registerHandler());
     post(_Message::kState, 4, 7777);
     world.frames(2);
-    EXPECT_EQ(world.events(), Lines{"state saveRealFileSizeBackup 7777 0"});
+    EXPECT_EQ(world.events(), Lines { "state saveRealFileSizeBackup 7777 0" });
     engine::UserDefault::purge(); // the value must have reached the disk
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup"), 7777);
 }
@@ -129,7 +132,7 @@ TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
     post(_Message::kState, 1, 0);
     world.frames(5);
 
-    EXPECT_EQ(world.events(), Lines{"success success"});
+    EXPECT_EQ(world.events(), Lines { "success success" });
     EXPECT_FALSE(fs::exists(archive));
     EXPECT_TRUE(scheduler()->isTargetPaused(client->getHelper()));
     EXPECT_EQ(Helper::pendingMessages(), 1u);
@@ -137,7 +140,7 @@ TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
     scheduler()->resumeTarget(client->getHelper());
     postSuccess(plain); // not an archive: kept
     world.frames(5);
-    EXPECT_EQ(world.events(), (Lines{"success success", "state downloadDone 0 0", "success success"}));
+    EXPECT_EQ(world.events(), (Lines { "success success", "state downloadDone 0 0", "success success" }));
     EXPECT_EQ(testsupport::readFileBytes(plain), "plain bytes");
 }
 
@@ -147,18 +150,19 @@ TEST_F(HelperTest, MissingArchiveOnSuccessIsOnlyLogged)
     const std::string archive = world.folder() / "gone.zip";
     postSuccess(archive);
     world.frames(1);
-    EXPECT_EQ(world.events(), Lines{"success success"});
+    EXPECT_EQ(world.events(), Lines { "success success" });
     EXPECT_TRUE(world.logs().contains("can not remove downloaded zip file " + archive));
 }
 
 TEST_F(HelperTest, HandlerThatDestroysTheClientEndsDeliveryCleanly)
 {
-    ASSERT_TRUE(world.lua("function record(...) events[#events + 1] = select(1, ...) ExtDownloadClient:destroyInstance() end"));
+    ASSERT_TRUE(world.lua(
+        "function record(...) events[#events + 1] = select(1, ...) ExtDownloadClient:destroyInstance() end"));
     ASSERT_TRUE(world.registerHandler());
     post(_Message::kState, 0, 1);
     post(_Message::kState, 1, 0);
     world.frames(3);
-    EXPECT_EQ(world.events(), Lines{"state"});
+    EXPECT_EQ(world.events(), Lines { "state" });
     EXPECT_EQ(Helper::pendingMessages(), 0u);
 }
 

@@ -20,17 +20,23 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 std::string reasonFor(int code)
 {
     switch (code) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -93,9 +99,15 @@ std::string FaultServer::response(int code, const std::string& body)
     return response(code, body, static_cast<long long>(body.size()));
 }
 
-FaultServer::FaultServer(Handler handler) : m_handler(std::move(handler)) {}
+FaultServer::FaultServer(Handler handler)
+    : m_handler(std::move(handler))
+{
+}
 
-FaultServer::~FaultServer() { stop(); }
+FaultServer::~FaultServer()
+{
+    stop();
+}
 
 std::string FaultServer::url(const std::string& path) const
 {
@@ -117,7 +129,7 @@ bool FaultServer::start()
         return false;
     int yes = 1;
     ::setsockopt(m_listenSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -140,7 +152,7 @@ void FaultServer::stop()
         [[maybe_unused]] ssize_t written = ::write(m_wakePipe[1], &wake, 1);
         m_thread.join();
     }
-    for (int* fd : {&m_listenSocket, &m_wakePipe[0], &m_wakePipe[1]}) {
+    for (int* fd : { &m_listenSocket, &m_wakePipe[0], &m_wakePipe[1] }) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -150,7 +162,7 @@ void FaultServer::stop()
 void FaultServer::serve()
 {
     for (;;) {
-        pollfd fds[2] = {{m_listenSocket, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        pollfd fds[2] = { { m_listenSocket, POLLIN, 0 }, { m_wakePipe[0], POLLIN, 0 } };
         if (::poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
@@ -166,7 +178,7 @@ void FaultServer::serve()
 void FaultServer::handleConnection(int socket)
 {
     // A client that never finishes its request must not hang the server.
-    timeval timeout{5, 0};
+    timeval timeout { 5, 0 };
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string head;
     char buffer[4096];
@@ -178,7 +190,8 @@ void FaultServer::handleConnection(int socket)
     }
     Request request;
     Reply reply(socket);
-    if (head.find("\r\n\r\n") != std::string::npos && parseRequest(head.substr(0, head.find("\r\n\r\n")), request)) {
+    if (head.find("\r\n\r\n") != std::string::npos
+        && parseRequest(head.substr(0, head.find("\r\n\r\n")), request)) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(request);
@@ -186,7 +199,7 @@ void FaultServer::handleConnection(int socket)
         m_handler(request, reply);
     }
     if (reply.wantsReset()) {
-        linger hard{1, 0};
+        linger hard { 1, 0 };
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     } else {
         ::shutdown(socket, SHUT_WR);

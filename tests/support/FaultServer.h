@@ -24,7 +24,10 @@ public:
 
     class Reply {
     public:
-        explicit Reply(int socket) : m_socket(socket) {}
+        explicit Reply(int socket)
+            : m_socket(socket)
+        {
+        }
         // False once the peer has gone.
         bool send(const std::string& bytes);
         // End the connection with a reset instead of an orderly close.
@@ -64,7 +67,7 @@ private:
 
     Handler m_handler;
     int m_listenSocket = -1;
-    int m_wakePipe[2] = {-1, -1};
+    int m_wakePipe[2] = { -1, -1 };
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

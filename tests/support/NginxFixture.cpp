@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -75,7 +75,7 @@ bool canConnect(int port)
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -106,7 +106,7 @@ int pickFreePort()
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -142,9 +142,15 @@ std::string makeFreshFolder(const std::string& prefix)
     return buffer.data();
 }
 
-NginxFixture::NginxFixture() : NginxFixture(Options{}) {}
+NginxFixture::NginxFixture()
+    : NginxFixture(Options {})
+{
+}
 
-NginxFixture::NginxFixture(Options options) : m_options(std::move(options)) {}
+NginxFixture::NginxFixture(Options options)
+    : m_options(std::move(options))
+{
+}
 
 NginxFixture::~NginxFixture()
 {
@@ -225,9 +231,9 @@ bool NginxFixture::makeCertificate()
 {
     std::string key = m_folder + "/key.pem";
     std::string certificate = m_folder + "/cert.pem";
-    const char* argv[] = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-        "-nodes", "-keyout", key.c_str(), "-out", certificate.c_str(), "-days", "2", "-subj", "/CN=127.0.0.1",
-        nullptr};
+    const char* argv[] = { "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key.c_str(), "-out", certificate.c_str(),
+        "-days", "2", "-subj", "/CN=127.0.0.1", nullptr };
     if (runQuietly(argv) != 0) {
         m_lastError = "openssl could not make the self-signed certificate";
         return false;
@@ -280,7 +286,8 @@ bool NginxFixture::launch()
 {
     std::string conf = m_folder + "/nginx.conf";
     std::string errorLogPath = m_folder + "/error.log";
-    const char* argv[] = {"nginx", "-p", m_folder.c_str(), "-c", conf.c_str(), "-e", errorLogPath.c_str(), nullptr};
+    const char* argv[]
+        = { "nginx", "-p", m_folder.c_str(), "-c", conf.c_str(), "-e", errorLogPath.c_str(), nullptr };
     m_pid = spawn(argv, m_folder + "/stderr.log", m_folder);
     if (m_pid < 0) {
         m_lastError = "nginx could not be started";

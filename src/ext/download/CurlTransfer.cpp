@@ -18,7 +18,8 @@ void initialiseCurlOnce()
 }
 } // namespace
 
-CurlTransfer::CurlTransfer(const std::atomic<bool>* stopFlag) : m_stop(stopFlag)
+CurlTransfer::CurlTransfer(const std::atomic<bool>* stopFlag)
+    : m_stop(stopFlag)
 {
     initialiseCurlOnce();
     m_curl = curl_easy_init();
@@ -35,7 +36,10 @@ size_t CurlTransfer::writeToFile(char* data, size_t size, size_t count, void* fi
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
-size_t CurlTransfer::discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t CurlTransfer::discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
 
 int CurlTransfer::onProgress(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
 {
@@ -89,12 +93,14 @@ bool CurlTransfer::setCommonOptions(const TransferTimeouts& timeouts)
 {
     return curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer) == CURLE_OK
         && curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeouts.readSeconds)) == CURLE_OK
-        && curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connectSeconds)) == CURLE_OK
+        && curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connectSeconds))
+        == CURLE_OK
         && curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
         && curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
 }
 
-CurlTransfer::Outcome CurlTransfer::download(const std::string& url, FILE* target, long long resumeFrom, Progress progress)
+CurlTransfer::Outcome CurlTransfer::download(
+    const std::string& url, FILE* target, long long resumeFrom, Progress progress)
 {
     m_progress = std::move(progress);
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
@@ -114,7 +120,8 @@ CurlTransfer::Outcome CurlTransfer::download(const std::string& url, FILE* targe
     Outcome outcome;
     outcome.transferred = curl_easy_perform(m_curl) == CURLE_OK;
     if (outcome.transferred)
-        outcome.responseCodeRead = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode) == CURLE_OK;
+        outcome.responseCodeRead
+            = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode) == CURLE_OK;
     m_progress = nullptr;
     return outcome;
 }

@@ -38,7 +38,7 @@ public:
     bool setCommonOptions(const TransferTimeouts& timeouts);
 
     struct Outcome {
-        bool transferred = false;     // libcurl finished without error
+        bool transferred = false; // libcurl finished without error
         bool responseCodeRead = false;
         long responseCode = 0;
     };

@@ -5,10 +5,10 @@
 namespace download {
 
 enum class State : int {
-    DownloadStart = 0,          // value: the file length
-    DownloadDone = 1,           // value: 0
-    UncompressStart = 2,        // value: the number of archive entries
-    UncompressDone = 3,         // value: 0
+    DownloadStart = 0, // value: the file length
+    DownloadDone = 1, // value: 0
+    UncompressStart = 2, // value: the number of archive entries
+    UncompressDone = 3, // value: 0
     SaveRealFileSizeBackup = 4, // value: the archive length to remember
 };
 
@@ -27,16 +27,16 @@ enum class Error : int {
 
 inline const char* stateName(int code)
 {
-    static const char* const names[] = {"downloadStart", "downloadDone", "uncompressStart", "uncompressDone",
-        "saveRealFileSizeBackup"};
+    static const char* const names[]
+        = { "downloadStart", "downloadDone", "uncompressStart", "uncompressDone", "saveRealFileSizeBackup" };
     return code >= 0 && code < 5 ? names[code] : "stateUnknown";
 }
 
 inline const char* errorName(int code)
 {
-    static const char* const names[] = {"errorCreateFile", "errorCreateDir", "errorNetwork", "errorUrl",
+    static const char* const names[] = { "errorCreateFile", "errorCreateDir", "errorNetwork", "errorUrl",
         "errorUncompress", "errorDownFileNotFound", "errorRenameFileName", "errorCurlInit", "errorRequest",
-        "errorInitThread"};
+        "errorInitThread" };
     return code >= 0 && code < 10 ? names[code] : "errorUnknown";
 }
 

@@ -7,7 +7,11 @@
 
 namespace download {
 
-DownloadWorker::DownloadWorker(Serve serve) : m_serve(std::move(serve)), m_queue(new engine::Array()) {}
+DownloadWorker::DownloadWorker(Serve serve)
+    : m_serve(std::move(serve))
+    , m_queue(new engine::Array())
+{
+}
 
 DownloadWorker::~DownloadWorker()
 {

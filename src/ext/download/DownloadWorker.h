@@ -48,7 +48,7 @@ private:
     engine::Array* m_queue;
     std::mutex m_queueMutex;
     std::condition_variable m_condition;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 

@@ -21,7 +21,7 @@ void callScriptHandler(int handler, std::initializer_list<ScriptArgument> argume
         return;
     engine::LuaStack* stack = lua->getLuaStack();
     for (const auto& argument : arguments)
-        std::visit(Pusher{stack}, argument);
+        std::visit(Pusher { stack }, argument);
     stack->executeFunctionByHandler(handler, static_cast<int>(arguments.size()));
     stack->clean();
 }

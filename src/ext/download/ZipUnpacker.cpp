@@ -20,7 +20,10 @@ constexpr unsigned kCopyBufferBytes = 8192;
 // Closes the archive and its open entry on every way out.
 class OpenArchive {
 public:
-    explicit OpenArchive(const char* path) : m_file(unzOpen64(path)) {}
+    explicit OpenArchive(const char* path)
+        : m_file(unzOpen64(path))
+    {
+    }
     ~OpenArchive()
     {
         closeEntry();
@@ -94,7 +97,8 @@ UnzipResult createParentFolders(const std::string& folder, const std::string& na
     return UnzipResult::Ok;
 }
 
-UnzipResult writeFileEntry(OpenArchive& archive, const std::string& name, const std::string& fullPath, char* buffer)
+UnzipResult writeFileEntry(
+    OpenArchive& archive, const std::string& name, const std::string& fullPath, char* buffer)
 {
     if (!archive.openEntry()) {
         engine::log("can not open file %s", name.c_str());
@@ -140,7 +144,8 @@ UnzipResult writeFileEntry(OpenArchive& archive, const std::string& name, const 
 
 } // namespace
 
-UnzipResult unzipArchive(const char* zipPath, const char* destFolder, bool clearFirst, UnzipListener* listener)
+UnzipResult unzipArchive(
+    const char* zipPath, const char* destFolder, bool clearFirst, UnzipListener* listener)
 {
     // Entry names are appended to the folder, so it must end with a separator or the
     // first entry would land beside the folder instead of inside it.
@@ -180,7 +185,9 @@ UnzipResult unzipArchive(const char* zipPath, const char* destFolder, bool clear
         unz_file_info64 info;
         // minizip leaves a name that fills the buffer unterminated; the extra byte ends it.
         char nameBuffer[kMaxEntryNameBytes + 1] = {};
-        if (unzGetCurrentFileInfo64(archive.get(), &info, nameBuffer, kMaxEntryNameBytes, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(
+                archive.get(), &info, nameBuffer, kMaxEntryNameBytes, nullptr, 0, nullptr, 0)
+            != UNZ_OK) {
             engine::log("can not read file info");
             return UnzipResult::ReadEntryInfoFailed;
         }

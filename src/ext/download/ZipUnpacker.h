@@ -19,6 +19,7 @@ public:
 // old version or the whole new one. Entries unpacked before a failure stay in place; an
 // entry whose name would land outside destFolder stops the unpacking before anything of
 // it is written. With clearFirst the folder is emptied first. The listener may be null.
-UnzipResult unzipArchive(const char* zipPath, const char* destFolder, bool clearFirst, UnzipListener* listener);
+UnzipResult unzipArchive(
+    const char* zipPath, const char* destFolder, bool clearFirst, UnzipListener* listener);
 
 } // namespace download

@@ -63,27 +63,30 @@ TEST_F(ZipUnpackerTest, ZipCommandTreeWithoutFolderEntriesUnpacksByteForByte)
     writeFileBytes(source + "/image/ui/deep/icon.png", testsupport::noiseBytes(70000, 1));
     writeFileBytes(source + "/readme.txt", std::string(20000, 'r'));
     const std::string archive = work / "update.zip";
-    const char* argv[] = {"zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr};
+    const char* argv[] = { "zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
 
-    for (const char* name : {"lua/main.lua", "image/ui/deep/icon.png", "readme.txt"})
+    for (const char* name : { "lua/main.lua", "image/ui/deep/icon.png", "readme.txt" })
         EXPECT_EQ(readFileBytes(dest + name), readFileBytes(source + "/" + name)) << name;
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"image/", "image/ui/", "image/ui/deep/",
-                                    "image/ui/deep/icon.png", "lua/", "lua/main.lua", "readme.txt"}));
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 3", "entry 1/3", "entry 2/3", "entry 3/3", "done"}));
+    EXPECT_EQ(filesBelow(dest),
+        (std::vector<std::string> { "image/", "image/ui/", "image/ui/deep/", "image/ui/deep/icon.png", "lua/",
+            "lua/main.lua", "readme.txt" }));
+    EXPECT_EQ(listener.events,
+        (std::vector<std::string> { "start 3", "entry 1/3", "entry 2/3", "entry 3/3", "done" }));
     EXPECT_TRUE(logs.contains("create directory " + dest + "image/ui/deep"));
 }
 
 TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 {
     const std::string archive = work / "a.zip";
-    ASSERT_TRUE(writeArchive(archive, {{"anim/", ""}, {"anim/hero/", ""}, {"anim/hero/run.vu", "frames"}}));
+    ASSERT_TRUE(
+        writeArchive(archive, { { "anim/", "" }, { "anim/hero/", "" }, { "anim/hero/run.vu", "frames" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
 
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"anim/", "anim/hero/", "anim/hero/run.vu"}));
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "anim/", "anim/hero/", "anim/hero/run.vu" }));
     EXPECT_EQ(listener.events.size(), 5u);
 }
 
@@ -93,14 +96,14 @@ TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
     ASSERT_TRUE(writeArchive(archive, {}));
 
     EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 0", "done"}));
+    EXPECT_EQ(listener.events, (std::vector<std::string> { "start 0", "done" }));
     EXPECT_TRUE(fs::is_directory(dest));
 }
 
 TEST_F(ZipUnpackerTest, FolderWithoutTrailingSeparatorStillReceivesTheEntries)
 {
     const std::string archive = work / "a.zip";
-    ASSERT_TRUE(writeArchive(archive, {{"x.txt", "x"}}));
+    ASSERT_TRUE(writeArchive(archive, { { "x.txt", "x" } }));
     const std::string folder = work / "plain";
 
     ASSERT_EQ(unzipArchive(archive.c_str(), folder.c_str(), false, nullptr), UnzipResult::Ok);
@@ -112,17 +115,17 @@ TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
 {
     writeFileBytes(dest + "stale/old.txt", "old");
     const std::string archive = work / "a.zip";
-    ASSERT_TRUE(writeArchive(archive, {{"new.txt", "new"}}));
+    ASSERT_TRUE(writeArchive(archive, { { "new.txt", "new" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), true, nullptr), UnzipResult::Ok);
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"new.txt"}));
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "new.txt" }));
 }
 
 TEST_F(ZipUnpackerTest, ExistingFileIsReplacedWhole)
 {
     writeFileBytes(dest + "config/game.json", std::string(50000, 'o'));
     const std::string archive = work / "a.zip";
-    ASSERT_TRUE(writeArchive(archive, {{"config/game.json", "{\"v\":2}"}}));
+    ASSERT_TRUE(writeArchive(archive, { { "config/game.json", "{\"v\":2}" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, nullptr), UnzipResult::Ok);
     EXPECT_EQ(readFileBytes(dest + "config/game.json"), "{\"v\":2}");
@@ -136,15 +139,15 @@ struct CorruptCase {
     bool stored;
 };
 
-class CorruptEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<CorruptCase> {};
+class CorruptEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<CorruptCase> { };
 
 TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
 {
     const bool stored = GetParam().stored;
     const std::string archive = work / "corrupt.zip";
-    ASSERT_TRUE(writeArchive(archive, {{"first.txt", std::string(3000, 'a'), stored},
-                                          {"second.bin", testsupport::noiseBytes(40000, 7), stored},
-                                          {"third.txt", "third", stored}}));
+    ASSERT_TRUE(writeArchive(archive,
+        { { "first.txt", std::string(3000, 'a'), stored },
+            { "second.bin", testsupport::noiseBytes(40000, 7), stored }, { "third.txt", "third", stored } }));
     ASSERT_TRUE(testsupport::corruptEntryData(archive, 1));
     writeFileBytes(dest + "second.bin", "old version");
 
@@ -152,23 +155,24 @@ TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
 
     EXPECT_EQ(readFileBytes(dest + "first.txt"), std::string(3000, 'a'));
     EXPECT_EQ(readFileBytes(dest + "second.bin"), "old version");
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string>{"first.txt", "second.bin"}));
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 3", "entry 1/3"}));
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "first.txt", "second.bin" }));
+    EXPECT_EQ(listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
     EXPECT_TRUE(logs.containsSubstring("can not read zip file second.bin, error code is -"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, CorruptEntryTest,
-    ::testing::Values(CorruptCase{"deflated", false}, CorruptCase{"stored", true}),
+    ::testing::Values(CorruptCase { "deflated", false }, CorruptCase { "stored", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Names that would land outside the unpack folder are refused before anything is written.
-class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<const char*> {};
+class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
 {
     const std::string name = GetParam();
     const std::string archive = work / "evil.zip";
-    ASSERT_TRUE(writeArchive(archive, {{"good.txt", "good"}, {name, "evil"}, {"after.txt", "after"}}));
+    ASSERT_TRUE(
+        writeArchive(archive, { { "good.txt", "good" }, { name, "evil" }, { "after.txt", "after" } }));
     dest = work / "a/b/dest/";
 
     EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::UnsafeEntryName);
@@ -176,9 +180,10 @@ TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
     EXPECT_TRUE(logs.contains("refused zip entry outside the unpack folder " + name));
     EXPECT_EQ(readFileBytes(dest + "good.txt"), "good");
     EXPECT_FALSE(fs::exists(dest + "after.txt"));
-    EXPECT_EQ(filesBelow(work.path()), (std::vector<std::string>{"a/", "a/b/", "a/b/dest/", "a/b/dest/good.txt", "evil.zip"}));
+    EXPECT_EQ(filesBelow(work.path()),
+        (std::vector<std::string> { "a/", "a/b/", "a/b/dest/", "a/b/dest/good.txt", "evil.zip" }));
     EXPECT_FALSE(fs::exists("/tmp/courtside-evil"));
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"start 3", "entry 1/3"}));
+    EXPECT_EQ(listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeEntryTest,
@@ -187,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeEntryTest,
 
 TEST(ZipEntryNameTest, OrdinaryNamesThatMerelyLookOddStayAllowed)
 {
-    for (const char* name : {"a.txt", "a/b/c.txt", "..hidden", "a/..b/c", "b../c", "./x", "a\\b.txt", "dir/", "ab:c"})
+    for (const char* name :
+        { "a.txt", "a/b/c.txt", "..hidden", "a/..b/c", "b../c", "./x", "a\\b.txt", "dir/", "ab:c" })
         EXPECT_TRUE(download::isEntryNameInsideFolder(name)) << name;
 }
 
@@ -202,7 +208,7 @@ struct FailureCase {
 
 const std::string kLong(300, 'n');
 
-class UnzipFailureTest : public ZipUnpackerTest, public ::testing::WithParamInterface<FailureCase> {};
+class UnzipFailureTest : public ZipUnpackerTest, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(UnzipFailureTest, ReportsItsCodeAndLogLine)
 {
@@ -223,14 +229,14 @@ TEST_P(UnzipFailureTest, ReportsItsCodeAndLogLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, UnzipFailureTest,
-    ::testing::Values(
-        FailureCase{"FolderEntry", {{kLong + "/", ""}}, UnzipResult::CreateFolderEntryFailed,
-            "can not create directory DEST" + kLong},
-        FailureCase{"ParentFolder", {{kLong + "/x.txt", "x"}}, UnzipResult::CreateParentFolderFailed,
-            "can not create directory DEST" + kLong},
-        FailureCase{"Destination", {{kLong + ".txt", "x"}}, UnzipResult::OpenDestinationFailed,
-            "can not open destination file DEST" + kLong + ".txt.temp"},
-        FailureCase{"Rename", {{"taken.txt", "x"}}, UnzipResult::RenameFailed, "can not rename file DESTtaken.txt.temp"}),
+    ::testing::Values(FailureCase { "FolderEntry", { { kLong + "/", "" } },
+                          UnzipResult::CreateFolderEntryFailed, "can not create directory DEST" + kLong },
+        FailureCase { "ParentFolder", { { kLong + "/x.txt", "x" } }, UnzipResult::CreateParentFolderFailed,
+            "can not create directory DEST" + kLong },
+        FailureCase { "Destination", { { kLong + ".txt", "x" } }, UnzipResult::OpenDestinationFailed,
+            "can not open destination file DEST" + kLong + ".txt.temp" },
+        FailureCase { "Rename", { { "taken.txt", "x" } }, UnzipResult::RenameFailed,
+            "can not rename file DESTtaken.txt.temp" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)

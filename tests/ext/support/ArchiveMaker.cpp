@@ -19,11 +19,16 @@ bool writeArchive(const std::string& path, const std::vector<ArchiveEntry>& entr
         return false;
     bool ok = true;
     for (const auto& entry : entries) {
-        zip_fileinfo info{};
+        zip_fileinfo info {};
         int method = entry.stored ? 0 : Z_DEFLATED;
         int level = entry.stored ? 0 : Z_DEFAULT_COMPRESSION;
-        ok = ok && zipOpenNewFileInZip64(archive, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(archive, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size())) == ZIP_OK;
+        ok = ok
+            && zipOpenNewFileInZip64(
+                   archive, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1)
+                == ZIP_OK;
+        ok = ok
+            && zipWriteInFileInZip(archive, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size()))
+                == ZIP_OK;
         ok = ok && zipCloseFileInZip(archive) == ZIP_OK;
     }
     return zipClose(archive, nullptr) == ZIP_OK && ok;
@@ -77,7 +82,10 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-ScopedFolder::ScopedFolder() : m_path(makeFreshFolder("courtside-ext")) {}
+ScopedFolder::ScopedFolder()
+    : m_path(makeFreshFolder("courtside-ext"))
+{
+}
 
 ScopedFolder::~ScopedFolder()
 {

@@ -153,7 +153,7 @@ std::vector<DownloadWorld::Progress> DownloadWorld::downloadProgress(const std::
         if (line.rfind("downloadProgress ", 0) != 0)
             continue;
         std::istringstream in(line.substr(17));
-        Progress p{};
+        Progress p {};
         in >> p.percent >> p.total >> p.downloaded;
         progress.push_back(p);
     }
