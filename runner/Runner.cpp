@@ -117,8 +117,8 @@ void Runner::loop()
     if (next < m_input.events.size() && !m_quit) {
         size_t left = m_input.events.size() - next;
         std::fprintf(stderr,
-            "courtside: run ended after %d frames; %zu input event%s from line %d on not applied\n",
-            m_framesRun, left, left == 1 ? "" : "s", m_input.events[next].line);
+            "courtside: run ended after %d frame%s; %zu input event%s from line %d on not applied\n",
+            m_framesRun, m_framesRun == 1 ? "" : "s", left, left == 1 ? "" : "s", m_input.events[next].line);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/desktop/DesktopSurface.h"
 #include "engine/renderer/GLView.h"
+#include "engine/script/ScriptEngineManager.h"
 #include "engine/touch/TouchDispatcher.h"
 
 #include <memory>
@@ -151,10 +152,13 @@ void courtside_desktop_shutdown(void)
     // GL objects are deleted while their context is still current.
     if (s_surface)
         s_surface->makeCurrent();
+    // Scenes leave first, while their script handlers can still run; then the script
+    // state closes, collecting what scripts own; then scheduled callbacks, actions and
+    // touch handlers, which hold nodes that hold textures; then the caches; then the view
+    // and its surface.
     if (!director->isEnded())
         director->end();
-    // Scenes, scheduled callbacks, actions and touch handlers go first, since they hold
-    // nodes that hold textures; then the caches; then the view and its surface.
+    ScriptEngineManager::instance().removeScriptEngine();
     director->reset();
     director->purgeCachedData();
     PoolManager::instance().currentPool().clear();

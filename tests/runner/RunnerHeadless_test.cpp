@@ -1,0 +1,263 @@
+// The runner drawing headless: screenshots, input files and shutdown.
+#include "runner/RunnerProcess.h"
+#include "support/HeadlessGL.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using runnertest::ProcessResult;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// What the test game reported on standard error, one "game: ..." line each, in order.
+std::vector<std::string> gameLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < err.size()) {
+        size_t end = err.find('\n', pos);
+        if (end == std::string::npos)
+            end = err.size();
+        std::string line = err.substr(pos, end - pos);
+        if (line.rfind("game: ", 0) == 0)
+            lines.push_back(line.substr(6));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// A decoded PNG, RGBA rows top first.
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    Rgb at(int x, int y) const
+    {
+        const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        return { p[0], p[1], p[2] };
+    }
+};
+
+bool readPng(const std::string& path, PngPicture& picture)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+::testing::AssertionResult near(const PngPicture& picture, int x, int y, Rgb want)
+{
+    Rgb got = picture.at(x, y);
+    if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
+        << "), expected (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+// The test game's scene on its 640-point-wide design: a green court, a white half-court
+// line across y 476..484 and an orange ball over x 280..360, y 600..680.
+constexpr Rgb kCourt { 40, 110, 60 };
+constexpr Rgb kLine { 240, 240, 240 };
+constexpr Rgb kBall { 230, 120, 30 };
+constexpr Rgb kBorder { 0, 0, 0 };
+
+class RunnerHeadless : public ::testing::Test {
+protected:
+    // A headless run of the test game (tests/runner/game) with a writable folder of its
+    // own, so no test writes under the home folder.
+    ProcessResult runHeadless(std::vector<std::string> args, const std::vector<std::string>& env = {})
+    {
+        args.insert(args.begin(), { "--headless", "--writable", m_dir.file("writable") });
+        args.push_back(std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game");
+        return runnertest::runRunner(args, m_dir.path(), env);
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(m_dir.file(name), std::ios::binary) << text;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(RunnerHeadless, ScreenshotHasTheRequestedSizeAndTheScene)
+{
+    struct Probe {
+        int x, y; // pixels from the top left
+        Rgb colour;
+    };
+    struct Case {
+        std::string size;
+        int width, height;
+        std::vector<Probe> probes;
+    };
+    // At half scale the 640 x 960 design fills 320 x 480; a wider frame keeps the scale
+    // and shows borders left and right. The default phone, 720 x 1280, is tall enough for
+    // the 640 x 1136 design at scale 1.125, one border row above and below.
+    const Case cases[] = {
+        { "", 720, 1280,
+            { { 4, 4, kCourt }, { 360, 559, kBall }, { 100, 559, kCourt }, { 360, 1278, kCourt } } },
+        { "320x480", 320, 480,
+            { { 4, 4, kCourt }, { 160, 240, kLine }, { 160, 160, kBall }, { 100, 160, kCourt } } },
+        { "360x480", 360, 480,
+            { { 5, 240, kBorder }, { 355, 240, kBorder }, { 25, 4, kCourt }, { 180, 160, kBall } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.empty() ? "default size" : c.size);
+        std::string shot = m_dir.file("shot-" + c.size + ".png");
+        std::vector<std::string> args { "--frames", "3", "--screenshot", shot };
+        if (!c.size.empty())
+            args.insert(args.end(), { "--size", c.size });
+        auto r = runHeadless(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "screenshot: " + shot + "\n");
+        PngPicture picture;
+        ASSERT_TRUE(readPng(shot, picture));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        for (const auto& p : c.probes)
+            EXPECT_TRUE(near(picture, p.x, p.y, p.colour));
+    }
+}
+
+TEST_F(RunnerHeadless, InputFileWithTouchesAndLifecycleRunsToTheEnd)
+{
+    std::string during = m_dir.file("during.png");
+    std::string after = m_dir.file("after.png");
+    write("input.txt",
+        "# a drag, a second finger, a trip to the background and a restart\n"
+        "0 down 160 240\n"
+        "2 move 170 250\n"
+        "3 move 180 260\n"
+        "4 up 180 260\n"
+        "5 down 10 10 1\n"
+        "6 cancel 10 10 1\n"
+        "8 background\n"
+        "9 screenshot "
+            + during
+            + "\n"
+              "20 foreground\n"
+              "22 restart\n"
+              "30 screenshot "
+            + after
+            + "\n"
+              "31 quit\n"
+              "40 screenshot "
+            + m_dir.file("never.png") + "\n");
+
+    auto r = runHeadless({ "--size", "320x480", "--input", m_dir.file("input.txt") });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "screenshot: " + during + "\nscreenshot: " + after + "\n");
+    // Touches arrive in design points (half the pixels, y up); the restart runs main.lua
+    // again on a following frame.
+    const std::vector<std::string> expected {
+        "main.lua runs",
+        "touch began 320.0 480.0",
+        "touch moved 340.0 460.0",
+        "touch moved 360.0 440.0",
+        "touch ended 360.0 440.0",
+        "touch began 20.0 940.0",
+        "touch cancelled 20.0 940.0",
+        "to the background",
+        "back from the background",
+        "main.lua runs",
+    };
+    EXPECT_EQ(gameLines(r.err), expected) << r.err;
+    // Quitting is not a lost event: nothing is reported as not applied.
+    EXPECT_EQ(r.err.find("not applied"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("never.png")));
+    for (const auto& path : { during, after }) {
+        PngPicture picture;
+        ASSERT_TRUE(readPng(path, picture)) << path;
+        EXPECT_TRUE(near(picture, 160, 160, kBall)) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("writable")));
+}
+
+TEST_F(RunnerHeadless, EventsAfterTheLastFrameAreReportedNotApplied)
+{
+    write("late.txt", "1 background\n12 foreground\n15 restart\n");
+    auto r = runHeadless({ "--size", "64x96", "--frames", "10", "--input", m_dir.file("late.txt") });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("courtside: run ended after 10 frames; 2 input events from line 2 on not applied\n"),
+        std::string::npos)
+        << r.err;
+}
+
+TEST_F(RunnerHeadless, TheGameEndingTheDirectorEndsTheRunCleanly)
+{
+    // A tap in the bottom-left corner makes the test game call exitGame().
+    std::string shot = m_dir.file("last.png");
+    write("exit.txt", "0 down 5 475\n1 up 5 475\n50 screenshot " + m_dir.file("never.png") + "\n");
+    auto r = runHeadless(
+        { "--size", "320x480", "--frames", "100", "--input", m_dir.file("exit.txt"), "--screenshot", shot });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(gameLines(r.err),
+        (std::vector<std::string> { "main.lua runs", "touch began 10.0 10.0", "touch ended 10.0 10.0" }));
+    EXPECT_NE(r.err.find("courtside: run ended after 1 frame; 1 input event from line 3 on not applied\n"),
+        std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("never.png")));
+    // The frame drawn before the end is still there to capture.
+    PngPicture picture;
+    ASSERT_TRUE(readPng(shot, picture));
+    EXPECT_TRUE(near(picture, 160, 160, kBall));
+}
+
+TEST_F(RunnerHeadless, AScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    write("early.txt", "0 screenshot " + m_dir.file("early.png") + "\n");
+    std::string unwritable = m_dir.file("no-such-folder/shot.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        { { "--screenshot", unwritable }, "courtside: cannot write screenshot " + unwritable },
+        // Before the first frame there is nothing to capture.
+        { { "--input", m_dir.file("early.txt") },
+            "courtside: cannot write screenshot " + m_dir.file("early.png") },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args { "--size", "64x96", "--frames", "2" };
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runHeadless(args);
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(RunnerHeadless, ShutdownLeavesNothingLeaked)
+{
+    if (!kSanitized)
+        GTEST_SKIP() << "leaks are only tracked in the sanitizer build";
+    write("input.txt", "0 down 10 10\n1 up 10 10\n2 background\n3 foreground\n4 restart\n");
+    auto r = runHeadless({ "--size", "64x96", "--frames", "8", "--input", m_dir.file("input.txt"),
+                             "--screenshot", m_dir.file("shot.png") },
+        { "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+}
+
+} // namespace
