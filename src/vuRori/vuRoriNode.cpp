@@ -1,0 +1,558 @@
+#include "vuRori/vuRoriNode.h"
+
+#include "vuRori/SuperAnim.h"
+#include "vuRori/SuperPsz.h"
+#include "vuRori/vuRoriSprite.h"
+#include "vuRori/vurori_tags.h"
+
+#include "engine/base/Dictionary.h"
+
+#include <algorithm>
+#include <iterator>
+#include "engine/base/Selectors.h"
+#include "engine/base/StringObject.h"
+#include "engine/director/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/script/LuaEngine.h"
+#include "engine/script/ScriptEngine.h"
+#include "engine/script/ScriptEngineManager.h"
+#include "engine/sprite/PropertyList.h"
+#include "engine/sprite/SpriteFrame.h"
+#include "engine/sprite/SpriteFrameCache.h"
+
+using namespace engine;
+
+namespace {
+
+// The tick interval as the single-precision value 1/60.
+constexpr float kTickInterval = 0.016666668f;
+constexpr unsigned kBatchCapacity = 50;
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The sheet's texture as the sprite-frame cache found it: through the search paths, or
+// beside the sheet.
+std::string resolveTexture(const std::string& sheetFullPath, const std::string& textureName)
+{
+    FileUtils* files = FileUtils::getInstance();
+    std::string resolved = files->fullPathForFilename(textureName);
+    if (files->isFileExist(resolved) || FileUtils::isAbsolutePath(textureName))
+        return resolved;
+    std::string beside = folderOf(sheetFullPath) + textureName;
+    return files->isFileExist(beside) ? beside : resolved;
+}
+
+} // namespace
+
+vuRoriNode* vuRoriNode::create(const char* animationFile, int id, const char* sheetFile)
+{
+    return create(animationFile, id, sheetFile, nullptr);
+}
+
+vuRoriNode* vuRoriNode::create(const char* animationFile, int id, const char* sheetFile,
+                               vuRoriNodeListenter* listener)
+{
+    auto* node = new vuRoriNode();
+    if (!node->init(animationFile, id, sheetFile, listener)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+void vuRoriNode::removeAllUnusing()
+{
+    SuperAnim::removeUnusing();
+    SuperPsz::removeUnusing();
+}
+
+bool vuRoriNode::init(const char* animationFile, int id, const char* sheetFile, vuRoriNodeListenter* listener)
+{
+    m_listener = listener;
+    m_id = id;
+    m_animationFile = animationFile ? animationFile : "";
+    m_sheetFile = sheetFile ? sheetFile : "";
+
+    SuperAnim* animation = SuperAnim::create(m_animationFile.c_str());
+    if (!animation)
+        return false;
+    animation->retain();
+    m_animation = animation;
+    SuperPsz* sheet = SuperPsz::create(m_sheetFile.c_str());
+    if (!sheet)
+        return false; // the destructor gives the animation reference back
+    sheet->retain();
+    m_sheet = sheet;
+
+    std::string sheetPath = FileUtils::getInstance()->fullPathForFilename(m_sheetFile);
+    Dictionary* dictionary = dictionaryWithContentsOfFile(sheetPath);
+    auto* metadata = dictionary ? dynamic_cast<Dictionary*>(dictionary->objectForKey("metadata")) : nullptr;
+    auto* textureName = metadata ? dynamic_cast<StringObject*>(metadata->objectForKey("textureFileName")) : nullptr;
+    if (!textureName)
+        return false;
+    if (!SpriteBatchNode::initWithFile(resolveTexture(sheetPath, textureName->getString()), kBatchCapacity))
+        return false;
+
+    m_imageNames = new std::map<int, std::string>();
+    m_tagList = m_animation->getTagList();
+    indexTags();
+
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint(Point(0.5f, 0.5f));
+    schedule(schedule_selector(vuRoriNode::update), kTickInterval);
+    return true;
+}
+
+void vuRoriNode::indexTags()
+{
+    vurori_lable* openLabel = nullptr;
+    int frameCounter = 0;
+    // Kept wide so that an id near the top of the int range cannot wrap the count.
+    unsigned long long idCount = 0;
+    for (vurori_tag* tag = m_tagList; tag; tag = tag->getNext()) {
+        switch (tag->type) {
+        case VURORI_TAG_IMAGE: {
+            auto* image = static_cast<vurori_image*>(tag);
+            (*m_imageNames)[image->id] = image->name;
+            m_imageIdsByName[image->name].push_back(image->id);
+            if (static_cast<unsigned>(image->id) > idCount)
+                idCount = static_cast<unsigned>(image->id);
+            break;
+        }
+        case VURORI_TAG_LABLE: {
+            auto* label = static_cast<vurori_lable*>(tag);
+            if (openLabel)
+                m_sectionFrameCounts[openLabel->name] = frameCounter;
+            openLabel = label;
+            frameCounter = 0;
+            m_sections[label->name] = label;
+            break;
+        }
+        case VURORI_TAG_SHOW:
+            ++frameCounter;
+            break;
+        case VURORI_TAG_HANDLE: {
+            auto* handle = static_cast<vurori_handle*>(tag);
+            m_frameInterval = 1.0f / handle->getFrameRate();
+            float scale = Director::getInstance()->getContentScaleFactor();
+            setContentSize(Size(static_cast<float>(handle->width) / scale, static_cast<float>(handle->height) / scale));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (openLabel)
+        m_sectionFrameCounts[openLabel->name] = frameCounter;
+    idCount += 1;
+    m_imageIdCount = idCount > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(idCount);
+}
+
+vuRoriNode::~vuRoriNode()
+{
+    m_sections.clear();
+    m_currentSection.clear();
+    if (m_sheet)
+        m_sheet->release();
+    if (m_animation)
+        m_animation->release();
+    delete m_imageNames;
+    releaseHandler(m_sectionEndHandler);
+    releaseHandler(m_anchorHandler);
+    releaseHandler(m_componentHandler);
+}
+
+void vuRoriNode::releaseHandler(int& handler)
+{
+    if (handler != 0) {
+        if (ScriptEngine* engine = ScriptEngineManager::instance().getScriptEngine())
+            engine->removeScriptHandler(handler);
+        handler = 0;
+    }
+}
+
+void vuRoriNode::registerScriptTapHandler(int handler)
+{
+    releaseHandler(m_sectionEndHandler);
+    m_sectionEndHandler = handler;
+}
+
+void vuRoriNode::unregisterScriptTapHandler() { releaseHandler(m_sectionEndHandler); }
+
+void vuRoriNode::registerScriptAnchor(int handler)
+{
+    releaseHandler(m_anchorHandler);
+    m_anchorHandler = handler;
+}
+
+void vuRoriNode::unregisterScriptAnchor() { releaseHandler(m_anchorHandler); }
+
+void vuRoriNode::registerComponent(int handler)
+{
+    releaseHandler(m_componentHandler);
+    m_componentHandler = handler;
+}
+
+void vuRoriNode::unregisterComponent() { releaseHandler(m_componentHandler); }
+
+bool vuRoriNode::hasSection(const char* name) const { return name && m_sections.count(name) != 0; }
+
+void vuRoriNode::setMatrixValue(float a, float d, float b, float c)
+{
+    m_nodeMatrix.a = a;
+    m_nodeMatrix.d = d;
+    m_nodeMatrix.b = b;
+    m_nodeMatrix.c = c;
+    m_nodeMatrix.tx = 0.f;
+    m_nodeMatrix.ty = 0.f;
+}
+
+const char* vuRoriNode::getActionName(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_sections.size()))
+        return "";
+    auto it = m_sections.begin();
+    std::advance(it, index);
+    return it->first.c_str();
+}
+
+int vuRoriNode::getActionFramesCount(const char* section) const
+{
+    if (!section)
+        return -1;
+    auto found = m_sectionFrameCounts.find(section);
+    return found == m_sectionFrameCounts.end() ? -1 : found->second;
+}
+
+void vuRoriNode::update(float dt) { tick(dt); }
+
+void vuRoriNode::tick(float dt)
+{
+    if (m_paused || !m_playing || !m_inScene)
+        return;
+    m_elapsed += dt;
+    if (m_elapsed >= m_rhythm * m_frameInterval) {
+        changedFrame();
+        // The remainder is dropped: at most one frame per tick.
+        m_elapsed = 0.f;
+    }
+}
+
+bool vuRoriNode::playSection(const char* name)
+{
+    if (!hasSection(name))
+        return false;
+    removeAllChildrenWithCleanup(true);
+    m_currentSection = name;
+    m_cursor = m_sections[m_currentSection];
+    m_playing = true;
+    m_currentFrame = 0;
+    changedFrame();
+    return true;
+}
+
+void vuRoriNode::changedFrame()
+{
+    // A script called from here may drop the node from the scene; keep it alive until
+    // the step is over.
+    retain();
+    if (!m_cursor) {
+        m_playing = false;
+        sendSectionEnded();
+        release();
+        return;
+    }
+    while (m_cursor) {
+        vurori_tag* tag = m_cursor;
+        switch (tag->type) {
+        case VURORI_TAG_LABLE:
+            if (static_cast<vurori_lable*>(tag)->name == m_currentSection) {
+                m_cursor = tag->getNext();
+                continue;
+            }
+            m_playing = false;
+            m_elapsed = 0.f;
+            m_cursor = nullptr;
+            sendSectionEnded();
+            release();
+            return;
+        case VURORI_TAG_PLACE:
+            if (!placeStep(static_cast<vurori_place*>(tag))) {
+                release();
+                return; // the image is not declared: the next step meets this tag again
+            }
+            break;
+        case VURORI_TAG_REMOVE:
+            removeChildByTag(static_cast<vurori_remove*>(tag)->depth, true);
+            break;
+        case VURORI_TAG_SHOW:
+            m_cursor = tag->getNext();
+            ++m_currentFrame;
+            release();
+            return;
+        case VURORI_TAG_ANCHOR:
+            sendAnchor(static_cast<vurori_anchor*>(tag)->name);
+            break;
+        default:
+            break;
+        }
+        // A handler that started another section moved the cursor: that section's first
+        // frame has been shown already.
+        if (m_cursor != tag)
+            break;
+        m_cursor = tag->getNext();
+    }
+    release();
+}
+
+bool vuRoriNode::placeStep(const vurori_place* place)
+{
+    auto* current = dynamic_cast<vuRoriSprite*>(getChildByTag(place->depth));
+    if (place->characterId > 0) {
+        auto name = m_imageNames->find(place->characterId);
+        if (name == m_imageNames->end())
+            return false;
+        vuRoriSprite* sprite = createAnimSprite(name->second);
+        if (!sprite)
+            return true;
+        if (current) {
+            sprite->asSameAs(current);
+            removeChild(current, true);
+        }
+        if (place->hasMatrix)
+            sprite->setMatrix(place->matrix);
+        if (place->hasColorTransform)
+            sprite->setColorForm(place->colorForm);
+        bool isComponent = place->characterId >= 0 &&
+                           static_cast<unsigned>(place->characterId) < m_imageIdCount &&
+                           std::find(m_componentFlags.begin(), m_componentFlags.end(), place->characterId) !=
+                               m_componentFlags.end();
+        if (isComponent)
+            sendComponent(sprite, place->characterId);
+        sprite->setCid(place->characterId);
+        addChild(sprite, place->zOrder, place->depth);
+        return true;
+    }
+    if (!current)
+        return true;
+    if (place->hasMatrix)
+        current->setMatrix(place->matrix);
+    if (place->hasColorTransform)
+        current->setColorForm(place->colorForm);
+    int imageId = current->getCid();
+    if (std::find(m_componentFlags.begin(), m_componentFlags.end(), imageId) != m_componentFlags.end())
+        sendComponent(current, imageId);
+    return true;
+}
+
+void vuRoriNode::setComponentId(const char* frameName)
+{
+    if (!frameName)
+        return;
+    auto ids = m_imageIdsByName.find(frameName);
+    if (ids == m_imageIdsByName.end())
+        return;
+    for (int id : ids->second) {
+        if (id < 0 || static_cast<unsigned>(id) >= m_imageIdCount)
+            break;
+        if (std::find(m_componentFlags.begin(), m_componentFlags.end(), id) == m_componentFlags.end())
+            m_componentFlags.push_back(id);
+    }
+}
+
+void vuRoriNode::resetComponentId(const char* frameName)
+{
+    if (!frameName)
+        return;
+    auto ids = m_imageIdsByName.find(frameName);
+    if (ids == m_imageIdsByName.end())
+        return;
+    for (int id : ids->second) {
+        if (id < 0 || static_cast<unsigned>(id) >= m_imageIdCount)
+            break;
+        m_componentFlags.erase(std::remove(m_componentFlags.begin(), m_componentFlags.end(), id),
+                               m_componentFlags.end());
+    }
+}
+
+void vuRoriNode::setComponentPos()
+{
+    if (!m_cursor || m_cursor->type != VURORI_TAG_PLACE || m_componentHandler == 0)
+        return;
+    auto* place = static_cast<vurori_place*>(m_cursor);
+    if (auto* child = dynamic_cast<vuRoriSprite*>(getChildByTag(place->depth)))
+        sendComponent(child, place->characterId);
+}
+
+vuRoriSprite* vuRoriNode::createAnimSprite(const std::string& frameName)
+{
+    vuRoriSprite* sprite = vuRoriSprite::createWithFrame(frameName.c_str(), getContentSize());
+    if (!sprite)
+        return nullptr;
+    sprite->setFlipX(m_flipX);
+    sprite->setFlipY(m_flipY);
+    sprite->setColor(m_color);
+    return sprite;
+}
+
+void vuRoriNode::replaceSprite(const char* oldFrameName, const char* newFrameName)
+{
+    if (!oldFrameName || !newFrameName)
+        return;
+    SpriteFrame* frame = SpriteFrameCache::getInstance().spriteFrameByName(newFrameName);
+    for (Ref* child : *getChildren()) {
+        auto* sprite = dynamic_cast<vuRoriSprite*>(child);
+        if (sprite && sprite->getFrameName() == oldFrameName && frame) {
+            sprite->setDisplayFrame(frame);
+            sprite->setFrameName(newFrameName);
+        }
+    }
+    for (auto& entry : *m_imageNames)
+        if (entry.second == oldFrameName)
+            entry.second = newFrameName;
+}
+
+void vuRoriNode::setFlipX(bool flip)
+{
+    m_flipX = flip;
+    for (Ref* child : *getChildren())
+        if (auto* sprite = dynamic_cast<vuRoriSprite*>(child))
+            sprite->setFlipX(flip);
+}
+
+void vuRoriNode::setFlipY(bool flip)
+{
+    m_flipY = flip;
+    for (Ref* child : *getChildren())
+        if (auto* sprite = dynamic_cast<vuRoriSprite*>(child))
+            sprite->setFlipY(flip);
+}
+
+void vuRoriNode::setColor(const Color3B& color)
+{
+    m_color = color;
+    for (Ref* child : *getChildren())
+        static_cast<Node*>(child)->setColor(color);
+}
+
+void vuRoriNode::setPosition(const Point& position) { SpriteBatchNode::setPosition(position); }
+
+void vuRoriNode::setOpacity(std::uint8_t opacity)
+{
+    for (Ref* child : *getChildren())
+        static_cast<Node*>(child)->setOpacity(opacity);
+}
+
+void vuRoriNode::setBlendFunc(const BlendFunc& blend)
+{
+    SpriteBatchNode::setBlendFunc(blend);
+    for (Ref* child : *getChildren())
+        if (auto* sprite = dynamic_cast<Sprite*>(child))
+            sprite->setBlendFunc(blend);
+}
+
+void vuRoriNode::onEnter()
+{
+    m_inScene = true;
+    SpriteBatchNode::onEnter();
+}
+
+void vuRoriNode::onExit()
+{
+    SpriteBatchNode::onExit();
+    m_inScene = false;
+}
+
+void vuRoriNode::sendSectionEnded()
+{
+    std::string section = m_currentSection;
+    if (m_listener)
+        m_listener->onSectionEnded(this, m_id, section);
+    if (m_sectionEndHandler > 0) {
+        if (LuaEngine* lua = LuaEngine::current()) {
+            LuaStack* stack = lua->getLuaStack();
+            stack->pushObject(this, "vuRoriNode");
+            stack->pushInt(m_id);
+            stack->pushString(section.c_str());
+            stack->executeFunctionByHandler(m_sectionEndHandler, 3);
+            stack->clean();
+        }
+    }
+}
+
+void vuRoriNode::sendAnchor(const std::string& name)
+{
+    if (m_listener)
+        m_listener->onAnchor(this, m_id, name);
+    if (m_anchorHandler > 0) {
+        if (LuaEngine* lua = LuaEngine::current()) {
+            LuaStack* stack = lua->getLuaStack();
+            stack->pushObject(this, "vuRoriNode");
+            stack->pushInt(m_id);
+            stack->pushString(name.c_str());
+            stack->executeFunctionByHandler(m_anchorHandler, 3);
+            stack->clean();
+        }
+    }
+}
+
+void vuRoriNode::sendComponent(vuRoriSprite* sprite, int imageId)
+{
+    Point position = sprite->getPosition();
+    animMATRIX m = sprite->getMatrix();
+    if (sprite->getFlipX()) {
+        m.a = -m.a;
+        m.b = -m.b;
+    }
+    if (sprite->getFlipY()) {
+        m.d = -m.d;
+        m.c = -m.c;
+    }
+    m.tx = 0.f;
+    m.ty = 0.f;
+    if (m_listener)
+        m_listener->onComponent(this, m_id, imageId, position, m);
+    if (m_componentHandler != 0) {
+        if (LuaEngine* lua = LuaEngine::current()) {
+            LuaStack* stack = lua->getLuaStack();
+            stack->pushObject(this, "vuRoriNode");
+            stack->pushInt(m_id);
+            stack->pushInt(imageId);
+            stack->pushFloat(position.x);
+            stack->pushFloat(position.y);
+            stack->pushFloat(m.a);
+            stack->pushFloat(m.d);
+            stack->pushFloat(m.b);
+            stack->pushFloat(m.c);
+            stack->executeFunctionByHandler(m_componentHandler, 9);
+            stack->clean();
+        }
+    }
+}
+
+bool loadVuRori(const char* animationFile, const char* sheetFile)
+{
+    bool sheetWasCached = sheetFile && iSuperPszMap.count(sheetFile) && iSuperPszMap[sheetFile];
+    SuperPsz* sheet = SuperPsz::create(sheetFile);
+    if (!sheet)
+        return false;
+    if (SuperAnim::create(animationFile))
+        return true;
+    // Leave the sheet as it was before the call.
+    if (!sheetWasCached)
+        sheet->release();
+    return false;
+}
+
+void unloadVuRori(const char* animationFile, const char* sheetFile)
+{
+    if (SuperAnim* animation = SuperAnim::create(animationFile))
+        animation->release();
+    if (SuperPsz* sheet = SuperPsz::create(sheetFile))
+        sheet->release();
+}

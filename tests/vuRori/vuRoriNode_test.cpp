@@ -1,0 +1,464 @@
+#include "VuRoriWorld.h"
+
+#include "host/ScriptState.h"
+#include "support/HeadlessGL.h"
+#include "support/LogCapture.h"
+
+#include "vuRori/SuperAnim.h"
+#include "vuRori/SuperPsz.h"
+#include "vuRori/vuRoriNode.h"
+#include "vuRori/vuRoriSprite.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/sprite/SpriteFrame.h"
+#include "engine/sprite/SpriteFrameCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace vuroritest;
+using engine::Color4B;
+
+struct RecordingListener : vuRoriNodeListenter {
+    std::vector<std::string> events;
+    void onSectionEnded(vuRoriNode*, int id, const std::string& section) override
+    {
+        events.push_back("end " + std::to_string(id) + " " + section);
+    }
+    void onAnchor(vuRoriNode*, int id, const std::string& anchor) override
+    {
+        events.push_back("anchor " + std::to_string(id) + " " + anchor);
+    }
+    void onComponent(vuRoriNode*, int id, int imageId, const engine::Point& p, const animMATRIX& m) override
+    {
+        std::ostringstream out;
+        out << "component " << id << " " << imageId << " " << p.x << "," << p.y << " " << m.a << "," << m.d << ","
+            << m.b << "," << m.c << " " << m.tx << "," << m.ty;
+        events.push_back(out.str());
+    }
+};
+
+class VuRoriNodeTest : public hosttest::ScriptState {
+protected:
+    void SetUp() override
+    {
+        hosttest::ScriptState::SetUp();
+        m_gl = std::make_unique<testsupport::HeadlessGL>(200, 100);
+        m_dir = std::make_unique<testsupport::TempDir>();
+        writeSheet(m_dir->path(), "hero",
+                   {{"hero.swf1.png", {255, 255, 255, 255}}, {"ball.png", {255, 0, 0, 255}},
+                    {"box.png", {0, 255, 0, 255}}});
+        m_sheet = m_dir->file("hero.plist");
+    }
+    void TearDown() override
+    {
+        for (vuRoriNode* node : m_nodes) {
+            node->onExit();
+            node->release();
+        }
+        m_nodes.clear();
+        engine::PoolManager::instance().currentPool().clear();
+        vuRoriNode::removeAllUnusing();
+        iSuperAnimMap.clear();
+        iSuperPszMap.clear();
+        m_dir.reset();
+        m_gl.reset();
+        hosttest::ScriptState::TearDown();
+    }
+
+    std::string writeAnim(const std::string& name, const AnimBuilder& builder)
+    {
+        std::string path = m_dir->file(name);
+        builder.write(path);
+        return path;
+    }
+
+    // A node kept alive by the test and entered into the scene, as a parent would.
+    vuRoriNode* makeNode(const std::string& anim, int id, vuRoriNodeListenter* listener = nullptr)
+    {
+        vuRoriNode* node = vuRoriNode::create(anim.c_str(), id, m_sheet.c_str(), listener);
+        if (node) {
+            node->retain();
+            node->onEnter();
+            m_nodes.push_back(node);
+        }
+        return node;
+    }
+
+    int handlerFor(const char* body)
+    {
+        std::string chunk = std::string("return function(...) ") + body + " end";
+        luaL_loadstring(L, chunk.c_str());
+        lua_pcall(L, 0, 1, 0);
+        int id = engine::LuaHandlerRegistry::reference(L, -1);
+        lua_pop(L, 1);
+        return id;
+    }
+
+    std::unique_ptr<testsupport::HeadlessGL> m_gl;
+    std::unique_ptr<testsupport::TempDir> m_dir;
+    std::string m_sheet;
+    std::vector<vuRoriNode*> m_nodes;
+};
+
+AnimBuilder threeFrameRun()
+{
+    AnimBuilder b;
+    b.handle(200, 100, 10)
+        .image(1, "ball.png")
+        .label("run")
+        .place(1, 1, 1, 50, 20)
+        .show()
+        .place(0, 1, 1, 60, 20)
+        .show()
+        .show()
+        .label("walk")
+        .show();
+    return b;
+}
+
+TEST_F(VuRoriNodeTest, SectionPlaysOneFramePerTickAndReportsItsEnd)
+{
+    REQUIRE_GL(*m_gl);
+    RecordingListener listener;
+    vuRoriNode* node = makeNode(writeAnim("run.vurori", threeFrameRun()), 7, &listener);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getActionFramesCount("run"), 3);
+    EXPECT_EQ(node->getActionFramesCount("walk"), 1);
+    EXPECT_EQ(node->getActionFramesCount("none"), -1);
+    EXPECT_EQ(node->getContentSize(), engine::Size(200, 100));
+
+    EXPECT_FALSE(node->playSection("missing"));
+    EXPECT_FALSE(node->isPlaying());
+    ASSERT_TRUE(node->playSection("run"));
+    EXPECT_EQ(node->getCurFrame(), 1);
+    EXPECT_TRUE(node->isPlaying());
+    EXPECT_EQ(node->getChildrenCount(), 1u);
+
+    // 10 frames per second: 0.06 s is not enough, 0.12 s in all is.
+    node->update(0.06f);
+    EXPECT_EQ(node->getCurFrame(), 1);
+    node->update(0.06f);
+    EXPECT_EQ(node->getCurFrame(), 2);
+    // A long tick still advances one frame only.
+    node->update(0.5f);
+    EXPECT_EQ(node->getCurFrame(), 3);
+    EXPECT_TRUE(listener.events.empty());
+    node->update(0.5f);
+    EXPECT_FALSE(node->isPlaying());
+    EXPECT_EQ(listener.events, std::vector<std::string>{"end 7 run"});
+    // The last frame stays on screen; nothing advances any more.
+    EXPECT_EQ(node->getChildrenCount(), 1u);
+    node->update(0.5f);
+    EXPECT_EQ(listener.events.size(), 1u);
+}
+
+TEST_F(VuRoriNodeTest, RhythmPauseAndSceneMembershipGateTheTick)
+{
+    REQUIRE_GL(*m_gl);
+    vuRoriNode* node = makeNode(writeAnim("run.vurori", threeFrameRun()), 1);
+    ASSERT_NE(node, nullptr);
+    node->setRhythm(2.0f);
+    node->playSection("run");
+    node->update(0.15f);
+    EXPECT_EQ(node->getCurFrame(), 1); // a frame lasts 0.2 s at rhythm 2
+    node->update(0.06f);
+    EXPECT_EQ(node->getCurFrame(), 2);
+
+    node->pause();
+    node->playSection("run"); // the first frame shows even while paused...
+    EXPECT_EQ(node->getCurFrame(), 1);
+    node->update(1.f);
+    EXPECT_EQ(node->getCurFrame(), 1); // ...and stays until resume
+    node->resume();
+    node->update(1.f);
+    EXPECT_EQ(node->getCurFrame(), 2);
+
+    node->onExit();
+    node->update(1.f);
+    EXPECT_EQ(node->getCurFrame(), 2);
+    node->onEnter();
+}
+
+TEST_F(VuRoriNodeTest, SectionNamesInByteOrder)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.image(1, "ball.png").label("walk").show().label("Idle").show().label("run").show();
+    vuRoriNode* node = makeNode(writeAnim("names.vurori", b), 1);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getActionCount(), 3);
+    EXPECT_STREQ(node->getActionName(0), "Idle");
+    EXPECT_STREQ(node->getActionName(1), "run");
+    EXPECT_STREQ(node->getActionName(2), "walk");
+    EXPECT_STREQ(node->getActionName(-1), "");
+    EXPECT_STREQ(node->getActionName(3), "");
+    EXPECT_TRUE(node->hasSection("Idle"));
+    EXPECT_FALSE(node->hasSection("idle"));
+    // Without a handle tag the interval is 0: every tick advances a frame.
+    node->playSection("walk");
+    node->update(0.f);
+    EXPECT_FALSE(node->isPlaying());
+}
+
+TEST_F(VuRoriNodeTest, UndeclaredImageStallsTheSection)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60).label("a").place(9, 1, 1, 0, 0).show().show();
+    vuRoriNode* node = makeNode(writeAnim("stall.vurori", b), 1);
+    ASSERT_NE(node, nullptr);
+    node->playSection("a");
+    for (int i = 0; i < 5; ++i)
+        node->update(1.f);
+    EXPECT_TRUE(node->isPlaying());
+    EXPECT_EQ(node->getCurFrame(), 0);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+
+    // A change at an empty depth changes nothing and the frame goes on.
+    AnimBuilder empty;
+    empty.label("b").place(0, 4, 1, 10, 10).show();
+    vuRoriNode* other = makeNode(writeAnim("empty.vurori", empty), 2);
+    ASSERT_NE(other, nullptr);
+    other->playSection("b");
+    EXPECT_EQ(other->getCurFrame(), 1);
+    EXPECT_EQ(other->getChildrenCount(), 0u);
+}
+
+TEST_F(VuRoriNodeTest, ScriptEventsCarryTheirExactArguments)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60)
+        .image(1, "ball.png")
+        .image(2, "box.png")
+        .label("shoot")
+        .place(1, 1, 1, 50, 20)
+        .place(2, 2, 2, 30, 40)
+        .show()
+        .anchor("release")
+        .place(0, 2, 2, 80, 40)
+        .show();
+    std::string anim = writeAnim("shoot.vurori", b);
+    run("events = {}");
+    vuRoriNode* node = makeNode(anim, 11);
+    ASSERT_NE(node, nullptr);
+    node->registerScriptTapHandler(handlerFor(
+        "local n, id, name = ...; events[#events+1] = table.concat({tolua.type(n), id, name}, ' ')"));
+    node->registerScriptAnchor(handlerFor(
+        "local n, id, name = ...; events[#events+1] = table.concat({'anchor', tolua.type(n), id, name}, ' ')"));
+    node->registerComponent(handlerFor(
+        "local t = {'component'}; for i = 2, select('#', ...) do t[#t+1] = tostring((select(i, ...))) end;"
+        " events[#events+1] = table.concat(t, ' ')"));
+    node->setComponentId("box.png");
+    node->playSection("shoot");
+    node->setFlipX(true);
+    node->update(1.f);
+    node->update(1.f);
+    EXPECT_EQ(run("return table.concat(events, '\\n')"),
+              "component 11 2 30 60 1 1 0 0\n"
+              "anchor vuRoriNode 11 release\n"
+              "component 11 2 120 60 1 1 -0 -0\n"
+              "vuRoriNode 11 shoot");
+}
+
+TEST_F(VuRoriNodeTest, RenderedSpriteFollowsMatrixFlipAndNodeMatrix)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60).image(1, "ball.png").label("a").place(1, 1, 1, 50, 20).show();
+    std::string anim = writeAnim("pix.vurori", b);
+    struct Case {
+        const char* what;
+        bool flipX;
+        float nodeA;
+        int redX; // where the 16x16 red square is centred
+        int emptyX;
+    };
+    const Case cases[] = {
+        {"plain", false, 1.f, 50, 150},
+        {"setFlipX", true, 1.f, 150, 50},
+        {"node matrix a=-1", false, -1.f, 150, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vuRoriNode* node = makeNode(anim, 1);
+        ASSERT_NE(node, nullptr);
+        node->setPosition(engine::Point(100, 50)); // the stage fills the surface
+        node->setMatrixValue(c.nodeA, 1, 0, 0);
+        node->setFlipX(c.flipX);
+        node->playSection("a");
+        m_gl->beginFrame();
+        node->visit();
+        // Stage pixel (50, 20) from the top-left is world (50, 80).
+        EXPECT_EQ(m_gl->pixel(c.redX, 80), (Color4B{255, 0, 0, 255}));
+        EXPECT_EQ(m_gl->pixel(c.emptyX, 80), (Color4B{0, 0, 0, 255}));
+        EXPECT_EQ(m_gl->countInk(0, 0, 200, 100), 16 * 16);
+    }
+}
+
+TEST_F(VuRoriNodeTest, ColourTintAndRemoveReachTheScreen)
+{
+    REQUIRE_GL(*m_gl);
+    animCOLORFORM half;
+    half.hasMult = 1;
+    half.multR = 128;
+    half.multG = 256;
+    half.multB = 256;
+    half.multA = 256;
+    AnimBuilder b;
+    b.handle(200, 100, 60)
+        .image(1, "ball.png")
+        .label("a")
+        .place(1, 1, 1, 50, 20)
+        .placeColor(0, 1, half)
+        .show()
+        .remove(1)
+        .show();
+    vuRoriNode* node = makeNode(writeAnim("tint.vurori", b), 1);
+    ASSERT_NE(node, nullptr);
+    node->setPosition(engine::Point(100, 50));
+    node->playSection("a");
+    m_gl->beginFrame();
+    node->visit();
+    Color4B p = m_gl->pixel(50, 80);
+    EXPECT_NEAR(p.r, 128, 1);
+    EXPECT_EQ(p.g, 0);
+    node->update(1.f);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    m_gl->beginFrame();
+    node->visit();
+    EXPECT_EQ(m_gl->countInk(0, 0, 200, 100), 0);
+}
+
+TEST_F(VuRoriNodeTest, ReplaceSpriteSwapsFramesOnlyWhenTheNewFrameExists)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60).image(1, "ball.png").label("a").place(1, 1, 1, 50, 20).show().place(1, 2, 1, 150, 20).show();
+    vuRoriNode* node = makeNode(writeAnim("swap.vurori", b), 1);
+    ASSERT_NE(node, nullptr);
+    node->setPosition(engine::Point(100, 50));
+    node->playSection("a");
+    node->replaceSprite("ball.png", "nothing.png");
+    auto* shown = dynamic_cast<vuRoriSprite*>(node->getChildByTag(1));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getFrameName(), "ball.png");
+    node->replaceSprite("nothing.png", "box.png"); // later placements of "nothing.png" use box
+    node->replaceSprite("ball.png", "box.png");
+    EXPECT_EQ(shown->getFrameName(), "box.png");
+    node->update(1.f);
+    m_gl->beginFrame();
+    node->visit();
+    EXPECT_EQ(m_gl->pixel(50, 80), (Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(m_gl->pixel(150, 80), (Color4B{0, 255, 0, 255}));
+}
+
+TEST_F(VuRoriNodeTest, CreateFailsCleanlyAndGivesReferencesBack)
+{
+    REQUIRE_GL(*m_gl);
+    std::string anim = writeAnim("ok.vurori", threeFrameRun());
+    EXPECT_EQ(vuRoriNode::create(m_dir->file("missing.vurori").c_str(), 1, m_sheet.c_str()), nullptr);
+    EXPECT_EQ(vuRoriNode::create(anim.c_str(), 1, ""), nullptr);
+    ASSERT_NE(iSuperAnimMap[anim], nullptr);
+    EXPECT_EQ(iSuperAnimMap[anim]->getReferenceCount(), 1);
+    // A sheet whose file is missing has no metadata: the node fails, the record stays
+    // with only the cache's reference.
+    std::string noSheet = m_dir->file("nosheet.plist");
+    EXPECT_EQ(vuRoriNode::create(anim.c_str(), 1, noSheet.c_str()), nullptr);
+    ASSERT_NE(iSuperPszMap[noSheet], nullptr);
+    EXPECT_EQ(iSuperPszMap[noSheet]->getReferenceCount(), 1);
+    EXPECT_EQ(iSuperAnimMap[anim]->getReferenceCount(), 1);
+}
+
+TEST_F(VuRoriNodeTest, CacheCountsAcrossCreateDestroyAndPurge)
+{
+    REQUIRE_GL(*m_gl);
+    std::string anim = writeAnim("cache.vurori", threeFrameRun());
+    SuperAnim* first = SuperAnim::create(anim.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SuperAnim::create(anim.c_str()), first);
+    EXPECT_EQ(first->getReferenceCount(), 1);
+
+    vuRoriNode* node = vuRoriNode::create(anim.c_str(), 1, m_sheet.c_str());
+    ASSERT_NE(node, nullptr);
+    node->retain();
+    EXPECT_EQ(first->getReferenceCount(), 2);
+    EXPECT_EQ(iSuperPszMap[m_sheet]->getReferenceCount(), 2);
+    // The pinned first frame survives the engine's purge of unused frames.
+    engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    EXPECT_NE(engine::SpriteFrameCache::getInstance().spriteFrameByName("hero.swf1.png"), nullptr);
+
+    node->release();
+    engine::PoolManager::instance().currentPool().clear();
+    EXPECT_EQ(first->getReferenceCount(), 1);
+    EXPECT_EQ(iSuperPszMap[m_sheet]->getReferenceCount(), 1);
+    vuRoriNode::removeAllUnusing();
+    ASSERT_EQ(iSuperAnimMap.count(anim), 1u);
+    EXPECT_EQ(iSuperAnimMap[anim], nullptr);
+    EXPECT_EQ(iSuperPszMap[m_sheet], nullptr);
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance().spriteFrameByName("ball.png"), nullptr);
+    SuperAnim* again = SuperAnim::create(anim.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getReferenceCount(), 1);
+}
+
+TEST_F(VuRoriNodeTest, LoadAndUnloadPairs)
+{
+    REQUIRE_GL(*m_gl);
+    std::string anim = writeAnim("pair.vurori", threeFrameRun());
+    ASSERT_TRUE(loadVuRori(anim.c_str(), m_sheet.c_str()));
+    EXPECT_EQ(iSuperAnimMap[anim]->getReferenceCount(), 1);
+    EXPECT_EQ(iSuperPszMap[m_sheet]->getReferenceCount(), 1);
+    // A missing animation leaves the cached sheet as it was.
+    EXPECT_FALSE(loadVuRori(m_dir->file("nope.vurori").c_str(), m_sheet.c_str()));
+    ASSERT_NE(iSuperPszMap[m_sheet], nullptr);
+    EXPECT_EQ(iSuperPszMap[m_sheet]->getReferenceCount(), 1);
+    // ...and a sheet that the failed call made is dropped again.
+    writeSheet(m_dir->path(), "other", {{"other.swf1.png", {1, 2, 3, 255}}});
+    std::string other = m_dir->file("other.plist");
+    EXPECT_FALSE(loadVuRori(m_dir->file("nope.vurori").c_str(), other.c_str()));
+    EXPECT_EQ(iSuperPszMap.count(other), 0u);
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance().spriteFrameByName("other.swf1.png"), nullptr);
+
+    unloadVuRori(anim.c_str(), m_sheet.c_str());
+    EXPECT_EQ(iSuperAnimMap.count(anim), 0u);
+    EXPECT_EQ(iSuperPszMap.count(m_sheet), 0u);
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance().spriteFrameByName("ball.png"), nullptr);
+}
+
+TEST(VuRoriCache, FirstFrameNames)
+{
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {{"anim/player.plist", "player.swf1.png"},
+                          {"player.plist", "player.swf1.png"},
+                          {"player.png", ""},
+                          {"/abs/deep/a.b.plist", "a.b.swf1.png"}};
+    for (Case c : cases)
+        EXPECT_EQ(getfirstframename(c.path), c.expected) << c.path;
+}
+
+TEST(VuRoriCache, MissingFirstFrameIsLoggedWhenTheSheetIsDropped)
+{
+    testsupport::HeadlessGL gl(16, 16);
+    REQUIRE_GL(gl);
+    testsupport::TempDir dir;
+    writeSheet(dir.path(), "sheet", {{"unrelated.png", {9, 9, 9, 255}}});
+    testsupport::LogCapture log;
+    SuperPsz* sheet = SuperPsz::create(dir.file("sheet.plist").c_str());
+    ASSERT_NE(sheet, nullptr);
+    sheet->release();
+    EXPECT_TRUE(log.contains("ERROR : the frame not find sheet.swf1.png"));
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance().spriteFrameByName("unrelated.png"), nullptr);
+    EXPECT_EQ(SuperPsz::create(""), nullptr);
+}
+
+} // namespace
