@@ -4,6 +4,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
 #include "engine/math/MatrixStack.h"
+#include "engine/renderer/GLProgram.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/touch/Touch.h"
 
@@ -49,6 +50,8 @@ Node::~Node()
     m_children->release();
     if (m_userObject)
         m_userObject->release();
+    if (m_shaderProgram)
+        m_shaderProgram->release();
 }
 
 Node* Node::create()
@@ -288,6 +291,23 @@ void Node::cleanup()
 // --- drawing -------------------------------------------------------------------------
 
 void Node::transform() { MatrixStack::modelView().multiply(Mat4::fromAffine(nodeToParentTransform())); }
+
+void Node::transformAncestors()
+{
+    if (!m_parent)
+        return;
+    m_parent->transformAncestors();
+    m_parent->transform();
+}
+
+void Node::setShaderProgram(GLProgram* program)
+{
+    if (program)
+        program->retain();
+    if (m_shaderProgram)
+        m_shaderProgram->release();
+    m_shaderProgram = program;
+}
 
 void Node::visit()
 {

@@ -10,6 +10,8 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class GLProgram;
+class GridBase;
 class Scheduler;
 class Touch;
 
@@ -150,6 +152,13 @@ public:
     virtual void draw() {}
     // Multiplies the model-view matrix by the node-to-parent transform.
     virtual void transform();
+    // Multiplies in every ancestor's transform, outermost first (for grid steps).
+    void transformAncestors();
+    // Always null: grids are never activated.
+    GridBase* getGrid() const { return nullptr; }
+    // The program a drawing node draws with; retained. Unused by the node itself.
+    virtual void setShaderProgram(GLProgram* program);
+    virtual GLProgram* getShaderProgram() const { return m_shaderProgram; }
 
     // --- transforms and space conversion ---------------------------------------------
     virtual AffineTransform nodeToParentTransform() const;
@@ -220,6 +229,7 @@ protected:
     Array* m_children;
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr;
+    GLProgram* m_shaderProgram = nullptr;
     ScriptType m_scriptType;
 
 private:
