@@ -63,8 +63,11 @@ void newWeakTable(lua_State* L, const char* mode)
     lua_setmetatable(L, -2);
 }
 
+std::uint64_t s_generation = 1;
+
 int onStateClosed(lua_State* L)
 {
+    ++s_generation;
     auto& states = openStates();
     states.erase(std::remove_if(states.begin(), states.end(),
                                 [L](const OpenState& open) { return open.state == L; }),
@@ -173,10 +176,16 @@ std::uint64_t LuaObjectRegistry::open(lua_State* L)
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
+    ++s_generation;
     static std::uint64_t s_lastSerial = 0;
     openStates().push_back({L, ++s_lastSerial});
     setRefDestroyHook(&LuaObjectRegistry::invalidate);
     return s_lastSerial;
+}
+
+std::uint64_t LuaObjectRegistry::generation()
+{
+    return s_generation;
 }
 
 bool LuaObjectRegistry::isOpen(lua_State* L, std::uint64_t serial)

@@ -40,6 +40,10 @@ public:
         nameType(typeid(T), scriptName);
     }
 
+    // Changes whenever a state is opened or closed, so that caches keyed by addresses of
+    // Lua objects can tell that those addresses may now name something else.
+    static std::uint64_t generation();
+
     // Whether L, opened with serial, has not been closed.
     static bool isOpen(lua_State* L, std::uint64_t serial);
 

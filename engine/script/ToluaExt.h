@@ -37,6 +37,14 @@ void toluaext_remove_function_by_refid(lua_State* L, int refid);
 // was found. For hand-written glue that calls a handler directly.
 int toluaext_get_function_by_refid(lua_State* L, int refid);
 
+// tolua_isusertype and tolua_isusertable with a cache of positive answers, keyed by the
+// value's metatable (or the class table) and the expected type. tolua++ answers by
+// string lookups in the registry on every call, which makes the check the dearest part
+// of a bound call; a class never loses a base, so a yes stays a yes while the state
+// lives. Misses and every "no" go to tolua++, which also fills in the error.
+int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
 // The generated code's object push. Engine objects are tracked; anything else goes
 // straight to tolua++.
 template <class T>

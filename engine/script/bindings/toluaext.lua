@@ -16,8 +16,12 @@ local generatorWrite = write
 local generatorWriteto = writeto
 local collected = nil
 
+-- The type checks go through a cache of positive answers (see ToluaExt.h); the answers
+-- and error texts are tolua++'s own.
 local function rewrite(text)
     text = string.gsub(text, 'tolua_pushusertype%(tolua_S,%(void%*%)', 'toluaext_pushusertype(tolua_S,')
+    text = string.gsub(text, 'tolua_isusertype%(tolua_S,', 'toluaext_isusertype(tolua_S,')
+    text = string.gsub(text, 'tolua_isusertable%(tolua_S,', 'toluaext_isusertable(tolua_S,')
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
         '#include "tolua++.h"\n#include "engine/script/ToluaExt.h"\n', 1)
     if not string.find(text, 'engine/script/ToluaExt.h', 1, true) then

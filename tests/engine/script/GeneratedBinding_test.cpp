@@ -96,3 +96,22 @@ TEST_F(GeneratedBinding, AHandlerArgumentBecomesAnIdInTheRegistry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GeneratedBinding, TypeChecksStayExactOnceAnswered)
+{
+    ASSERT_EQ(run("g = Gadget:create() r = Recycled:create(1)"), "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(run("g:getValue() Gadget:create()"), "");
+        EXPECT_EQ(run("Gadget.getValue(r)"),
+                  "error in function 'getValue'.\n     argument #1 is 'Recycled'; 'const Gadget' expected.\n");
+        EXPECT_EQ(run("Gadget.create(Recycled)"),
+                  "error in function 'create'.\n     argument #1 is 'class Recycled'; 'Gadget' expected.\n");
+    }
+    // A derived object where its base is expected.
+    EXPECT_EQ(eval("Array:create():containsObject(g)"), "false");
+    ASSERT_EQ(run("Recycled:destroy(r)"), "");
+}
+
+} // namespace
