@@ -1,3 +1,7 @@
+#include "VuRoriWorld.h"
+
+#include "engine/renderer/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -99,6 +103,42 @@ TEST_F(VuRoriTool, BadInputIsRefusedAndNothingIsWritten)
     }
     EXPECT_NE(runTool("dump " + (m_dir / "missing").string()).status, 0);
     EXPECT_EQ(runTool("").status, 2);
+}
+
+// A section rendered headless gives one picture per frame, showing each frame's sprite
+// where its matrix puts it.
+TEST_F(VuRoriTool, RenderWritesOnePicturePerFrame)
+{
+    vuroritest::writeSheet(m_dir.string(), "hero", {{"hero.swf1.png", {255, 255, 255, 255}}, {"ball.png", {255, 0, 0, 255}}});
+    std::string json = write("r.json", R"([
+      {"type":"handle","width":64,"height":32,"frameRate":30},
+      {"type":"image","id":1,"name":"ball.png"},
+      {"type":"lable","name":"move"},
+      {"type":"place","characterId":1,"depth":1,"zOrder":1,"matrix":{"a":1,"d":1,"tx":16,"ty":16}},
+      {"type":"show"},
+      {"type":"place","characterId":0,"depth":1,"zOrder":1,"matrix":{"a":1,"d":1,"tx":48,"ty":16}},
+      {"type":"show"}])");
+    std::string anim = (m_dir / "r.vurori").string();
+    ASSERT_EQ(runTool("build " + json + " " + anim).status, 0);
+    fs::path out = m_dir / "frames";
+    ToolRun run = runTool("render " + anim + " " + (m_dir / "hero.plist").string() + " move " + out.string());
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_TRUE(fs::exists(out / "frame_000.png")) << run.out;
+    ASSERT_TRUE(fs::exists(out / "frame_001.png"));
+    EXPECT_FALSE(fs::exists(out / "frame_002.png"));
+    struct Expect {
+        const char* file;
+        int redX;
+    };
+    for (Expect e : {Expect{"frame_000.png", 16}, Expect{"frame_001.png", 48}}) {
+        engine::Image image;
+        ASSERT_TRUE(image.initWithImageFileThreadSafe((out / e.file).string()));
+        ASSERT_EQ(image.width(), 64);
+        const unsigned char* row = image.data() + 16 * 64 * 4;
+        EXPECT_EQ(row[e.redX * 4], 255) << e.file;
+        EXPECT_EQ(row[(64 - e.redX) * 4], 0) << e.file;
+    }
+    EXPECT_NE(runTool("render " + anim + " " + (m_dir / "hero.plist").string() + " nope " + out.string()).status, 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // vurori: inspect and make animation tag files.
 //   vurori dump FILE [--json]      the tag list as text (or JSON)
 //   vurori build FILE.json OUT     write a tag file from JSON
+//   vurori render FILE SHEET SECTION OUTDIR   one PNG per frame of a section, headless
+#include "Render.h"
 #include "TagJson.h"
 
 #include "vuRori/vurori_tag_factory.h"
@@ -22,7 +24,9 @@ int usage(const char* message)
         std::cerr << "vurori: " << message << "\n";
     std::cerr << "usage:\n"
                  "  vurori dump FILE [--json]     print the tag list as text or JSON\n"
-                 "  vurori build FILE.json OUT    write a tag file from a JSON tag list\n";
+                 "  vurori build FILE.json OUT    write a tag file from a JSON tag list\n"
+                 "  vurori render FILE SHEET SECTION OUTDIR\n"
+                 "                                play a section headless, one PNG per frame\n";
     return 2;
 }
 
@@ -113,6 +117,11 @@ int main(int argc, char** argv)
         if (argc != 4)
             return usage("build takes FILE.json and OUT");
         return build(argv[2], argv[3]);
+    }
+    if (command == "render") {
+        if (argc != 6)
+            return usage("render takes FILE, SHEET, SECTION and OUTDIR");
+        return vurori_tool::renderSection(argv[2], argv[3], argv[4], argv[5]);
     }
     return usage(("unknown command " + command).c_str());
 }
