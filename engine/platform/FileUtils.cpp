@@ -98,11 +98,17 @@ void FileUtils::setWritablePath(const std::string& path)
     createDirectory(folder);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writablePath = folder;
+    m_writableCreated = true;
 }
 
 std::string FileUtils::getWritablePath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Callers create sub-folders in it and expect it to exist.
+    if (!m_writableCreated) {
+        m_writableCreated = true;
+        const_cast<FileUtils*>(this)->createDirectory(m_writablePath);
+    }
     return m_writablePath;
 }
 

@@ -33,8 +33,8 @@ public:
     void setResourceRoot(const std::string& root);
     std::string getResourceRoot() const;
 
-    // Always ends with '/'; created when set. Defaults to "$HOME/.courtside/" (or the
-    // working folder's ".courtside/" without HOME).
+    // Always ends with '/'; created when set or first read. Defaults to
+    // "$HOME/.courtside/" (or the working folder's ".courtside/" without HOME).
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
 
@@ -81,6 +81,7 @@ private:
     mutable std::mutex m_mutex; // guards what isFileExist reads on other threads
     std::string m_resourceRoot;
     std::string m_writablePath;
+    mutable bool m_writableCreated = false;
     std::vector<std::string> m_searchPaths;
     std::unordered_map<std::string, std::string> m_fullPathCache;
     PackageLookup m_package;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "engine/scene/BlendProtocol.h"
 #include "engine/scene/LayerRGBA.h"
 
 namespace engine {
 
 // A layer that fills its content rectangle with its colour and opacity, blended with
 // its blend function.
-class LayerColor : public LayerRGBA {
+class LayerColor : public LayerRGBA, public BlendProtocol {
 public:
     static constexpr unsigned kGLSrcAlpha = 0x0302;
     static constexpr unsigned kGLOneMinusSrcAlpha = 0x0303;
@@ -30,8 +31,8 @@ public:
     void updateDisplayedColor(const Color3B& parentColor) override;
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
 
-    virtual void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
-    virtual const BlendFunc& getBlendFunc() const { return m_blendFunc; }
+    void setBlendFunc(const BlendFunc& blend) override { m_blendFunc = blend; }
+    const BlendFunc& getBlendFunc() const override { return m_blendFunc; }
 
     // Corner positions (bottom-left, bottom-right, top-left, top-right) in the layer's
     // own space and their colour (displayed colour and opacity, 0..1), ready for a
