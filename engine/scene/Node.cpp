@@ -459,7 +459,9 @@ Action* Node::runAction(Action* action)
     if (!action)
         return nullptr;
     ActionManager* manager = getActionManager();
-    manager->addAction(action, this, manager->isTargetPaused(this));
+    // The scheduler remembers a pause even for a node that had no actions yet.
+    bool paused = manager->isTargetPaused(this) || getScheduler()->isTargetPaused(this);
+    manager->addAction(action, this, paused);
     return action;
 }
 

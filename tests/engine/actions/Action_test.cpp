@@ -188,9 +188,18 @@ TEST_F(ActionTest, PausedTargetsHoldAndRemoveAllActionsStopsEverything)
     a->resumeSchedulerAndActions();
     frames(6);
     EXPECT_NEAR(a->getPositionX(), 12.f, 1e-3f);
+    // A node paused before it had any action keeps new actions paused.
+    Node* idle = addNode();
+    idle->pauseSchedulerAndActions();
+    idle->runAction(MoveBy::create(1.f, Point(60, 0)));
+    frames(3);
+    EXPECT_EQ(idle->getPositionX(), 0.f);
+    idle->resumeSchedulerAndActions();
+    frames(3);
+    EXPECT_NEAR(idle->getPositionX(), 3.f, 1e-4f);
     actions()->removeAllActions();
     frames(6);
-    EXPECT_NEAR(b->getPositionX(), 18.f, 1e-3f);
+    EXPECT_NEAR(b->getPositionX(), 24.f, 1e-3f);
     EXPECT_EQ(actions()->getTargetCount(), 0u);
 }
 
