@@ -3,11 +3,40 @@
 #include "engine/base/Log.h"
 #include "engine/crypto/Xxtea.h"
 #include "engine/director/Director.h"
+#include "engine/label/LabelTTF.h"
+#include "engine/misc/RenderTexture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/sprite/Sprite.h"
 #include "util/util_json.h"
 
+#include <GLES2/gl2.h>
+
 #include <cmath>
+
+engine::RenderTexture* createMaskTexture(float width, float height, engine::Point origin)
+{
+    // Drawn with (zero, one minus source alpha), the opaque layer wipes its rectangle of
+    // the target to fully transparent.
+    engine::LayerColor* hole = engine::LayerColor::create(engine::Color4B { 0, 0, 0, 255 }, width, height);
+    if (!hole)
+        return nullptr;
+    hole->setBlendFunc({ GL_ZERO, GL_ONE_MINUS_SRC_ALPHA });
+    hole->setPosition(origin);
+
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    engine::RenderTexture* mask = engine::RenderTexture::create(int(window.width), int(window.height));
+    if (!mask)
+        return nullptr;
+    mask->getSprite()->setBlendFunc({ GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA });
+    mask->clear(0, 0, 0, 0.5f);
+    mask->setPosition(engine::Point(window.width / 2, window.height / 2));
+    mask->begin();
+    hole->visit();
+    mask->end();
+    return mask;
+}
 
 util_json* decodeConfigData(const unsigned char* data, std::size_t size, bool encrypted)
 {
@@ -67,4 +96,12 @@ int getImageAlphaByFileNameAndPoint(const char* file, engine::Point p)
 void exitGame()
 {
     engine::Director::getInstance()->end();
+}
+
+void setLabelTTFStroke(engine::LabelTTF* label, engine::Color3B fill, engine::Color3B stroke, float size)
+{
+    if (!label)
+        return;
+    label->setFontFillColor(fill, false);
+    label->enableStroke(stroke, size, true);
 }

@@ -7,7 +7,17 @@
 
 class util_json;
 
+namespace engine {
+class LabelTTF;
+class RenderTexture;
+} // namespace engine
+
 // Game utility functions for scripts (module UtilExt). Main thread only.
+
+// A window-sized render texture, half-transparent black except a clear width × height
+// rectangle whose lower-left corner is at origin; auto-released, placed at the window
+// centre. Null when the render texture cannot be made.
+engine::RenderTexture* createMaskTexture(float width, float height, engine::Point origin);
 
 // Reads a JSON configuration file through the engine's search paths. With encrypted set,
 // the data is first deciphered with the game key in the xxtea library's layout; data that
@@ -29,3 +39,7 @@ int getImageAlphaByFileNameAndPoint(const char* file, engine::Point p);
 
 // Ends the director, which shuts the application down.
 void exitGame();
+
+// Gives label the fill colour (not yet redrawn), then a stroke of the colour and size,
+// and redraws its texture once.
+void setLabelTTFStroke(engine::LabelTTF* label, engine::Color3B fill, engine::Color3B stroke, float size);
