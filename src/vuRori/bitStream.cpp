@@ -27,6 +27,20 @@ int bstringLength(const bitStream* stream)
     return static_cast<int>(static_cast<const unsigned char*>(zero) - (stream->data + stream->pos));
 }
 
+namespace {
+
+// The hot path of every reader; kept local so calls inside the library are inlined.
+inline unsigned int readByte(bitStream* stream)
+{
+    if (stream->pos >= stream->size || stream->pos < 0) {
+        stream->pos = stream->size;
+        return 0;
+    }
+    return stream->data[stream->pos++];
+}
+
+} // namespace
+
 unsigned int breadByte(bitStream* stream)
 {
     if (stream->pos >= stream->size || stream->pos < 0) {
@@ -38,13 +52,19 @@ unsigned int breadByte(bitStream* stream)
 
 unsigned int breadWord(bitStream* stream)
 {
-    unsigned int low = breadByte(stream);
-    unsigned int high = breadByte(stream);
+    unsigned int low = readByte(stream);
+    unsigned int high = readByte(stream);
     return low | (high << 8);
 }
 
 unsigned int breadDWord(bitStream* stream)
 {
+    if (stream->pos >= 0 && stream->pos + 4 <= stream->size) {
+        const unsigned char* p = stream->data + stream->pos;
+        stream->pos += 4;
+        return static_cast<unsigned int>(p[0]) | (static_cast<unsigned int>(p[1]) << 8) |
+               (static_cast<unsigned int>(p[2]) << 16) | (static_cast<unsigned int>(p[3]) << 24);
+    }
     unsigned int b0 = breadByte(stream);
     unsigned int b1 = breadByte(stream);
     unsigned int b2 = breadByte(stream);
@@ -80,7 +100,7 @@ unsigned int breadUBit(bitStream* stream, int n)
     while (n > stream->bitsLeft) {
         value |= static_cast<unsigned int>(stream->bitBuffer) << (n - stream->bitsLeft);
         n -= stream->bitsLeft;
-        stream->bitBuffer = static_cast<int>(breadByte(stream));
+        stream->bitBuffer = static_cast<int>(readByte(stream));
         stream->bitsLeft = 8;
     }
     int keep = stream->bitsLeft - n;
