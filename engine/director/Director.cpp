@@ -160,7 +160,6 @@ void Director::replaceScene(Scene* scene)
         m_nextScene->release();
     m_nextScene = scene;
     m_sendCleanupToScene = true;
-    m_popPending = false;
     // The replaced scene leaves the stack now; it exits when the next frame starts.
     if (!m_sceneStack.empty()) {
         m_sceneStack.back()->release();
@@ -184,7 +183,6 @@ void Director::pushScene(Scene* scene)
         m_nextScene->release();
     m_nextScene = scene;
     m_sendCleanupToScene = false;
-    m_popPending = false;
 }
 
 void Director::popScene()
@@ -311,7 +309,6 @@ void Director::reset()
     createServices();
     m_glView = nullptr;
     m_sendCleanupToScene = false;
-    m_popPending = false;
     m_fixedTimeStep = false;
     m_animationInterval = 1.0 / 60.0;
     m_deltaTime = 0.f;

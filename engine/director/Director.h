@@ -115,7 +115,6 @@ private:
     Scene* m_nextScene = nullptr;     // retained
     std::vector<Scene*> m_sceneStack; // retained
     bool m_sendCleanupToScene = false;
-    bool m_popPending = false;
 
     bool m_fixedTimeStep = false;
     double m_animationInterval = 1.0 / 60.0;
