@@ -220,6 +220,27 @@ TEST_F(SchedulerTest, CallbacksMayDestroyTheirTargetOrOthers)
     frames(2);
 }
 
+TEST_F(SchedulerTest, SelectorsOfClassesWithRefAsASecondBaseReachTheRightObject)
+{
+    // The host's shape: the application base first, the Ref base second.
+    struct FirstBase {
+        virtual ~FirstBase() = default;
+        int padding[7] = {};
+    };
+    struct Host : FirstBase, engine::Ref {
+        int ticks = 0;
+        Host* self = this;
+        void tick(float)
+        {
+            if (self == this)
+                ++ticks;
+        }
+    } host;
+    scheduler()->scheduleSelector(schedule_selector(Host::tick), &host, 0, 0, 0, false);
+    frames(3);
+    EXPECT_EQ(host.ticks, 1);
+}
+
 TEST_F(SchedulerTest, ScriptEntriesCallTheHookUntilUnscheduled)
 {
     std::vector<std::pair<int, float>> calls;
