@@ -1,6 +1,6 @@
 #include "VuRoriWorld.h"
 
-#include "host/ScriptState.h"
+#include "VuRoriScript.h"
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
@@ -43,11 +43,11 @@ struct RecordingListener : vuRoriNodeListenter {
     }
 };
 
-class VuRoriNodeTest : public hosttest::ScriptState {
+class VuRoriNodeTest : public vuroritest::ScriptFixture {
 protected:
     void SetUp() override
     {
-        hosttest::ScriptState::SetUp();
+        vuroritest::ScriptFixture::SetUp();
         m_gl = std::make_unique<testsupport::HeadlessGL>(200, 100);
         m_dir = std::make_unique<testsupport::TempDir>();
         writeSheet(m_dir->path(), "hero",
@@ -68,7 +68,7 @@ protected:
         iSuperPszMap.clear();
         m_dir.reset();
         m_gl.reset();
-        hosttest::ScriptState::TearDown();
+        vuroritest::ScriptFixture::TearDown();
     }
 
     std::string writeAnim(const std::string& name, const AnimBuilder& builder)
@@ -459,6 +459,36 @@ TEST(VuRoriCache, MissingFirstFrameIsLoggedWhenTheSheetIsDropped)
     EXPECT_TRUE(log.contains("ERROR : the frame not find sheet.swf1.png"));
     EXPECT_EQ(engine::SpriteFrameCache::getInstance().spriteFrameByName("unrelated.png"), nullptr);
     EXPECT_EQ(SuperPsz::create(""), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The script module: creation, calls, argument errors and the module functions.
+TEST_F(VuRoriNodeTest, ScriptModuleDrivesTheNode)
+{
+    REQUIRE_GL(*m_gl);
+    std::string anim = writeAnim("lua.vurori", threeFrameRun());
+    lua_pushstring(L, anim.c_str());
+    lua_setglobal(L, "ANIM");
+    lua_pushstring(L, m_sheet.c_str());
+    lua_setglobal(L, "SHEET");
+    EXPECT_EQ(run("return loadVuRori(ANIM, SHEET)"), "true");
+    EXPECT_EQ(run("return loadVuRori('missing.vurori', SHEET)"), "false");
+    EXPECT_EQ(run("node = vuRoriNode:create(ANIM, 4, SHEET); return tolua.type(node), node:getId()"),
+              "vuRoriNode|4");
+    EXPECT_EQ(run("return node:playSection('run'), node:getCurFrame(), node:getCurSectionName(), node:isPlaying()"),
+              "true|1|run|true");
+    EXPECT_EQ(run("return node:getActionCount(), node:getActionName(0), node:getActionName(5), node:hasSection('x')"),
+              "2|run||false");
+    EXPECT_EQ(run("node:setRhythm(1.5); node:setFlipX(true); return node:getRhythm(), node:getFlipX(), node:getFlipY()"),
+              "1.5|true|false");
+    EXPECT_EQ(run("return vuRoriNode:create('missing.vurori', 1, SHEET)"), "nil");
+    EXPECT_NE(run("node:registerScriptTapHandler(3)").find("[not function]"), std::string::npos);
+    EXPECT_NE(run("node:playSection()").find("error in function 'playSection'.\n     argument #2 is '[no object]'; 'string' expected."), std::string::npos) << run("node:playSection()");
+    EXPECT_EQ(run("return vuRoriNode:create(ANIM, 4, SHEET, 1)").find("error: "), 0u);
+    EXPECT_EQ(run("vuRoriNode:removeAllUnusing(); unloadVuRori(ANIM, SHEET); return 1"), "1");
 }
 
 } // namespace
