@@ -1,0 +1,183 @@
+#include "host/ApplicationHost.h"
+
+#include "host/FileUtilEx.h"
+#include "host/NDKHelper.h"
+#include "newLuaLib/newLuaLib.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/NotificationCenter.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/renderer/GLView.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scheduler/Scheduler.h"
+#include "engine/script/LuaEngine.h"
+#include "engine/script/ScriptEngineManager.h"
+#include "engine/sprite/SpriteFrameCache.h"
+
+// Caches of later parts take part in the restart as soon as they are in the tree.
+#if __has_include("engine/label/LabelBMFont.h")
+#include "engine/label/LabelBMFont.h"
+#define COURTSIDE_HAVE_BMFONT_CACHE 1
+#endif
+#if __has_include("vuRori/vuRoriNode.h")
+#include "vuRori/vuRoriNode.h"
+#define COURTSIDE_HAVE_VURORI 1
+#endif
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace engine;
+
+ApplicationHost::ApplicationHost() = default;
+
+ApplicationHost::~ApplicationHost()
+{
+    AudioEngine::end();
+}
+
+bool ApplicationHost::applicationDidFinishLaunching()
+{
+    srand48(static_cast<long>(std::time(nullptr)));
+
+    Director* director = Director::getInstance();
+    GLView* view = GLView::getInstance();
+    director->setOpenGLView(view);
+
+    const Size design = designSizeForScreen(director->getVisibleSize());
+    view->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::ShowAll);
+
+    director->setDisplayStats(false);
+
+    checkResVersion();
+
+    FileUtils* files = FileUtils::getInstance();
+    const std::string resFolder = files->getWritablePath() + kResFolder;
+    log("RES PATH IS : %s", resFolder.c_str());
+    files->setSearchPaths(searchPathsFor(resFolder));
+
+    director->setBorderImage(kBorderImage);
+
+    NotificationCenter::getInstance()->addObserver(
+        this, callfuncO_selector(ApplicationHost::gameRestart), kRestartNotification, nullptr);
+
+    initScripEngine();
+    return true;
+}
+
+void ApplicationHost::applicationDidEnterBackground()
+{
+    Director::getInstance()->stopAnimation();
+    if (hasScriptEngine())
+        m_scriptEngine->executeGlobalFunction(kBackgroundFunction);
+}
+
+void ApplicationHost::applicationWillEnterForeground()
+{
+    Director::getInstance()->startAnimation();
+    if (hasScriptEngine())
+        m_scriptEngine->executeGlobalFunction(kForegroundFunction);
+}
+
+Size ApplicationHost::designSizeForScreen(const Size& screen)
+{
+    // The quotient is taken in single precision and compared in double, so a ratio such
+    // as 1.5f meets the limits exactly as the game was tuned on.
+    const float ratio = screen.height / screen.width;
+    const double wide = ratio;
+    if (wide >= 1.775)
+        return Size(kDesignWidth, kTallDesignHeight);
+    if (wide > 1.5)
+        return Size(kDesignWidth, static_cast<float>(wide * kDesignWidth));
+    return Size(kDesignWidth, kShortDesignHeight);
+}
+
+std::vector<std::string> ApplicationHost::searchPathsFor(const std::string& resFolder)
+{
+    // Every downloaded folder comes before its packaged twin, so a downloaded file
+    // shadows the packaged one of the same name.
+    static const char* const kDownloaded[] = {"", "lua", "image", "anim", "particle", "ccbi",
+        "image/pve_building", "image/pve_main", "image/playericon", "image/font", "image/xuanren",
+        "image/game_start"};
+    static const char* const kPackaged[] = {"lua", "video", "lua/luasocket", "image", "anim", "particle",
+        "ccbi", "config", "config_appstore", "config_android", "image/pve_building", "image/pve_main",
+        "image/playericon", "image/font", "image/xuanren", "image/game_start"};
+    std::vector<std::string> paths;
+    paths.reserve(std::size(kDownloaded) + std::size(kPackaged));
+    for (const char* sub : kDownloaded)
+        paths.push_back(resFolder + sub);
+    for (const char* sub : kPackaged)
+        paths.emplace_back(sub);
+    return paths;
+}
+
+void ApplicationHost::checkResVersion()
+{
+    UserDefault* store = UserDefault::getInstance();
+    const std::string stored = store->getStringForKey(kResVersionKey);
+    if (!stored.empty() && stored == kResVersion)
+        return;
+    // Downloaded updates of another resource version are thrown away. A failed delete
+    // or create is not fatal: the game then runs from the packaged files.
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    FileUtilEx::deleteDirectory((writable + kResFolder).c_str(), 0);
+    FileUtilEx::createDirectory(writable.c_str(), kResFolder);
+    store->setStringForKey(kResVersionKey, kResVersion);
+    store->flush();
+}
+
+void ApplicationHost::initScripEngine()
+{
+    ScriptEngineManager& manager = ScriptEngineManager::instance();
+    manager.removeScriptEngine();
+    m_scriptEngine = LuaEngine::defaultEngine();
+    manager.setScriptEngine(m_scriptEngine);
+    luaopen_newLuaLib(m_scriptEngine->getLuaStack()->getLuaState());
+    const std::string entry = FileUtils::getInstance()->fullPathForFilename(kEntryScript);
+    m_scriptEngine->executeScriptFile(entry.c_str());
+}
+
+void ApplicationHost::gameRestart(Ref* object)
+{
+    (void)object;
+    Director* director = Director::getInstance();
+    director->getActionManager()->removeAllActions();
+    director->getScheduler()->scheduleSelector(schedule_selector(ApplicationHost::tick), this, 0.f, 0, 0.f, false);
+}
+
+void ApplicationHost::tick(float delta)
+{
+    (void)delta;
+    log("release resource ----------");
+    NDKHelper::reset();
+#ifdef COURTSIDE_HAVE_BMFONT_CACHE
+    LabelBMFont::purgeCachedData();
+#endif
+#ifdef COURTSIDE_HAVE_VURORI
+    vuRoriNode::removeAllUnusing();
+#endif
+    SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    TextureCache::getInstance().removeUnusedTextures();
+    FileUtils::getInstance()->purgeCachedEntries();
+    if (hasScriptEngine()) {
+        LuaStack* stack = m_scriptEngine->getLuaStack();
+        stack->clean();
+        stack->close();
+    }
+    initScripEngine();
+}
+
+void ApplicationHost::handleRemoteNotification(const char* payload, const char* message)
+{
+    (void)payload;
+    log("message is %s", message ? message : "");
+}
+
+bool ApplicationHost::hasScriptEngine() const
+{
+    return m_scriptEngine && ScriptEngineManager::instance().getScriptEngine() == m_scriptEngine;
+}
