@@ -299,6 +299,7 @@ TEST_F(util_file_environment, NamesThePackageOfAFreshProcess)
 {
     // The first util_file of a process opens the package the environment names; the
     // threadsafe style runs the check in a freshly started copy of this program.
+    const std::string oldStyle = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("COURTSIDE_PACKAGE", path("app.apk").c_str(), 1);
     EXPECT_EXIT(
@@ -315,6 +316,7 @@ TEST_F(util_file_environment, NamesThePackageOfAFreshProcess)
         },
         ::testing::ExitedWithCode(0), "");
     unsetenv("COURTSIDE_PACKAGE");
+    GTEST_FLAG_SET(death_test_style, oldStyle);
 }
 
 } // namespace
