@@ -244,6 +244,12 @@ bool ExtDownloadClient::transferAndRename(download::CurlTransfer& transfer, cons
         sendProgressMessage(_Message::kDownloadProgress, downloaded, length);
     });
     std::fclose(file);
+    if (outcome.rangeRefused) {
+        // A server without ranges would refuse every later resume of this file as well;
+        // without the partial file the next attempt starts from the beginning.
+        std::remove(tempPath.c_str());
+        engine::log("remove file = %s", tempPath.c_str());
+    }
     if (!outcome.transferred || !outcome.responseCodeRead) {
         engine::log("download res failed!");
         sendErrorMessage(static_cast<int>(Error::Network), 0);

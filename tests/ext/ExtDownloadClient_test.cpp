@@ -216,6 +216,25 @@ TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
     (void)length;
 }
 
+TEST_F(ExtDownloadClientTest, CompleteTemporaryFileIsTakenAsItIs)
+{
+    serveArchive("whole.zip", { { "w.txt", "whole" } });
+    const long long length = servedSize("whole.zip");
+    const std::string savePath = world.folder() / "whole.zip";
+    testsupport::writeFileBytes(savePath + ".temp", readFileBytes(nginx.docroot() + "/whole.zip"));
+    engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
+    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(world.download(nginx.url("/whole.zip"), savePath));
+    // The server has nothing left to send; its refusal must not end up in the archive.
+    ASSERT_TRUE(world.pumpUntil(
+        [](const Lines& lines) { return !lines.empty() && lines.back() == "state uncompressDone 0 0"; }));
+    EXPECT_EQ(readFileBytes(savePath), readFileBytes(nginx.docroot() + "/whole.zip"));
+    ASSERT_TRUE(world.pumpUntilFinished());
+    EXPECT_EQ(world.events().front(), "state downloadStart " + L(length) + " 0");
+    EXPECT_EQ(world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(unzipDir + "w.txt"), "whole");
+}
+
 // One request's whole event list for each failure the script can see.
 struct FailureCase {
     const char* label;
@@ -513,6 +532,58 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
     EXPECT_GE(
         progress.front().percent, static_cast<int>(12345.0f / static_cast<float>(body.size()) * 100.0f));
     EXPECT_EQ(readFileBytes(unzipDir + "r.bin"), testsupport::noiseBytes(30000, 4));
+}
+
+TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
+{
+    std::string archive = world.folder() / "served.zip";
+    ASSERT_TRUE(testsupport::writeArchive(archive, { { "n.txt", "no ranges here" } }));
+    const std::string body = readFileBytes(archive);
+    FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+        // Every answer is the whole file, whatever range was asked for.
+        reply.send(FaultServer::response(
+            200, request.method == "HEAD" ? "" : body, static_cast<long long>(body.size())));
+    });
+    ASSERT_TRUE(server.start());
+    const std::string savePath = world.folder() / "n.zip";
+    testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 40));
+    engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
+    std::string unzipDir = world.folder() / "out/";
+    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
+    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(world.download(server.url("/n.zip"), savePath));
+    ASSERT_TRUE(world.pumpUntilFinished());
+    EXPECT_EQ(world.events().back(), "error errorNetwork 0 0");
+    EXPECT_FALSE(fs::exists(savePath + ".temp"));
+
+    ASSERT_TRUE(world.download(server.url("/n.zip"), savePath));
+    ASSERT_TRUE(world.pumpUntilFinished(2));
+    EXPECT_EQ(world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(unzipDir + "n.txt"), "no ranges here");
+}
+
+TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlaceholderIsTheTotal)
+{
+    const std::string body(5000, 'p');
+    FaultServer server([&](const FaultServer::Request&, FaultServer::Reply& reply) {
+        reply.send(FaultServer::response(200, body));
+    });
+    ASSERT_TRUE(server.start());
+    const std::string savePath = world.folder() / "p.bin";
+    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(world.download(server.url("/p.bin"), savePath, false));
+    ASSERT_TRUE(world.pumpUntilFinished());
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(world.events().front(), "state downloadStart 100000000 0");
+    auto progress = DownloadWorld::downloadProgress(world.events());
+    ASSERT_FALSE(progress.empty());
+    for (const auto& p : progress)
+        EXPECT_EQ(p.total, 100000000);
+    // Bytes are counted as the placeholder minus what is still to come.
+    EXPECT_EQ(progress.back().downloaded, 100000000);
+    EXPECT_EQ(readFileBytes(savePath), body);
 }
 
 TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferBrings)

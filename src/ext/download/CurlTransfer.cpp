@@ -118,7 +118,9 @@ CurlTransfer::Outcome CurlTransfer::download(
     curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
 
     Outcome outcome;
-    outcome.transferred = curl_easy_perform(m_curl) == CURLE_OK;
+    CURLcode code = curl_easy_perform(m_curl);
+    outcome.transferred = code == CURLE_OK;
+    outcome.rangeRefused = code == CURLE_RANGE_ERROR;
     if (outcome.transferred)
         outcome.responseCodeRead
             = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode) == CURLE_OK;

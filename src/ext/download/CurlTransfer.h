@@ -39,6 +39,7 @@ public:
 
     struct Outcome {
         bool transferred = false; // libcurl finished without error
+        bool rangeRefused = false; // asked to resume, the server sent the whole file instead
         bool responseCodeRead = false;
         long responseCode = 0;
     };
