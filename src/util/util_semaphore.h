@@ -13,6 +13,7 @@ public:
     // Takes one unit, waiting up to ms milliseconds for it; false on time-out.
     bool timedwait(int ms);
     void signal();
+    int GetInitialCount() const { return m_initial; }
 
 private:
     pthread_mutex_t m_mutex;

@@ -83,7 +83,7 @@ TEST(util_encoding, Gb2312RoundTripsAgreeWithIconv)
 TEST(util_encoding, UnconvertibleInputComesBackUnchanged)
 {
     // Not GB2312: a lone lead byte and bytes no table maps.
-    const char* badGb[] = {"\xff\xfe" "A", "ab\xb0", "\x80\x80"};
+    const char* badGb[] = {("\xff\xfe" "A"), "ab\xb0", "\x80\x80"};
     for (const char* bytes : badGb) {
         ASSERT_FALSE(iconvOracle("GB2312", "UTF-8", bytes)) << "the oracle must refuse it too";
         EXPECT_EQ(take(gbkToUtf8(bytes)), bytes);
