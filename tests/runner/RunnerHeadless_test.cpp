@@ -189,6 +189,43 @@ TEST_F(RunnerHeadless, InputFileWithTouchesAndLifecycleRunsToTheEnd)
     EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("writable")));
 }
 
+// The left edge of the test game's sliding blue square in one pixel row, or -1.
+int moverLeftEdge(const PngPicture& picture, int row)
+{
+    for (int x = 0; x < picture.width; ++x) {
+        Rgb p = picture.at(x, row);
+        if (p.b > 200 && p.r < 60)
+            return x;
+    }
+    return -1;
+}
+
+TEST_F(RunnerHeadless, FixedStepMakesRunsReproducible)
+{
+    // Thirty more frames of 1/60 s move the square 60 points, 30 pixels at half scale,
+    // however fast the frames really ran; a second run draws the same pixels.
+    write("shots.txt",
+        "30 screenshot " + m_dir.file("a30.png") + "\n60 screenshot " + m_dir.file("a60.png")
+            + "\n61 screenshot " + m_dir.file("a61.png") + "\n");
+    auto first = runHeadless({ "--size", "320x480", "--input", m_dir.file("shots.txt") });
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    write("again.txt", "60 screenshot " + m_dir.file("b60.png") + "\n");
+    auto second = runHeadless({ "--size", "320x480", "--input", m_dir.file("again.txt") });
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    PngPicture a30, a60, a61, b60;
+    ASSERT_TRUE(readPng(m_dir.file("a30.png"), a30));
+    ASSERT_TRUE(readPng(m_dir.file("a60.png"), a60));
+    ASSERT_TRUE(readPng(m_dir.file("a61.png"), a61));
+    ASSERT_TRUE(readPng(m_dir.file("b60.png"), b60));
+    const int row = 420; // design y 120
+    int at30 = moverLeftEdge(a30, row);
+    ASSERT_GE(at30, 0);
+    EXPECT_EQ(moverLeftEdge(a60, row), at30 + 30);
+    EXPECT_EQ(moverLeftEdge(a61, row), at30 + 31);
+    EXPECT_TRUE(a60.rgba == b60.rgba);
+}
+
 TEST_F(RunnerHeadless, EventsAfterTheLastFrameAreReportedNotApplied)
 {
     write("late.txt", "1 background\n12 foreground\n15 restart\n");

@@ -21,6 +21,17 @@ local ball = LayerColor:create(Color4B(230, 120, 30, 255), 80, 80)
 ball:setPosition(280, 600)
 scene:addChild(ball)
 
+-- A blue square slides right at 120 points a second along y 100..140: under the
+-- runner's fixed step every frame moves it exactly 2 points.
+local mover = LayerColor:create(Color4B(40, 80, 220, 255), 40, 40)
+mover:setPosition(0, 100)
+scene:addChild(mover)
+local moved = 0
+director:getScheduler():scheduleScriptFunc(function(dt)
+    moved = moved + 120 * dt
+    mover:setPositionX(moved)
+end, 0, false)
+
 -- Touches arrive in design points. A tap in the bottom-left corner ends the game.
 court:registerScriptTouchHandler(function(phase, x, y)
     say(string.format("touch %s %.1f %.1f", phase, x, y))
