@@ -10,6 +10,21 @@
 #include <unordered_map>
 #include <vector>
 
+struct util_json::Tree {
+    bool alive = true;
+    // The tree this one was appended into: it lives only as long as that one does.
+    std::shared_ptr<Tree> host;
+
+    bool live() const
+    {
+        for (const Tree* tree = this; tree; tree = tree->host.get()) {
+            if (!tree->alive)
+                return false;
+        }
+        return true;
+    }
+};
+
 struct util_json::ViewCache {
     std::unordered_map<const cJSON*, std::unique_ptr<util_json>> views;
     // Views whose handle was re-initialised into a document of its own: the script may
@@ -129,8 +144,8 @@ util_json::util_json() = default;
 
 util_json::util_json(const util_json* other)
 {
-    if (other && other->m_node)
-        m_node = cJSON_Duplicate(other->m_node, true);
+    if (const cJSON* source = other ? other->liveNode() : nullptr)
+        reset(cJSON_Duplicate(source, true));
 }
 
 util_json::util_json(const char* text)
@@ -140,19 +155,72 @@ util_json::util_json(const char* text)
 
 util_json::~util_json()
 {
-    if (m_owns && m_node)
-        cJSON_Delete(m_node);
+    // A view deleted on its own leaves its maker's list.
+    if (m_maker)
+        m_maker->forgetView(this);
+    // Views first: they look into the tree about to go.
+    dropViews();
+    reset(nullptr);
 }
 
-void util_json::reset(cJSON* node, bool owns)
+void util_json::dropViews()
+{
+    if (!m_views)
+        return;
+    for (auto& entry : m_views->views) {
+        if (entry.second)
+            entry.second->m_maker = nullptr;
+    }
+    for (auto& view : m_views->retired)
+        view->m_maker = nullptr;
+    m_views.reset();
+}
+
+void util_json::forgetView(util_json* view)
+{
+    if (!m_views)
+        return;
+    auto& views = m_views->views;
+    if (auto it = views.find(view->m_node); it != views.end() && it->second.get() == view) {
+        it->second.release();
+        views.erase(it);
+        return;
+    }
+    for (auto it = views.begin(); it != views.end(); ++it) {
+        if (it->second.get() == view) {
+            it->second.release();
+            views.erase(it);
+            return;
+        }
+    }
+    auto& retired = m_views->retired;
+    for (auto it = retired.begin(); it != retired.end(); ++it) {
+        if (it->get() == view) {
+            it->release();
+            retired.erase(it);
+            return;
+        }
+    }
+}
+
+cJSON* util_json::liveNode() const
+{
+    return m_node && m_tree && m_tree->live() ? m_node : nullptr;
+}
+
+// Takes node (null or a fresh root) as this handle's own tree, after letting go of the
+// present one: freed when owned, left to its owner when this is a view.
+void util_json::reset(cJSON* node)
 {
     if (m_owns && m_node) {
         cJSON_Delete(m_node);
+        m_tree->alive = false;
         // The views looked into the tree just freed.
-        m_views.reset();
+        dropViews();
     }
     m_node = node;
-    m_owns = owns;
+    m_owns = true;
+    m_tree = node ? std::make_shared<Tree>() : nullptr;
     m_cursorIndex = -1;
     m_cursorItem = nullptr;
 }
@@ -164,8 +232,7 @@ bool util_json::init(const char* text)
 
 bool util_json::init(const char* text, std::size_t length)
 {
-    // A view does not free the node it looks at: that node still belongs to its parent.
-    reset(nullptr, true);
+    reset(nullptr);
     if (!text || length == 0)
         return true;
     const char* end = nullptr;
@@ -180,15 +247,16 @@ bool util_json::init(const char* text, std::size_t length)
         cJSON_Delete(parsed);
         return true;
     }
-    m_node = parsed;
+    reset(parsed);
     return true;
 }
 
 int util_json::nodeType() const
 {
-    if (!m_node)
+    const cJSON* node = liveNode();
+    if (!node)
         return EError;
-    switch (m_node->type & 0xFF) {
+    switch (node->type & 0xFF) {
     case cJSON_NULL:
         return ENull;
     case cJSON_String:
@@ -209,12 +277,14 @@ int util_json::nodeType() const
 
 bool util_json::isArray() const
 {
-    return m_node && cJSON_IsArray(m_node);
+    const cJSON* node = liveNode();
+    return node && cJSON_IsArray(node);
 }
 
 bool util_json::isContainer() const
 {
-    return m_node && (cJSON_IsArray(m_node) || cJSON_IsObject(m_node));
+    const cJSON* node = liveNode();
+    return node && (cJSON_IsArray(node) || cJSON_IsObject(node));
 }
 
 int util_json::getNodeCount() const
@@ -227,14 +297,6 @@ int util_json::getNodeCount() const
     return count;
 }
 
-util_json* util_json::makeView(cJSON* node)
-{
-    auto* view = new util_json();
-    view->m_node = node;
-    view->m_owns = false;
-    return view;
-}
-
 util_json* util_json::viewOf(cJSON* item)
 {
     if (!m_views)
@@ -242,8 +304,13 @@ util_json* util_json::viewOf(cJSON* item)
     auto& slot = m_views->views[item];
     if (slot && (slot->m_node != item || slot->m_owns))
         m_views->retired.push_back(std::move(slot));
-    if (!slot)
-        slot.reset(makeView(item));
+    if (!slot) {
+        slot = std::make_unique<util_json>();
+        slot->m_node = item;
+        slot->m_owns = false;
+        slot->m_maker = this;
+        slot->m_tree = m_tree;
+    }
     return slot.get();
 }
 
@@ -292,43 +359,46 @@ util_json_iterator util_json::end()
 
 std::string util_json::toStr() const
 {
-    if (!m_node)
+    const cJSON* node = liveNode();
+    if (!node)
         return {};
-    if (cJSON_IsString(m_node))
-        return m_node->valuestring ? m_node->valuestring : "";
-    if (cJSON_IsBool(m_node) || cJSON_IsNumber(m_node))
+    if (cJSON_IsString(node))
+        return node->valuestring ? node->valuestring : "";
+    if (cJSON_IsBool(node) || cJSON_IsNumber(node))
         return getFormatBuffer();
     return {};
 }
 
 int util_json::toInt() const
 {
-    return saturatingInt(numericValue(m_node));
+    return saturatingInt(numericValue(liveNode()));
 }
 
 float util_json::toFloat() const
 {
-    return narrowToFloat(numericValue(m_node));
+    return narrowToFloat(numericValue(liveNode()));
 }
 
 bool util_json::toBool() const
 {
-    if (m_node && cJSON_IsString(m_node) && m_node->valuestring
-        && std::strcmp(m_node->valuestring, "true") == 0)
+    const cJSON* node = liveNode();
+    if (node && cJSON_IsString(node) && node->valuestring && std::strcmp(node->valuestring, "true") == 0)
         return true;
-    return numericValue(m_node) != 0;
+    return numericValue(node) != 0;
 }
 
 std::string util_json::getKey() const
 {
-    return m_node && m_node->string ? m_node->string : "";
+    const cJSON* node = liveNode();
+    return node && node->string ? node->string : "";
 }
 
 std::string util_json::getFormatBuffer() const
 {
-    if (!m_node)
+    const cJSON* node = liveNode();
+    if (!node)
         return {};
-    char* text = cJSON_PrintUnformatted(m_node);
+    char* text = cJSON_PrintUnformatted(node);
     if (!text)
         return {};
     std::string result(text);
@@ -345,20 +415,20 @@ void util_json::scriptFreeWriteBuffer(void*) { }
 
 void util_json::createNode()
 {
-    if (!m_node)
-        reset(cJSON_CreateObject(), true);
+    if (!liveNode())
+        reset(cJSON_CreateObject());
 }
 
 void util_json::createArrayNode()
 {
-    if (!m_node)
-        reset(cJSON_CreateArray(), true);
+    if (!liveNode())
+        reset(cJSON_CreateArray());
 }
 
 void util_json::setJsonNodeName(const char* name)
 {
-    if (m_node)
-        setItemName(m_node, name);
+    if (cJSON* node = liveNode())
+        setItemName(node, name);
 }
 
 void util_json::appendNamed(const char* name, cJSON* item, bool keepNameInArray)
@@ -408,10 +478,11 @@ void util_json::addJson(const char* name, bool value)
 void util_json::addJson(const char* name, util_json* child)
 {
     createNode();
-    if (!child || !child->m_node || !isContainer())
+    cJSON* source = child ? child->liveNode() : nullptr;
+    if (!source || !isContainer())
         return;
-    const bool move = child->m_owns && !treeContains(child->m_node, m_node);
-    cJSON* item = move ? child->m_node : cJSON_Duplicate(child->m_node, true);
+    const bool move = child->m_owns && !treeContains(source, m_node);
+    cJSON* item = move ? source : cJSON_Duplicate(source, true);
     if (!item)
         return;
     const bool added = isArray() ? cJSON_AddItemToArray(m_node, item)
@@ -421,7 +492,10 @@ void util_json::addJson(const char* name, util_json* child)
             cJSON_Delete(item);
         return;
     }
-    // From now on the parent frees a moved tree; the child handle keeps looking at it.
-    if (move)
+    // From now on this document frees a moved tree; the child handle keeps looking at it
+    // for as long as this document's tree lives.
+    if (move) {
         child->m_owns = false;
+        child->m_tree->host = m_tree;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Ref.h"
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -45,8 +47,8 @@ private:
 // its node tree and deletes it when destroyed or re-initialised. getNodeAt and
 // getNodeWithKey return child views: they never own or free their node, and they belong
 // to the handle that produced them, which frees the view objects when it is destroyed.
-// A child view is valid while the tree it looks into exists; cJSON children do not move
-// when siblings are added, so adding children does not invalidate views.
+// cJSON children do not move when siblings are added, so adding children does not
+// invalidate views.
 //
 // addJson(name, child) moves an owning child's tree into this document and turns the
 // child handle into a view of it, so the tree is freed exactly once, by its new parent,
@@ -54,8 +56,14 @@ private:
 // tree contains this node) is appended as a copy instead, since one cJSON node cannot sit
 // in two places.
 //
+// Deleting a child view (as a script may) only takes it out of its maker's views; the
+// node stays. A handle whose tree is gone (its document was destroyed or re-initialised, or the
+// document its tree was appended to was) behaves as an empty document rather than
+// reading freed nodes. Handles are engine objects so that a script holding one that was
+// destroyed gets an error, not freed memory.
+//
 // Main thread only, like every script-facing object.
-class util_json {
+class util_json : public engine::Ref {
 public:
     enum NodeType {
         ENull = 0,
@@ -70,17 +78,16 @@ public:
     util_json();
     explicit util_json(const util_json* other);
     explicit util_json(const char* text);
-    ~util_json();
-    util_json(const util_json&) = delete;
-    util_json& operator=(const util_json&) = delete;
+    ~util_json() override;
 
     // Replaces the document with text parsed; text that is not JSON leaves it empty.
-    // Always true: check isEmpty.
+    // Always true: check isEmpty. On a child view this gives the handle a document of its
+    // own and leaves the parent's child as it was.
     bool init(const char* text);
     // The same for text of a known length that need not be zero-terminated.
     bool init(const char* text, std::size_t length);
 
-    bool isEmpty() const { return m_node == nullptr; }
+    bool isEmpty() const { return liveNode() == nullptr; }
     int nodeType() const;
     int getNodeCount() const;
     util_json* getNodeAt(int index);
@@ -110,23 +117,30 @@ public:
     void addJson(const char* name, bool value);
     void addJson(const char* name, util_json* child);
 
-    // True when this handle frees its node; false for child views.
-    bool ownsNode() const { return m_node != nullptr && m_owns; }
-    const cJSON* node() const { return m_node; }
+    // True when this handle frees its node; false for child views and empty documents.
+    bool ownsNode() const { return m_owns && liveNode() != nullptr; }
+    const cJSON* node() const { return liveNode(); }
 
 private:
     friend class util_json_iterator;
+    struct Tree;
     struct ViewCache;
 
-    static util_json* makeView(cJSON* node);
+    cJSON* liveNode() const;
     util_json* viewOf(cJSON* item);
-    void reset(cJSON* node, bool owns);
+    void dropViews();
+    void forgetView(util_json* view);
+    void reset(cJSON* node);
     bool isArray() const;
     bool isContainer() const;
     void appendNamed(const char* name, cJSON* item, bool keepNameInArray);
 
     cJSON* m_node = nullptr;
     bool m_owns = true;
+    // The handle that made this view and frees it; null for every other handle.
+    util_json* m_maker = nullptr;
+    // Whether the tree m_node lies in still exists; shared by every handle on the tree.
+    std::shared_ptr<Tree> m_tree;
     // Child views handed out, and a cursor that makes getNodeAt(i) in a rising loop
     // linear instead of quadratic over a linked child list.
     std::unique_ptr<ViewCache> m_views;

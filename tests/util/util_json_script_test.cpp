@@ -105,3 +105,27 @@ TEST_F(util_jsonScript, ArgumentErrorsAreLuaErrors)
     EXPECT_NE(
         m_lua.error("util_json():getNodeAt('x')").find("error in function 'getNodeAt'."), std::string::npos);
 }
+
+TEST_F(util_jsonScript, DestroyedHandlesRaiseErrorsInsteadOfReadingFreedMemory)
+{
+    EXPECT_NE(
+        m_lua.error("local j = util_json('{\"a\":1}') local v = j:getNodeAt(0) j:delete() return v:toInt()")
+            .find("invalid 'self'"),
+        std::string::npos);
+    EXPECT_NE(m_lua.error("local j = util_json:new_local('[1]') j:delete() return j:isEmpty()")
+                  .find("invalid 'self'"),
+        std::string::npos);
+    // Deleting a collected document and then collecting it does not delete it twice.
+    EXPECT_EQ(
+        m_lua.run("local j = util_json:new_local('[1]') j:delete() j = nil collectgarbage() collectgarbage()"
+                  " return 'ok'"),
+        "ok");
+    // Deleting a view leaves the parent whole.
+    EXPECT_EQ(m_lua.run("local j = util_json('{\"a\":7}') j:getNodeAt(0):delete() collectgarbage()"
+                        " return j:getNodeAt(0):toInt() .. j:getFormatBuffer()"),
+        "7{\"a\":7}");
+    // A child whose parent is gone reads as an empty document.
+    EXPECT_EQ(m_lua.run("local c = util_json('{\"x\":1}') local p = util_json() p:addJson('c', c) p:delete()"
+                        " return tostring(c:isEmpty()) .. c:nodeType()"),
+        "true6");
+}

@@ -330,3 +330,56 @@ TEST(util_json, FormatBufferIsCompactAndReadsBack)
     util_json again(compact.c_str());
     EXPECT_EQ(again.getFormatBuffer(), compact);
 }
+
+TEST(util_json, HandlesOutlivingTheirTreeReadAsEmpty)
+{
+    // A child appended to a document that is destroyed afterwards.
+    auto parent = std::make_unique<util_json>();
+    util_json child("{\"x\":1}");
+    parent->addJson("c", &child);
+    util_json* inner = child.getNodeWithKey("x");
+    parent.reset();
+    EXPECT_TRUE(child.isEmpty());
+    EXPECT_EQ(child.nodeType(), util_json::EError);
+    EXPECT_EQ(child.getFormatBuffer(), "");
+    EXPECT_EQ(inner->toInt(), 0);
+    EXPECT_EQ(child.getNodeCount(), 0);
+    // It can start over as a document of its own.
+    child.addJson("y", 2);
+    EXPECT_EQ(child.getFormatBuffer(), "{\"y\":2}");
+
+    // The same when the parent is re-initialised instead.
+    util_json again;
+    util_json other("[1,2]");
+    again.addJson("list", &other);
+    again.init("{}");
+    EXPECT_TRUE(other.isEmpty());
+
+    // A document re-initialised while appended elsewhere keeps the appended tree alive.
+    util_json root;
+    util_json middle;
+    util_json leaf("{\"deep\":true}");
+    middle.addJson("leaf", &leaf);
+    root.addJson("middle", &middle);
+    middle.init("[]");
+    EXPECT_EQ(root.getFormatBuffer(), "{\"middle\":{\"leaf\":{\"deep\":true}}}");
+    EXPECT_EQ(leaf.getFormatBuffer(), "{\"deep\":true}");
+}
+
+TEST(util_json, DeletingAViewLeavesTheNodeAndTheParent)
+{
+    util_json doc("{\"a\":1,\"b\":2}");
+    util_json* a = doc.getNodeAt(0);
+    delete a;
+    EXPECT_EQ(doc.getFormatBuffer(), "{\"a\":1,\"b\":2}");
+    util_json* fresh = doc.getNodeAt(0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->toInt(), 1);
+
+    // A view re-initialised into its own document, then deleted.
+    util_json* b = doc.getNodeWithKey("b");
+    b->init("[3]");
+    doc.getNodeWithKey("b"); // retires b in favour of a new view
+    delete b;
+    EXPECT_EQ(doc.getNodeWithKey("b")->toInt(), 2);
+}
