@@ -14,7 +14,14 @@
 #include "engine/actions/Spawn.h"
 #include "engine/base/Array.h"
 #include "engine/director/Director.h"
+#include "engine/draw/DrawNode.h"
+#include "engine/label/LabelBMFont.h"
+#include "engine/label/LabelTTF.h"
+#include "engine/misc/ProgressTimer.h"
+#include "engine/misc/RenderTexture.h"
+#include "engine/misc/Scale9Sprite.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerRGBA.h"
@@ -23,6 +30,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/script/LuaObjectRegistry.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteBatchNode.h"
+#include "engine/sprite/SpriteFrame.h"
 #include "engine/touch/Event.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
@@ -31,8 +41,11 @@
 #include "lua_engine_base.h"
 #include "lua_engine_director.h"
 #include "lua_engine_geometry.h"
+#include "lua_engine_label.h"
+#include "lua_engine_misc.h"
 #include "lua_engine_platform.h"
 #include "lua_engine_scene.h"
+#include "lua_engine_sprite.h"
 
 namespace engine {
 
@@ -66,6 +79,16 @@ void nameEngineTypes()
     R::nameType<Scheduler>("Scheduler");
     R::nameType<TouchDispatcher>("TouchDispatcher");
     R::nameType<NotificationCenter>("NotificationCenter");
+    R::nameType<Texture2D>("Texture2D");
+    R::nameType<SpriteFrame>("SpriteFrame");
+    R::nameType<Sprite>("Sprite");
+    R::nameType<SpriteBatchNode>("SpriteBatchNode");
+    R::nameType<LabelTTF>("LabelTTF");
+    R::nameType<LabelBMFont>("LabelBMFont");
+    R::nameType<RenderTexture>("RenderTexture");
+    R::nameType<DrawNode>("DrawNode");
+    R::nameType<Scale9Sprite>("Scale9Sprite");
+    R::nameType<ProgressTimer>("ProgressTimer");
 }
 
 } // namespace
@@ -77,10 +100,14 @@ void registerEngineBindings(lua_State* L)
         nameEngineTypes();
         s_named = true;
     }
-    // Bases first: a class registered before its base would not inherit its methods.
+    // Bases first: tolua++ copies a base's ancestry into a class when the class is
+    // registered.
     tolua_engine_geometry_open(L);
     tolua_engine_base_open(L);
     tolua_engine_scene_open(L);
+    tolua_engine_sprite_open(L);
+    tolua_engine_label_open(L);
+    tolua_engine_misc_open(L);
     tolua_engine_actions_open(L);
     tolua_engine_director_open(L);
     tolua_engine_platform_open(L);

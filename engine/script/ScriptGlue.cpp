@@ -5,6 +5,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/base/Array.h"
+#include "engine/misc/ProgressTimer.h"
 #include "engine/director/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Layer.h"
@@ -115,6 +116,18 @@ Spawn* spawnWithArray(Array* actions)
 {
     auto list = finiteActions(actions);
     return list.empty() ? nullptr : Spawn::create(list);
+}
+
+void progressTimerSetType(ProgressTimer* timer, int type)
+{
+    if (timer && (type == static_cast<int>(ProgressTimer::Type::Radial) ||
+                  type == static_cast<int>(ProgressTimer::Type::Bar)))
+        timer->setType(static_cast<ProgressTimer::Type>(type));
+}
+
+int progressTimerGetType(ProgressTimer* timer)
+{
+    return timer ? static_cast<int>(timer->getType()) : 0;
 }
 
 unsigned schedulerScheduleScriptFunc(Scheduler* scheduler, int handler, float interval, bool paused)

@@ -13,6 +13,7 @@ class CallFunc;
 class CallFuncN;
 class Layer;
 class NotificationCenter;
+class ProgressTimer;
 class Ref;
 class Scheduler;
 class ScriptEngine;
@@ -35,6 +36,10 @@ CallFuncN* callFuncNWithScriptHandler(int handler);
 // The actions of the array, in order.
 Sequence* sequenceWithArray(Array* actions);
 Spawn* spawnWithArray(Array* actions);
+
+// The progress timer's type as its number (0 radial, 1 bar); other numbers are ignored.
+void progressTimerSetType(ProgressTimer* timer, int type);
+int progressTimerGetType(ProgressTimer* timer);
 
 // handler(dt) every interval seconds (0: every frame). Returns the entry id; unscheduling
 // releases the handler.

@@ -56,3 +56,10 @@ function writeto(name)
     end
     return f, err, code
 end
+
+-- The engine's enumerations are numbers in scripts (the tables in engine_geometry.pkg
+-- name them); the generated code casts to and from the enumeration.
+_basic['TextHAlignment'] = 'number'
+_basic['TextVAlignment'] = 'number'
+_basic['engine::TextHAlignment'] = 'number'
+_basic['engine::TextVAlignment'] = 'number'

@@ -1,5 +1,6 @@
 #include "engine/script/ScriptTestDriver.h"
 
+#include "engine/platform/FileUtils.h"
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
@@ -125,6 +126,29 @@ TEST_F(ScriptTestDriverTest, AMissingFolderIsAFailure)
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(summary.failed, 1);
     EXPECT_NE(out.find("0 passed, 1 failed"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+// tests/lua/engine_rendering.lua through the driver, on a headless surface, with the
+// writable folder in a fresh temporary folder.
+TEST(EngineLuaTests, RenderingScriptsPass)
+{
+    HeadlessGL gl{64, 64};
+    REQUIRE_GL(gl);
+    TempDir writable;
+    auto* files = engine::FileUtils::getInstance();
+    std::string savedWritable = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    testsupport::LogCapture log;
+    ::testing::internal::CaptureStdout();
+    auto summary = engine::ScriptTestDriver::runFolder(COURTSIDE_SOURCE_DIR "/tests/lua", "engine_rendering");
+    std::string out = ::testing::internal::GetCapturedStdout();
+    files->setWritablePath(savedWritable);
+    EXPECT_EQ(summary.failed, 0) << out;
+    EXPECT_EQ(summary.passed, 3) << out;
 }
 
 } // namespace
