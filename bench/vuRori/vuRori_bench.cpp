@@ -38,13 +38,9 @@ fs::path benchFolder()
     return *dir;
 }
 
-// A long animation: images, then sections of frames that move ten sprites each.
-std::string writeBigAnimation(size_t targetBytes)
+// A 256x256 stage at 60 frames per second and ten images of one frame.
+void writeStageAndImages(FILE* file)
 {
-    std::string path = (benchFolder() / "big.vurori").string();
-    if (fs::exists(path))
-        return path;
-    FILE* file = std::fopen(path.c_str(), "wb");
     vurori_handle handle;
     handle.width = 256;
     handle.height = 256;
@@ -56,6 +52,16 @@ std::string writeBigAnimation(size_t targetBytes)
         image.name = "ball.png";
         image.writeData(file);
     }
+}
+
+// A long animation: images, then sections of frames that move ten sprites each.
+std::string writeBigAnimation(size_t targetBytes)
+{
+    std::string path = (benchFolder() / "big.vurori").string();
+    if (fs::exists(path))
+        return path;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    writeStageAndImages(file);
     vurori_place place;
     place.hasMatrix = 1;
     place.hasColorTransform = 1;
@@ -151,17 +157,7 @@ void BM_ThousandNodesOneFrame(benchmark::State& state)
     std::string path = (dir / "small.vurori").string();
     {
         FILE* file = std::fopen(path.c_str(), "wb");
-        vurori_handle handle;
-        handle.width = 256;
-        handle.height = 256;
-        handle.setFrameRate(60);
-        handle.writeData(file);
-        for (int id = 1; id <= 10; ++id) {
-            vurori_image image;
-            image.id = id;
-            image.name = "ball.png";
-            image.writeData(file);
-        }
+        writeStageAndImages(file);
         vurori_lable label;
         label.name = "loop";
         label.writeData(file);

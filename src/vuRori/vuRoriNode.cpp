@@ -350,7 +350,8 @@ bool vuRoriNode::placeStep(const vurori_place* place)
     return true;
 }
 
-void vuRoriNode::setComponentId(const char* frameName)
+template <class Visit>
+void vuRoriNode::forEachDeclaredId(const char* frameName, Visit visit)
 {
     if (!frameName)
         return;
@@ -360,24 +361,24 @@ void vuRoriNode::setComponentId(const char* frameName)
     for (int id : ids->second) {
         if (id < 0 || static_cast<unsigned>(id) >= m_imageIdCount)
             break;
+        visit(id);
+    }
+}
+
+void vuRoriNode::setComponentId(const char* frameName)
+{
+    forEachDeclaredId(frameName, [this](int id) {
         if (std::find(m_componentFlags.begin(), m_componentFlags.end(), id) == m_componentFlags.end())
             m_componentFlags.push_back(id);
-    }
+    });
 }
 
 void vuRoriNode::resetComponentId(const char* frameName)
 {
-    if (!frameName)
-        return;
-    auto ids = m_imageIdsByName.find(frameName);
-    if (ids == m_imageIdsByName.end())
-        return;
-    for (int id : ids->second) {
-        if (id < 0 || static_cast<unsigned>(id) >= m_imageIdCount)
-            break;
+    forEachDeclaredId(frameName, [this](int id) {
         m_componentFlags.erase(std::remove(m_componentFlags.begin(), m_componentFlags.end(), id),
                                m_componentFlags.end());
-    }
+    });
 }
 
 void vuRoriNode::setComponentPos()

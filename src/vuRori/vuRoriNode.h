@@ -99,6 +99,10 @@ private:
     void sendComponent(vuRoriSprite* sprite, int imageId);
     void releaseHandler(int& handler);
     void indexTags();
+    // Calls visit for each image id declared under frameName, stopping at the first id
+    // outside the declared range.
+    template <class Visit>
+    void forEachDeclaredId(const char* frameName, Visit visit);
 
     vurori_tag* m_tagList = nullptr;
     std::map<std::string, vurori_lable*> m_sections;
