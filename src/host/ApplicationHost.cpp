@@ -3,6 +3,7 @@
 #include "host/FileUtilEx.h"
 #include "host/NDKHelper.h"
 #include "newLuaLib/newLuaLib.h"
+#include "vuRori/vuRoriNode.h"
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -18,14 +19,10 @@
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
-// Caches of later parts take part in the restart as soon as they are in the tree.
+// The bitmap-font cache takes part in the restart as soon as it is in the tree.
 #if __has_include("engine/label/LabelBMFont.h")
 #include "engine/label/LabelBMFont.h"
 #define COURTSIDE_HAVE_BMFONT_CACHE 1
-#endif
-#if __has_include("vuRori/vuRoriNode.h")
-#include "vuRori/vuRoriNode.h"
-#define COURTSIDE_HAVE_VURORI 1
 #endif
 
 #include <cstdlib>
@@ -157,9 +154,7 @@ void ApplicationHost::tick(float delta)
 #ifdef COURTSIDE_HAVE_BMFONT_CACHE
     LabelBMFont::purgeCachedData();
 #endif
-#ifdef COURTSIDE_HAVE_VURORI
     vuRoriNode::removeAllUnusing();
-#endif
     SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     TextureCache::getInstance().removeUnusedTextures();
     FileUtils::getInstance()->purgeCachedEntries();

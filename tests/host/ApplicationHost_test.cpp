@@ -1,9 +1,12 @@
 #include "host/HostFixture.h"
 
+#include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/MoveTo.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using hosttest::HostWorld;
+using testsupport::HeadlessGL;
 using testsupport::LogCapture;
 
 namespace {
@@ -289,6 +293,8 @@ TEST(Restart, WaitsForTheNextFrameAndDropsActionsAtOnce)
 
     LogCapture log;
     engine::NotificationCenter::getInstance()->postNotification("gameRestart", nullptr);
+    // A second request before the frame still restarts once.
+    engine::NotificationCenter::getInstance()->postNotification("gameRestart", nullptr);
     EXPECT_EQ(actions->numberOfRunningActionsInTarget(node), 0u);
     // Nothing else is torn down yet: the posting script's state is intact.
     EXPECT_EQ(world.host()->getScriptEngine(), before);
@@ -350,6 +356,41 @@ TEST(Restart, ReleasesTheJavaBridgeListeners)
     world.frames(1);
     EXPECT_EQ(NDKHelper::listenerCount(), 0u);
     EXPECT_FALSE(NDKHelper::deliverNativeMessage("onPay", "late"));
+}
+
+// Files downloaded while the game runs are found after a restart: the cache of resolved
+// paths is dropped, and so are textures nothing uses any more.
+TEST(Restart, PurgesResolvedPathsAndUnusedTextures)
+{
+    HeadlessGL gl(64, 96);
+    REQUIRE_GL(gl);
+    HostWorld world;
+    world.markResourcesCurrent();
+    world.writeGameFile("main.lua", "");
+    fs::create_directories(world.gameDir() / "image");
+    ASSERT_TRUE(testsupport::writeSolidPng((world.gameDir() / "image" / "unused.png").string(), 2, 2,
+        engine::Color4B(1, 2, 3, 255)));
+    ASSERT_TRUE(testsupport::writeSolidPng((world.gameDir() / "image" / "kept.png").string(), 2, 2,
+        engine::Color4B(4, 5, 6, 255)));
+    world.writeGameFile("image/ball.png", "packaged");
+    world.launch(64.f, 96.f);
+
+    auto& textures = engine::TextureCache::getInstance();
+    ASSERT_NE(textures.addImage("unused.png"), nullptr);
+    engine::Texture2D* kept = textures.addImage("kept.png");
+    ASSERT_NE(kept, nullptr);
+    kept->retain();
+    auto* files = engine::FileUtils::getInstance();
+    EXPECT_EQ(readFile(files->fullPathForFilename("ball.png")), "packaged");
+    world.writeDownloadedFile("image/ball.png", "downloaded");
+    EXPECT_EQ(readFile(files->fullPathForFilename("ball.png")), "packaged");
+
+    world.host()->gameRestart(nullptr);
+    world.frames(1);
+    EXPECT_EQ(readFile(files->fullPathForFilename("ball.png")), "downloaded");
+    EXPECT_EQ(textures.textureForKey("unused.png"), nullptr);
+    EXPECT_EQ(textures.textureForKey("kept.png"), kept);
+    kept->release();
 }
 
 TEST(Restart, KeepsTheLaunchSettings)
