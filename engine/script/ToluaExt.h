@@ -45,6 +45,22 @@ int toluaext_get_function_by_refid(lua_State* L, int refid);
 int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 
+// The collector of a garbage-collected object. An engine object gives up the reference
+// the script held (new_local and the class call make it with count 1): it is deleted
+// unless native code retained it meanwhile — a node added to the scene, a request queued
+// for download — which then keeps it alive, instead of being left with freed memory.
+// Other objects (value types) are deleted.
+template <class T>
+inline void toluaext_collect(T* self)
+{
+    if constexpr (std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>) {
+        if (self)
+            self->release();
+    } else {
+        delete self;
+    }
+}
+
 // The generated code's object push. Engine objects are tracked; anything else goes
 // straight to tolua++.
 template <class T>

@@ -22,6 +22,11 @@ local function rewrite(text)
     text = string.gsub(text, 'tolua_pushusertype%(tolua_S,%(void%*%)', 'toluaext_pushusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertype%(tolua_S,', 'toluaext_isusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertable%(tolua_S,', 'toluaext_isusertable(tolua_S,')
+    -- Collectors hand the script's reference back instead of deleting outright (see
+    -- toluaext_collect); the script's own delete() still deletes.
+    text = string.gsub(text,
+        '(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);',
+        '%1toluaext_collect(self);')
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
         '#include "tolua++.h"\n#include "engine/script/ToluaExt.h"\n', 1)
     if not string.find(text, 'engine/script/ToluaExt.h', 1, true) then

@@ -41,6 +41,22 @@ TEST_F(ObjectLifetime, CollectedObjectsAreDeletedExactlyOnce)
     }
 }
 
+TEST_F(ObjectLifetime, ACollectedObjectRetainedByNativeCodeOutlivesItsUserdata)
+{
+    ASSERT_EQ(run("held = Gadget() held:setValue(4)"), "");
+    lua_getglobal(L, "held");
+    auto* gadget = static_cast<probe::Gadget*>(*static_cast<void**>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
+    gadget->retain(); // as a parent or a download queue would
+    ASSERT_EQ(run("held = nil"), "");
+    collectGarbage();
+    collectGarbage();
+    EXPECT_EQ(probe::Counters::deleted(), 0);
+    EXPECT_EQ(gadget->getValue(), 4);
+    gadget->release();
+    EXPECT_EQ(probe::Counters::deleted(), 1);
+}
+
 TEST_F(ObjectLifetime, ScriptOwnedObjectsAreNotCollected)
 {
     ASSERT_EQ(run("keep = Gadget:new()"), "");
