@@ -5,6 +5,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/MoveTo.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
@@ -407,6 +408,16 @@ TEST(Restart, KeepsTheLaunchSettings)
     EXPECT_EQ(engine::GLView::getInstance()->getDesignResolutionSize().height, 1136.f);
     // No second resource-version reset.
     EXPECT_TRUE(fs::exists(world.writableDir() / "gameRes" / "image" / "new.png"));
+}
+
+TEST(Destruction, EndsTheAudioEngine)
+{
+    HostWorld world;
+    auto* host = new ApplicationHost();
+    engine::AudioEngine::getInstance()->setBackgroundMusicVolume(0.25f);
+    delete host;
+    // Every sound resource went with the old audio engine; a new one starts from defaults.
+    EXPECT_EQ(engine::AudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
 }
 
 TEST(RemoteNotification, LogsTheMessageOnly)

@@ -8,6 +8,9 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -92,7 +95,35 @@ TEST(RegistryRows, KeepTheFixedOrderAndMarkWhatIsLinked)
     for (std::size_t i = 0; i < modules.size(); ++i)
         EXPECT_EQ(modules[i].name, expected[i]) << "row " << i;
     EXPECT_TRUE(modules.front().linked);
+    EXPECT_TRUE(modules[35].linked);
     EXPECT_TRUE(modules[38].linked);
+    EXPECT_TRUE(modules[39].linked);
+}
+
+// A package file whose name matches no row would be generated, linked and never opened:
+// every package of the folder must be a linked row.
+TEST(RegistryRows, EveryPackageFileIsARegisteredRow)
+{
+    // Bindings that exist but that the registry does not open (scene-file nodes).
+    const std::set<std::string> kNotOpened = {"luaCCBNode", "luaShadeCCBLayer", "luaCCB"};
+    const auto modules = newLuaLibModules();
+    const std::filesystem::path folder = std::filesystem::path(COURTSIDE_SOURCE_DIR) / "src" / "newLuaLib";
+    int packages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".pkg")
+            continue;
+        ++packages;
+        std::string module = entry.path().stem().string();
+        if (kNotOpened.count(module))
+            continue;
+        if (module == "URL")
+            module = ""; // registered under an empty name
+        auto row = std::find_if(modules.begin(), modules.end(),
+            [&](const NewLuaLibModule& m) { return m.name == module; });
+        ASSERT_NE(row, modules.end()) << entry.path().filename() << " has no row in the registry";
+        EXPECT_TRUE(row->linked) << entry.path().filename() << " is not linked under its row's name";
+    }
+    EXPECT_GE(packages, 2);
 }
 
 } // namespace
