@@ -23,14 +23,17 @@ public:
 
     void setValue(T value)
     {
-        m_mask = int(lrand48());
+        // A zero mask would store the plain number; lrand48 gives one now and then (its
+        // very first draw before any srand48, for one), so draw again.
+        do {
+            m_mask = int(lrand48());
+        } while (m_mask == 0);
         m_masked = toInt(value) ^ m_mask;
     }
 
     T getValue() const { return fromInt(m_masked ^ m_mask); }
 
-    // The stored form, for inspection; never the plain value except by chance of a zero
-    // mask.
+    // The stored form, for inspection; never the plain value once a value was stored.
     int maskedValue() const { return m_masked; }
 
 private:

@@ -47,6 +47,12 @@ TEST(EncryptValue, BoolReadsBackExactly)
 
 TEST(EncryptValue, PlainNumberNeverSitsInTheObject)
 {
+    // From the generator's initial state (what an unseeded process has) the first draw
+    // is 0; a zero mask would store the plain number.
+    unsigned short initialState[3] = { 0, 0, 0 };
+    seed48(initialState);
+    ASSERT_EQ(lrand48(), 0);
+    seed48(initialState);
     // Distinctive values that no reference count or object id will match by accident.
     for (int v : { 0x13572468, -123456789, 0x7eadbeef }) {
         SCOPED_TRACE(v);
