@@ -4,15 +4,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/scene/LayerColor.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <string>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 using hosttest::HostWorld;
@@ -20,7 +17,8 @@ using hosttest::HostWorld;
 namespace {
 
 // A main.lua of the size a game's entry has at its start: a few globals, the lifecycle
-// functions and a scene of 200 nodes built through the bindings.
+// functions and a running scene of 200 nodes built through the bindings. Each restart
+// tears the previous scene down and builds the next.
 const char* const kMain = R"(
 GAME = { starts = (GAME and GAME.starts or 0) + 1 }
 function KV_GO_TO_BACKGROUND() end
@@ -33,6 +31,8 @@ for i = 1, 200 do
     root:addChild(node)
 end
 GAME.root = root
+local director = Director:getInstance()
+if director:getRunningScene() then director:replaceScene(root) else director:runWithScene(root) end
 )";
 
 long residentKilobytes()
@@ -42,19 +42,6 @@ long residentKilobytes()
     long resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// A running scene of 200 plain nodes, as the game has when a restart is asked for.
-void runSceneOf200Nodes()
-{
-    auto* scene = engine::Scene::create();
-    for (int i = 0; i < 200; ++i) {
-        auto* node = i % 4 == 0 ? engine::LayerColor::create(engine::Color4B(10, 20, 30, 255), 10.f, 10.f)
-                                : engine::Node::create();
-        node->setPosition(static_cast<float>(i), static_cast<float>(2 * i));
-        scene->addChild(node);
-    }
-    engine::Director::getInstance()->runWithScene(scene);
 }
 
 void restartOnce(HostWorld& world)
@@ -92,12 +79,12 @@ void BM_RestartWith200NodeScene(benchmark::State& state)
     world.writeGameFile("main.lua", kMain);
     world.markResourcesCurrent();
     world.launch(1080.f, 1920.f);
-    runSceneOf200Nodes();
     world.frames(1);
     for (auto _ : state)
         restartOnce(world);
     // Shows that main.lua really built its scene in the last state.
-    world.runLua("SCRIPT_NODES = GAME.root:getChildrenCount()");
+    world.frames(1);
+    world.runLua("SCRIPT_NODES = Director:getInstance():getRunningScene():getChildrenCount()");
     state.counters["script_nodes"] = std::stod(world.global("SCRIPT_NODES") == "nil" ? "0" : world.global("SCRIPT_NODES"));
     engine::setLogToStderr(true);
 }
@@ -112,7 +99,6 @@ void BM_ThousandRestartsResidentMemory(benchmark::State& state)
     world.writeGameFile("main.lua", kMain);
     world.markResourcesCurrent();
     world.launch(1080.f, 1920.f);
-    runSceneOf200Nodes();
     // Warm up allocator pools before the first reading.
     for (int i = 0; i < 50; ++i)
         restartOnce(world);
