@@ -108,3 +108,15 @@ TEST_F(UtilExtRender, ScriptsGetTheMaskAsARenderTexture)
     EXPECT_NE(lua.error("createMaskTexture(20, 10)").find("error in function 'createMaskTexture'."),
         std::string::npos);
 }
+
+TEST_F(UtilExtRender, ScriptsStrokeATrueTypeLabel)
+{
+    hosttest::LuaModuleState lua;
+    EXPECT_EQ(lua.run("local l = LabelTTF:create('Hoop', 'DejaVu Sans', 20)"
+                      " setLabelTTFStroke(l, Color3B(255, 0, 0), Color3B(0, 0, 255), 1.5)"
+                      " local c = l:getFontFillColor()"
+                      " return tostring(l:isStrokeEnabled()) .. c.r .. ',' .. c.g .. ',' .. c.b"),
+        "true255,0,0");
+    // tolua++ passes nil as a null label; that must do nothing.
+    EXPECT_EQ(lua.run("setLabelTTFStroke(nil, Color3B(1, 2, 3), Color3B(1, 2, 3), 1) return 'ok'"), "ok");
+}
