@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 using download::Error;
 using download::State;
@@ -244,20 +245,32 @@ bool ExtDownloadClient::transferAndRename(download::CurlTransfer& transfer, cons
         sendProgressMessage(_Message::kDownloadProgress, downloaded, length);
     });
     std::fclose(file);
-    if (outcome.rangeRefused) {
-        // A server without ranges would refuse every later resume of this file as well;
-        // without the partial file the next attempt starts from the beginning.
+    const bool nothingLeft = outcome.errorStatus && outcome.responseCode == 416 && resumeFrom > 0;
+    if (outcome.rangeRefused || (nothingLeft && resumeFrom != m_fileLength)) {
+        // A server without ranges, or a partial file longer than the file, would refuse
+        // every later resume as well; without it the next attempt starts afresh.
         std::remove(tempPath.c_str());
         engine::log("remove file = %s", tempPath.c_str());
     }
-    if (!outcome.transferred || !outcome.responseCodeRead) {
+    // A partial file that is complete already: the server had nothing left to send.
+    const bool complete = nothingLeft && resumeFrom == m_fileLength;
+    if (complete) {
+        // rename below
+    } else if (outcome.errorStatus && outcome.responseCodeRead && outcome.responseCode == 404) {
+        engine::log("download res failed!");
+        sendErrorMessage(static_cast<int>(Error::DownFileNotFound), 0);
+        return false;
+    } else if (!outcome.transferred || !outcome.responseCodeRead) {
         engine::log("download res failed!");
         sendErrorMessage(static_cast<int>(Error::Network), 0);
         return false;
-    }
-    if (outcome.responseCode == 404) {
+    } else if (outcome.responseCode < 200 || outcome.responseCode >= 300) {
+        // A redirect that was not followed: its page is not the file, and a resumed
+        // archive must not keep it as its tail.
+        if (::truncate(tempPath.c_str(), resumeFrom > 0 ? resumeFrom : 0) != 0)
+            std::remove(tempPath.c_str());
         engine::log("download res failed!");
-        sendErrorMessage(static_cast<int>(Error::DownFileNotFound), 0);
+        sendErrorMessage(static_cast<int>(Error::Network), 0);
         return false;
     }
     if (std::rename(tempPath.c_str(), savePath.c_str()) != 0) {

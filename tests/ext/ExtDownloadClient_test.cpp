@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@ namespace {
 constexpr const char* kNginxLocations = R"(
     location /slow/ { alias @DOCROOT@/; limit_rate_after 16k; limit_rate 8k; }
     location /broken/ { alias @DOCROOT@/; if ($request_method = GET) { return 500 "server broke"; } }
+    location /moved/ { alias @DOCROOT@/; if ($request_method = GET) { return 302 /file.bin; } }
 )";
 
 NginxFixture::Options withLocations(const char* locations)
@@ -52,6 +54,17 @@ int storedBackupLength()
 std::string L(long long n)
 {
     return std::to_string(n);
+}
+
+// Pumping stops at the given last event, or at any error.
+std::function<bool(const std::vector<std::string>&)> untilLast(const std::string& line)
+{
+    return [line](const std::vector<std::string>& lines) {
+        for (const auto& l : lines)
+            if (l.rfind("error ", 0) == 0)
+                return true;
+        return !lines.empty() && lines.back() == line;
+    };
 }
 
 // Also false for names the file system refuses (too long).
@@ -226,13 +239,35 @@ TEST_F(ExtDownloadClientTest, CompleteTemporaryFileIsTakenAsItIs)
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/whole.zip"), savePath));
     // The server has nothing left to send; its refusal must not end up in the archive.
-    ASSERT_TRUE(world.pumpUntil(
-        [](const Lines& lines) { return !lines.empty() && lines.back() == "state uncompressDone 0 0"; }));
-    EXPECT_EQ(readFileBytes(savePath), readFileBytes(nginx.docroot() + "/whole.zip"));
+    ASSERT_TRUE(world.pumpUntil(untilLast("state uncompressDone 0 0")))
+        << ::testing::PrintToString(world.events());
+    EXPECT_TRUE(readFileBytes(savePath) == readFileBytes(nginx.docroot() + "/whole.zip"));
+
     ASSERT_TRUE(world.pumpUntilFinished());
     EXPECT_EQ(world.events().front(), "state downloadStart " + L(length) + " 0");
     EXPECT_EQ(world.events().back(), "success success");
     EXPECT_EQ(readFileBytes(unzipDir + "w.txt"), "whole");
+}
+
+TEST_F(ExtDownloadClientTest, PartialFileLongerThanTheArchiveIsDroppedForAFreshStart)
+{
+    serveArchive("long.zip", { { "l.txt", "long" } });
+    const long long length = servedSize("long.zip");
+    const std::string savePath = world.folder() / "long.zip";
+    testsupport::writeFileBytes(
+        savePath + ".temp", readFileBytes(nginx.docroot() + "/long.zip") + "trailing bytes");
+    engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
+    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(world.download(nginx.url("/long.zip"), savePath));
+    ASSERT_TRUE(world.pumpUntilFinished());
+    EXPECT_EQ(world.events().back(), "error errorNetwork 0 0");
+    EXPECT_TRUE(world.logs().contains("remove file = " + savePath + ".temp"));
+    EXPECT_FALSE(fs::exists(savePath + ".temp"));
+
+    ASSERT_TRUE(world.download(nginx.url("/long.zip"), savePath));
+    ASSERT_TRUE(world.pumpUntilFinished(2));
+    EXPECT_EQ(world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(unzipDir + "l.txt"), "long");
 }
 
 // One request's whole event list for each failure the script can see.
@@ -300,17 +335,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadFailureTest,
                 "error errorUncompress 1 0" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ExtDownloadClientTest, ServerErrorOnTheTransferIsTakenAsSuccess)
+TEST_F(ExtDownloadClientTest, ServerErrorPageNeverReplacesTheFile)
 {
     nginx.writeFile("page.txt", "the real page");
     const std::string savePath = world.folder() / "page.txt";
+    testsupport::writeFileBytes(savePath, "the page from the last update");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/broken/page.txt"), savePath));
     ASSERT_TRUE(world.pumpUntilFinished());
+    world.frames(3);
 
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
-        (Lines { "state downloadStart 13 0", "state downloadDone 0 0", "success success" }));
-    EXPECT_EQ(readFileBytes(savePath), "server broke");
+        (Lines { "state downloadStart 13 0", "error errorNetwork 0 0", "state downloadDone 0 0" }));
+    EXPECT_TRUE(world.logs().contains("download res failed!"));
+    EXPECT_EQ(readFileBytes(savePath), "the page from the last update");
+}
+
+TEST_F(ExtDownloadClientTest, ServerErrorDuringAResumeLeavesThePartialArchiveAsItWas)
+{
+    std::string source = serveArchive("part.zip", { { "p.bin", testsupport::noiseBytes(40000, 21) } });
+    const std::string archive = readFileBytes(nginx.docroot() + "/part.zip");
+    const std::string savePath = world.folder() / "part.zip";
+    const std::string partial = archive.substr(0, 10000);
+    testsupport::writeFileBytes(savePath + ".temp", partial);
+    engine::UserDefault::getInstance()->setIntegerForKey(
+        "realFileSizeBackup", static_cast<int>(archive.size()));
+    ASSERT_TRUE(world.registerHandler());
+    for (const char* path : { "/broken/part.zip", "/moved/part.zip" }) {
+        ASSERT_TRUE(world.download(nginx.url(path), savePath));
+        ASSERT_TRUE(world.pumpUntil(
+            [](const Lines& lines) { return !lines.empty() && lines.back() == "state downloadDone 0 0"; }));
+        EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()).back(), "state downloadDone 0 0")
+            << path;
+        EXPECT_TRUE(readFileBytes(savePath + ".temp") == partial) << path;
+        EXPECT_FALSE(fs::exists(savePath)) << path;
+        ASSERT_TRUE(world.lua("events = {}"));
+    }
+
+    ASSERT_TRUE(world.download(nginx.url("/part.zip"), savePath));
+    ASSERT_TRUE(world.pumpUntilFinished());
+    EXPECT_EQ(world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(unzipDir + "p.bin"), readFileBytes(source + "/p.bin"));
 }
 
 TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)

@@ -116,14 +116,19 @@ CurlTransfer::Outcome CurlTransfer::download(
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     // Larger blocks than the 16 KB default: fewer callbacks and writes per megabyte.
     curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    // An error page must never become the file (or the tail of a resumed archive).
+    curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
 
     Outcome outcome;
     CURLcode code = curl_easy_perform(m_curl);
     outcome.transferred = code == CURLE_OK;
-    outcome.rangeRefused = code == CURLE_RANGE_ERROR;
-    if (outcome.transferred)
+    outcome.errorStatus = code == CURLE_HTTP_RETURNED_ERROR;
+    // These three ends come with an answer whose status can be read.
+    if (outcome.transferred || outcome.errorStatus || code == CURLE_RANGE_ERROR)
         outcome.responseCodeRead
             = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode) == CURLE_OK;
+    outcome.rangeRefused = code == CURLE_RANGE_ERROR && outcome.responseCodeRead
+        && outcome.responseCode >= 200 && outcome.responseCode < 300;
     m_progress = nullptr;
     return outcome;
 }

@@ -39,11 +39,13 @@ public:
 
     struct Outcome {
         bool transferred = false; // libcurl finished without error
+        bool errorStatus = false; // the server answered 400 or above; nothing was written
         bool rangeRefused = false; // asked to resume, the server sent the whole file instead
         bool responseCodeRead = false;
         long responseCode = 0;
     };
-    // GET url into target, from byte resumeFrom when it is non-negative.
+    // GET url into target, from byte resumeFrom when it is non-negative. An answer of 400
+    // or above writes nothing into target.
     Outcome download(const std::string& url, FILE* target, long long resumeFrom, Progress progress);
 
 private:
