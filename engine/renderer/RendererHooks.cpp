@@ -1,6 +1,7 @@
 #include "engine/renderer/RendererHooks.h"
 
 #include "engine/director/Director.h"
+#include "engine/label/LabelBMFont.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -27,6 +28,7 @@ void installRendererHooks()
     installed = true;
     Director::setGLDefaultValuesHook(setRendererGLDefaults);
     Director::addPurgeCachedDataHook([] {
+        LabelBMFont::purgeCachedData();
         SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
         TextureCache::getInstance().removeUnusedTextures();
     });

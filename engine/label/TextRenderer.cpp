@@ -1,0 +1,263 @@
+#include "engine/label/TextRenderer.h"
+
+#include "engine/base/Log.h"
+#include "engine/label/FontLookup.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// One library and its faces for the life of the process: faces are costly to open and the
+// labels of a game use a handful.
+struct Faces {
+    FT_Library library = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> faces;
+};
+
+Faces& faces()
+{
+    static auto* f = new Faces();
+    if (!f->library && FT_Init_FreeType(&f->library) != 0)
+        f->library = nullptr;
+    return *f;
+}
+
+FT_Face openFace(const FontFaceLocation& location)
+{
+    if (!location.valid())
+        return nullptr;
+    Faces& f = faces();
+    if (!f.library)
+        return nullptr;
+    auto key = std::make_pair(location.file, location.index);
+    auto it = f.faces.find(key);
+    if (it != f.faces.end())
+        return it->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(f.library, location.file.c_str(), location.index, &face) != 0)
+        face = nullptr;
+    f.faces[key] = face; // failures are remembered too
+    return face;
+}
+
+struct Glyph {
+    char32_t code = 0;
+    FT_Face face = nullptr;
+    int advance = 0; // pixels
+};
+
+bool isWide(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
+}
+
+// Max of the coverage over a disc of the radius: the stroke's coverage.
+std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t>& in, int w, int h, float radius)
+{
+    std::vector<std::uint8_t> out(in.size(), 0);
+    int r = static_cast<int>(std::ceil(radius));
+    std::vector<std::pair<int, int>> disc;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (static_cast<float>(dx * dx + dy * dy) <= radius * radius + 0.5f)
+                disc.emplace_back(dx, dy);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t best = 0;
+            for (auto [dx, dy] : disc) {
+                int sx = x + dx, sy = y + dy;
+                if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                    best = std::max(best, in[static_cast<std::size_t>(sy) * w + sx]);
+                if (best == 255)
+                    break;
+            }
+            out[static_cast<std::size_t>(y) * w + x] = best;
+        }
+    return out;
+}
+
+} // namespace
+
+std::vector<char32_t> decodeUtf8(const std::string& text)
+{
+    std::vector<char32_t> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size(), i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(code);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out)
+{
+    out = RenderedText();
+    FT_Face primary = openFace(findFontFace(style.fontName));
+    if (!primary)
+        return false;
+    FT_Face fallback = openFace(findCjkFallbackFace());
+    float scale = style.pixelsPerPoint > 0.f ? style.pixelsPerPoint : 1.f;
+    auto pixelSize = static_cast<FT_UInt>(std::max(1.f, std::round(style.fontSize * scale)));
+    FT_Set_Pixel_Sizes(primary, 0, pixelSize);
+    if (fallback && fallback != primary)
+        FT_Set_Pixel_Sizes(fallback, 0, pixelSize);
+
+    int ascender = static_cast<int>(primary->size->metrics.ascender >> 6);
+    int descender = static_cast<int>(-(primary->size->metrics.descender >> 6));
+    int lineHeight = std::max(static_cast<int>(primary->size->metrics.height >> 6), ascender + descender);
+    int pad = style.stroke ? static_cast<int>(std::ceil(style.strokeSize * scale)) : 0;
+    int maxWidth = style.dimensions.width > 0.f ? static_cast<int>(style.dimensions.width * scale) - 2 * pad : 0;
+
+    // Lay out: glyphs per line, wrapping at spaces (or between wide characters).
+    std::vector<std::vector<Glyph>> lines(1);
+    std::vector<int> widths(1, 0);
+    for (char32_t code : decodeUtf8(utf8)) {
+        if (code == '\n') {
+            lines.emplace_back();
+            widths.push_back(0);
+            continue;
+        }
+        if (code == '\r')
+            continue;
+        Glyph g;
+        g.code = code;
+        g.face = primary;
+        if (FT_Get_Char_Index(primary, code) == 0 && fallback && FT_Get_Char_Index(fallback, code) != 0)
+            g.face = fallback;
+        if (FT_Load_Char(g.face, code, FT_LOAD_DEFAULT) == 0)
+            g.advance = static_cast<int>(g.face->glyph->advance.x >> 6);
+        if (maxWidth > 0 && widths.back() + g.advance > maxWidth && !lines.back().empty() && code != ' ') {
+            // Move the unfinished word down, unless the line holds nothing else.
+            auto& line = lines.back();
+            std::size_t cut = line.size();
+            if (!isWide(code)) {
+                while (cut > 0 && line[cut - 1].code != ' ' && !isWide(line[cut - 1].code))
+                    --cut;
+                if (cut == 0)
+                    cut = line.size();
+            }
+            std::vector<Glyph> carried(line.begin() + static_cast<long>(cut), line.end());
+            line.resize(cut);
+            while (!line.empty() && line.back().code == ' ')
+                line.pop_back();
+            int w = 0;
+            for (const Glyph& k : line)
+                w += k.advance;
+            widths.back() = w;
+            lines.push_back(std::move(carried));
+            w = 0;
+            for (const Glyph& k : lines.back())
+                w += k.advance;
+            widths.push_back(w);
+        }
+        lines.back().push_back(g);
+        widths.back() += g.advance;
+    }
+
+    int textWidth = *std::max_element(widths.begin(), widths.end());
+    int textHeight = lineHeight * static_cast<int>(lines.size());
+    int width = style.dimensions.width > 0.f ? static_cast<int>(style.dimensions.width * scale)
+                                             : textWidth + 2 * pad;
+    int height = style.dimensions.height > 0.f ? static_cast<int>(style.dimensions.height * scale)
+                                               : textHeight + 2 * pad;
+    if (textWidth == 0 && style.dimensions.width <= 0.f)
+        return true; // nothing to draw: an empty texture
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+
+    int innerHeight = height - 2 * pad;
+    int top = pad;
+    if (style.vAlignment == TextVAlignment::Center)
+        top = pad + (innerHeight - textHeight) / 2;
+    else if (style.vAlignment == TextVAlignment::Bottom)
+        top = pad + innerHeight - textHeight;
+
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height, 0);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        int innerWidth = width - 2 * pad;
+        int x = pad;
+        if (style.hAlignment == TextHAlignment::Center)
+            x = pad + (innerWidth - widths[li]) / 2;
+        else if (style.hAlignment == TextHAlignment::Right)
+            x = pad + innerWidth - widths[li];
+        int baseline = top + static_cast<int>(li) * lineHeight + ascender;
+        for (const Glyph& g : lines[li]) {
+            if (FT_Load_Char(g.face, g.code, FT_LOAD_RENDER) == 0) {
+                const FT_Bitmap& bm = g.face->glyph->bitmap;
+                int left = x + g.face->glyph->bitmap_left;
+                int rowTop = baseline - g.face->glyph->bitmap_top;
+                for (unsigned row = 0; row < bm.rows; ++row) {
+                    int y = rowTop + static_cast<int>(row);
+                    if (y < 0 || y >= height)
+                        continue;
+                    for (unsigned col = 0; col < bm.width; ++col) {
+                        int px = left + static_cast<int>(col);
+                        if (px < 0 || px >= width)
+                            continue;
+                        std::uint8_t v = bm.buffer[row * static_cast<unsigned>(std::abs(bm.pitch)) + col];
+                        std::uint8_t& dst = coverage[static_cast<std::size_t>(y) * width + px];
+                        dst = std::max(dst, v);
+                    }
+                }
+            }
+            x += g.advance;
+        }
+    }
+
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    std::vector<std::uint8_t> strokeCoverage;
+    if (style.stroke && style.strokeSize > 0.f)
+        strokeCoverage = dilate(coverage, width, height, style.strokeSize * scale);
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        float af = coverage[i] / 255.f;
+        float as = strokeCoverage.empty() ? 0.f : strokeCoverage[i] / 255.f;
+        float a = af + as * (1.f - af);
+        std::uint8_t* p = &out.rgba[i * 4];
+        if (a <= 0.f)
+            continue;
+        // Fill over stroke, straight alpha.
+        auto channel = [&](std::uint8_t f, std::uint8_t s) {
+            return static_cast<std::uint8_t>(std::lround((f * af + s * as * (1.f - af)) / a));
+        };
+        p[0] = channel(style.fillColor.r, style.strokeColor.r);
+        p[1] = channel(style.fillColor.g, style.strokeColor.g);
+        p[2] = channel(style.fillColor.b, style.strokeColor.b);
+        p[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
+    }
+    return true;
+}
+
+} // namespace engine
