@@ -27,8 +27,19 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 using namespace engine;
+
+namespace {
+
+bool isEmptyFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error) && std::filesystem::is_empty(path, error) && !error;
+}
+
+} // namespace
 
 ApplicationHost::ApplicationHost() = default;
 
@@ -118,11 +129,18 @@ void ApplicationHost::checkResVersion()
     const std::string stored = store->getStringForKey(kResVersionKey);
     if (!stored.empty() && stored == kResVersion)
         return;
-    // Downloaded updates of another resource version are thrown away. A failed delete
-    // or create is not fatal: the game then runs from the packaged files.
+    // Downloaded updates of another resource version are thrown away.
     const std::string writable = FileUtils::getInstance()->getWritablePath();
-    FileUtilEx::deleteDirectory((writable + kResFolder).c_str(), 0);
+    const std::string resFolder = writable + kResFolder;
+    FileUtilEx::deleteDirectory(resFolder.c_str(), 0);
     FileUtilEx::createDirectory(writable.c_str(), kResFolder);
+    // Files of the old version that survived would shadow the new packaged ones for
+    // good once the version is stored, so it is stored only after a clean reset; an
+    // unclean one is tried again on the next start.
+    if (!isEmptyFolder(resFolder)) {
+        log("cannot reset %s, trying again on the next start", resFolder.c_str());
+        return;
+    }
     store->setStringForKey(kResVersionKey, kResVersion);
     store->flush();
 }

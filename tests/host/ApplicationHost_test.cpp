@@ -194,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(Stored, ResourceVersion,
         VersionCase{"other", true, "m0.9.99", true}, VersionCase{"equal", true, "m1.0.01", false}),
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+// When the folder cannot be reset, the old version's files must not be taken for the
+// new version's: the key stays unset and the next start tries again.
+TEST(ResourceVersionFailedReset, LeavesTheVersionUnsetAndRetries)
+{
+    HostWorld world;
+    world.writeGameFile("main.lua", "");
+    std::ofstream(world.writableDir() / "gameRes") << "a file where the folder belongs";
+    LogCapture log;
+    world.launch();
+    EXPECT_TRUE(log.contains("cannot reset " + world.resFolder() + ", trying again on the next start"));
+    engine::UserDefault::purge();
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ORI_RES_VER_STOREKEY"), "");
+
+    // Once the obstacle is gone the reset goes through.
+    fs::remove(world.writableDir() / "gameRes");
+    world.host()->checkResVersion();
+    EXPECT_TRUE(fs::is_directory(world.writableDir() / "gameRes"));
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ORI_RES_VER_STOREKEY"), "m1.0.01");
+}
+
 TEST(ResourceVersionFirstStart, CreatesTheFolderWhenNothingIsThere)
 {
     HostWorld world;
