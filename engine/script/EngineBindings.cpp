@@ -30,6 +30,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/script/LuaObjectRegistry.h"
+#include "engine/script/ScriptEventHandler.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteBatchNode.h"
 #include "engine/sprite/SpriteFrame.h"
@@ -89,6 +90,7 @@ void nameEngineTypes()
     R::nameType<DrawNode>("DrawNode");
     R::nameType<Scale9Sprite>("Scale9Sprite");
     R::nameType<ProgressTimer>("ProgressTimer");
+    R::nameType<ScriptEventHandler>("ScriptEventHandler");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/LuaEngine.h"
 #include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/ScriptEventHandler.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/touch/TouchDispatcher.h"
 #include "newLuaLib/newLuaLib.h"
@@ -140,6 +141,24 @@ TEST_F(ScriptRegistry, ObjectsCollectedAtTheRestartStayAliveWhileTheSceneHoldsTh
     restart();
     ASSERT_NE(scene->getChildByTag(42), nullptr);
     EXPECT_EQ(scene->getChildByTag(42)->getReferenceCount(), 1u);
+}
+
+TEST_F(ScriptRegistry, EventHandlerObjectsCallTheirFunctionUntilReleased)
+{
+    ASSERT_EQ(run("got = nil\n"
+                  "handler = ScriptEventHandler:create(function(event, value) got = event .. value return 1 end)"),
+              "");
+    lua_getglobal(L, "handler");
+    auto* handler = static_cast<engine::ScriptEventHandler*>(*static_cast<void**>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
+    handler->retain(); // as the HTTP client keeps it
+    int before = engine::LuaHandlerRegistry::count(L);
+    engine::PoolManager::instance().currentPool().clear();
+    EXPECT_EQ(handler->notify("finished", 3), 1);
+    EXPECT_EQ(eval("got"), "finished3");
+    handler->release();
+    EXPECT_EQ(engine::LuaHandlerRegistry::count(L), before - 1);
+    EXPECT_EQ(run("handler:getHandler()"), "invalid 'self' in function 'getHandler'");
 }
 
 } // namespace
