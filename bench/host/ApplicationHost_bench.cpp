@@ -85,7 +85,8 @@ void BM_RestartWith200NodeScene(benchmark::State& state)
     // Shows that main.lua really built its scene in the last state.
     world.frames(1);
     world.runLua("SCRIPT_NODES = Director:getInstance():getRunningScene():getChildrenCount()");
-    state.counters["script_nodes"] = std::stod(world.global("SCRIPT_NODES") == "nil" ? "0" : world.global("SCRIPT_NODES"));
+    state.counters["script_nodes"]
+        = std::stod(world.global("SCRIPT_NODES") == "nil" ? "0" : world.global("SCRIPT_NODES"));
     engine::setLogToStderr(true);
 }
 BENCHMARK(BM_RestartWith200NodeScene)->Unit(benchmark::kMillisecond);

@@ -108,12 +108,12 @@ std::vector<std::string> ApplicationHost::searchPathsFor(const std::string& resF
 {
     // Every downloaded folder comes before its packaged twin, so a downloaded file
     // shadows the packaged one of the same name.
-    static const char* const kDownloaded[] = {"", "lua", "image", "anim", "particle", "ccbi",
-        "image/pve_building", "image/pve_main", "image/playericon", "image/font", "image/xuanren",
-        "image/game_start"};
-    static const char* const kPackaged[] = {"lua", "video", "lua/luasocket", "image", "anim", "particle",
+    static const char* const kDownloaded[]
+        = { "", "lua", "image", "anim", "particle", "ccbi", "image/pve_building", "image/pve_main",
+              "image/playericon", "image/font", "image/xuanren", "image/game_start" };
+    static const char* const kPackaged[] = { "lua", "video", "lua/luasocket", "image", "anim", "particle",
         "ccbi", "config", "config_appstore", "config_android", "image/pve_building", "image/pve_main",
-        "image/playericon", "image/font", "image/xuanren", "image/game_start"};
+        "image/playericon", "image/font", "image/xuanren", "image/game_start" };
     std::vector<std::string> paths;
     paths.reserve(std::size(kDownloaded) + std::size(kPackaged));
     for (const char* sub : kDownloaded)
@@ -161,7 +161,8 @@ void ApplicationHost::gameRestart(Ref* object)
     (void)object;
     Director* director = Director::getInstance();
     director->getActionManager()->removeAllActions();
-    director->getScheduler()->scheduleSelector(schedule_selector(ApplicationHost::tick), this, 0.f, 0, 0.f, false);
+    director->getScheduler()->scheduleSelector(
+        schedule_selector(ApplicationHost::tick), this, 0.f, 0, 0.f, false);
 }
 
 void ApplicationHost::tick(float delta)

@@ -45,13 +45,13 @@ const char* orEmpty(const char* text)
 void NDKHelper::sendMessageToNative(const char* method, const char* params)
 {
     engine::log("NDKHelper send %s %s", orEmpty(method), orEmpty(params));
-    sent().push_back({orEmpty(method), orEmpty(params)});
+    sent().push_back({ orEmpty(method), orEmpty(params) });
 }
 
 std::string NDKHelper::sendMessageToNativeSync(const char* method, const char* params)
 {
     engine::log("NDKHelper send sync %s %s", orEmpty(method), orEmpty(params));
-    sent().push_back({orEmpty(method), orEmpty(params)});
+    sent().push_back({ orEmpty(method), orEmpty(params) });
     // No Java side answers on the desktop.
     return std::string();
 }

@@ -64,7 +64,7 @@ struct ScreenCase {
     float designHeight;
 };
 
-class DesignResolution : public testing::TestWithParam<ScreenCase> {};
+class DesignResolution : public testing::TestWithParam<ScreenCase> { };
 
 TEST_P(DesignResolution, FollowsTheAspectRatioWithWidth640)
 {
@@ -80,11 +80,11 @@ TEST_P(DesignResolution, FollowsTheAspectRatioWithWidth640)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DesignResolution,
-    testing::Values(ScreenCase{640.f, 960.f, 960.f},   // exactly 1.5
-        ScreenCase{1080.f, 1920.f, 1136.f},             // 1.777...
-        ScreenCase{1920.f, 1080.f, 960.f},              // landscape
-        ScreenCase{768.f, 1024.f, 960.f},               // 1.333...
-        ScreenCase{1440.f, 3200.f, 1136.f}));           // 2.222...
+    testing::Values(ScreenCase { 640.f, 960.f, 960.f }, // exactly 1.5
+        ScreenCase { 1080.f, 1920.f, 1136.f }, // 1.777...
+        ScreenCase { 1920.f, 1080.f, 960.f }, // landscape
+        ScreenCase { 768.f, 1024.f, 960.f }, // 1.333...
+        ScreenCase { 1440.f, 3200.f, 1136.f })); // 2.222...
 
 TEST(DesignResolutionBetween, KeepsTheFractionOfRatioTimes640)
 {
@@ -111,12 +111,11 @@ TEST(Launch, SetsTheSearchPathsLogsTheFolderAndRunsMain)
 
     const std::string R = world.resFolder();
     EXPECT_TRUE(log.contains("RES PATH IS : " + R));
-    const std::vector<std::string> expected = {R, R + "lua", R + "image", R + "anim", R + "particle",
-        R + "ccbi", R + "image/pve_building", R + "image/pve_main", R + "image/playericon",
-        R + "image/font", R + "image/xuanren", R + "image/game_start", "lua", "video", "lua/luasocket",
-        "image", "anim", "particle", "ccbi", "config", "config_appstore", "config_android",
-        "image/pve_building", "image/pve_main", "image/playericon", "image/font", "image/xuanren",
-        "image/game_start"};
+    const std::vector<std::string> expected = { R, R + "lua", R + "image", R + "anim", R + "particle",
+        R + "ccbi", R + "image/pve_building", R + "image/pve_main", R + "image/playericon", R + "image/font",
+        R + "image/xuanren", R + "image/game_start", "lua", "video", "lua/luasocket", "image", "anim",
+        "particle", "ccbi", "config", "config_appstore", "config_android", "image/pve_building",
+        "image/pve_main", "image/playericon", "image/font", "image/xuanren", "image/game_start" };
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), expected);
     EXPECT_EQ(engine::GLView::getInstance()->getBorderImage(), "ios_background_default_di.jpg");
     EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
@@ -164,7 +163,7 @@ struct VersionCase {
     bool resets;
 };
 
-class ResourceVersion : public testing::TestWithParam<VersionCase> {};
+class ResourceVersion : public testing::TestWithParam<VersionCase> { };
 
 TEST_P(ResourceVersion, ResetsTheWritableFolderUnlessItIsCurrent)
 {
@@ -190,8 +189,8 @@ TEST_P(ResourceVersion, ResetsTheWritableFolderUnlessItIsCurrent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, ResourceVersion,
-    testing::Values(VersionCase{"absent", false, "", true}, VersionCase{"empty", true, "", true},
-        VersionCase{"other", true, "m0.9.99", true}, VersionCase{"equal", true, "m1.0.01", false}),
+    testing::Values(VersionCase { "absent", false, "", true }, VersionCase { "empty", true, "", true },
+        VersionCase { "other", true, "m0.9.99", true }, VersionCase { "equal", true, "m1.0.01", false }),
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 // When the folder cannot be reset, the old version's files must not be taken for the
@@ -270,7 +269,7 @@ struct BrokenMainCase {
     const char* logged;
 };
 
-class BrokenMain : public testing::TestWithParam<BrokenMainCase> {};
+class BrokenMain : public testing::TestWithParam<BrokenMainCase> { };
 
 TEST_P(BrokenMain, IsLoggedAndTheHostKeepsRunning)
 {
@@ -293,9 +292,9 @@ TEST_P(BrokenMain, IsLoggedAndTheHostKeepsRunning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenMain,
-    testing::Values(BrokenMainCase{"missing", nullptr, "main.lua"},
-        BrokenMainCase{"syntax", "this is not lua", "[LUA ERROR]"},
-        BrokenMainCase{"raises", "error('main failed on purpose')", "main failed on purpose"}),
+    testing::Values(BrokenMainCase { "missing", nullptr, "main.lua" },
+        BrokenMainCase { "syntax", "this is not lua", "[LUA ERROR]" },
+        BrokenMainCase { "raises", "error('main failed on purpose')", "main failed on purpose" }),
     [](const testing::TestParamInfo<BrokenMainCase>& info) { return std::string(info.param.name); });
 
 TEST(Restart, WaitsForTheNextFrameAndDropsActionsAtOnce)
@@ -342,7 +341,8 @@ TEST(Restart, TheFreshStateHasEveryModuleAndNothingOfTheOld)
 
     EXPECT_EQ(globalNames(world.lua()), first);
     EXPECT_EQ(world.global("LEFTOVER"), "nil");
-    ASSERT_TRUE(world.runLua("RESULT = tostring(package.loaded.leftover) .. ' ' .. tostring(package.loaded.cjson)"));
+    ASSERT_TRUE(
+        world.runLua("RESULT = tostring(package.loaded.leftover) .. ' ' .. tostring(package.loaded.cjson)"));
     EXPECT_EQ(world.global("RESULT"), "nil nil");
     ASSERT_TRUE(world.runLua("RESULT = urlDecoding('a+b%26c') .. require('cjson').encode({ 2 })"));
     EXPECT_EQ(world.global("RESULT"), "a b&c[2]");
@@ -389,10 +389,10 @@ TEST(Restart, PurgesResolvedPathsAndUnusedTextures)
     world.markResourcesCurrent();
     world.writeGameFile("main.lua", "");
     fs::create_directories(world.gameDir() / "image");
-    ASSERT_TRUE(testsupport::writeSolidPng((world.gameDir() / "image" / "unused.png").string(), 2, 2,
-        engine::Color4B(1, 2, 3, 255)));
-    ASSERT_TRUE(testsupport::writeSolidPng((world.gameDir() / "image" / "kept.png").string(), 2, 2,
-        engine::Color4B(4, 5, 6, 255)));
+    ASSERT_TRUE(testsupport::writeSolidPng(
+        (world.gameDir() / "image" / "unused.png").string(), 2, 2, engine::Color4B(1, 2, 3, 255)));
+    ASSERT_TRUE(testsupport::writeSolidPng(
+        (world.gameDir() / "image" / "kept.png").string(), 2, 2, engine::Color4B(4, 5, 6, 255)));
     world.writeGameFile("image/ball.png", "packaged");
     world.launch(64.f, 96.f);
 
@@ -446,7 +446,7 @@ TEST(RemoteNotification, LogsTheMessageOnly)
     ApplicationHost host;
     LogCapture log;
     host.handleRemoteNotification("{\"aps\":{}}", "match starts soon");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"message is match starts soon"});
+    EXPECT_EQ(log.lines(), std::vector<std::string> { "message is match starts soon" });
 }
 
 } // namespace

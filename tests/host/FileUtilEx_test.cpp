@@ -36,7 +36,10 @@ std::string deleteCapturing(const std::string& path, int indent, int* result)
 
 class CurrentFolderGuard {
 public:
-    CurrentFolderGuard() : m_saved(fs::current_path()) {}
+    CurrentFolderGuard()
+        : m_saved(fs::current_path())
+    {
+    }
     ~CurrentFolderGuard() { fs::current_path(m_saved); }
 
 private:
@@ -72,7 +75,7 @@ TEST(FileUtilExDelete, RemovesEveryLevelAndIndentsFourBlanksPerLevel)
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(fs::exists(root));
     EXPECT_TRUE(fs::exists(temp.path()));
-    EXPECT_EQ(sortedLines(out), (std::vector<std::string>{"        deep.fnt", "    mid.png", "top.txt"}));
+    EXPECT_EQ(sortedLines(out), (std::vector<std::string> { "        deep.fnt", "    mid.png", "top.txt" }));
 }
 
 TEST(FileUtilExDelete, StartsAtTheGivenIndent)
@@ -83,7 +86,7 @@ TEST(FileUtilExDelete, StartsAtTheGivenIndent)
     int result = -5;
     const std::string out = deleteCapturing((temp.path() / "tree").string(), 2, &result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(sortedLines(out), (std::vector<std::string>{"      b", "  a"}));
+    EXPECT_EQ(sortedLines(out), (std::vector<std::string> { "      b", "  a" }));
 }
 
 TEST(FileUtilExDelete, UnlinksSymbolicLinksWithoutFollowingThem)
@@ -100,7 +103,7 @@ TEST(FileUtilExDelete, UnlinksSymbolicLinksWithoutFollowingThem)
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(fs::exists(root));
     EXPECT_TRUE(fs::exists(keptFile));
-    EXPECT_EQ(sortedLines(out), (std::vector<std::string>{"dirLink", "fileLink"}));
+    EXPECT_EQ(sortedLines(out), (std::vector<std::string> { "dirLink", "fileLink" }));
 }
 
 // The walk must not move the process's working folder: a relative path of several
@@ -127,7 +130,7 @@ struct CreateCase {
     std::vector<const char*> absent;
 };
 
-class FileUtilExCreate : public testing::TestWithParam<CreateCase> {};
+class FileUtilExCreate : public testing::TestWithParam<CreateCase> { };
 
 TEST_P(FileUtilExCreate, CreatesEachFolderUpToTheLastSlash)
 {
@@ -144,12 +147,10 @@ TEST_P(FileUtilExCreate, CreatesEachFolderUpToTheLastSlash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Subs, FileUtilExCreate,
-    testing::Values(CreateCase{"a/b/c", {"a", "a/b"}, {"a/b/c"}},
-        CreateCase{"a/b/c/", {"a", "a/b", "a/b/c"}, {}},
-        CreateCase{"gameRes/", {"gameRes"}, {}},
-        CreateCase{"single", {}, {"single"}},
-        CreateCase{"", {}, {}},
-        CreateCase{"x//y/", {"x", "x/y"}, {}}));
+    testing::Values(CreateCase { "a/b/c", { "a", "a/b" }, { "a/b/c" } },
+        CreateCase { "a/b/c/", { "a", "a/b", "a/b/c" }, {} }, CreateCase { "gameRes/", { "gameRes" }, {} },
+        CreateCase { "single", {}, { "single" } }, CreateCase { "", {}, {} },
+        CreateCase { "x//y/", { "x", "x/y" }, {} }));
 
 TEST(FileUtilExCreateBase, ABaseEndingInASeparatorMakesTheFolderBelowIt)
 {
@@ -196,7 +197,7 @@ TEST(FileUtilExCreateBase, HonoursTheProcessUmask)
     const mode_t previous = umask(022);
     EXPECT_EQ(FileUtilEx::createDirectory(temp.str().c_str(), "gameRes/"), 0);
     EXPECT_EQ(umask(previous), 022u);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat((temp.path() / "gameRes").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
 }

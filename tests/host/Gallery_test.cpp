@@ -41,10 +41,10 @@ TEST(Gallery, DrawsTheCourtAndShowsRestartsAndReturns)
     world.launch(640.f, 1136.f);
     world.frames(2);
 
-    EXPECT_TRUE(isColor(gl.pixel(600, 300), 40, 110, 60));  // the court
+    EXPECT_TRUE(isColor(gl.pixel(600, 300), 40, 110, 60)); // the court
     EXPECT_TRUE(isColor(gl.pixel(35, 1091), 250, 210, 60)); // one start
     EXPECT_TRUE(isColor(gl.pixel(80, 1091), 40, 110, 60));
-    EXPECT_TRUE(isColor(gl.pixel(35, 45), 40, 110, 60));    // no return yet
+    EXPECT_TRUE(isColor(gl.pixel(35, 45), 40, 110, 60)); // no return yet
 
     world.host()->applicationDidEnterBackground();
     world.host()->applicationWillEnterForeground();
@@ -54,7 +54,7 @@ TEST(Gallery, DrawsTheCourtAndShowsRestartsAndReturns)
     engine::NotificationCenter::getInstance()->postNotification("gameRestart", nullptr);
     world.frames(3);
     EXPECT_TRUE(isColor(gl.pixel(80, 1091), 250, 210, 60)); // a second start
-    EXPECT_TRUE(isColor(gl.pixel(35, 45), 40, 110, 60));    // a fresh scene
+    EXPECT_TRUE(isColor(gl.pixel(35, 45), 40, 110, 60)); // a fresh scene
     EXPECT_EQ(world.global("KV_GO_TO_BACKGROUND"), "function");
 }
 

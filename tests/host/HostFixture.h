@@ -68,7 +68,8 @@ public:
     // Marks the writable folder as reset for the current version, so launching keeps it.
     void markResourcesCurrent() const
     {
-        engine::UserDefault::getInstance()->setStringForKey(ApplicationHost::kResVersionKey, ApplicationHost::kResVersion);
+        engine::UserDefault::getInstance()->setStringForKey(
+            ApplicationHost::kResVersionKey, ApplicationHost::kResVersion);
         engine::UserDefault::getInstance()->flush();
     }
 
@@ -107,7 +108,8 @@ public:
         if (!L)
             return "<no state>";
         lua_getglobal(L, name);
-        std::string value = lua_isnil(L, -1) ? "nil" : (lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1));
+        std::string value
+            = lua_isnil(L, -1) ? "nil" : (lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1));
         lua_pop(L, 1);
         return value;
     }

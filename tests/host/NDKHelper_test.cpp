@@ -34,7 +34,8 @@ TEST_F(NDKHelperBridge, SentMessagesAreLoggedAndKept)
 
 TEST_F(NDKHelperBridge, TheSynchronousAnswerIsAnEmptyString)
 {
-    EXPECT_EQ(run("local answer = NDKHelper:sendMessageToNativeSync('version', 'x') return type(answer), #answer"),
+    EXPECT_EQ(
+        run("local answer = NDKHelper:sendMessageToNativeSync('version', 'x') return type(answer), #answer"),
         "string|0");
 }
 
@@ -63,7 +64,8 @@ TEST_F(NDKHelperBridge, ListeningAgainReplacesAndReleasesTheEarlierHandler)
 TEST_F(NDKHelperBridge, ANameWithoutAFunctionRegistersNothing)
 {
     LogCapture log;
-    run("notAFunction = 3 NDKHelper:listenNativeMessage('notAFunction') NDKHelper:listenNativeMessage('absent')");
+    run("notAFunction = 3 NDKHelper:listenNativeMessage('notAFunction') "
+        "NDKHelper:listenNativeMessage('absent')");
     EXPECT_EQ(NDKHelper::listenerCount(), 0u);
     EXPECT_TRUE(log.contains("NDKHelper listen absent: no such function"));
 }
@@ -71,7 +73,8 @@ TEST_F(NDKHelperBridge, ANameWithoutAFunctionRegistersNothing)
 TEST_F(NDKHelperBridge, ResetReleasesEveryHandler)
 {
     const int before = engine::LuaHandlerRegistry::count(L);
-    run("function a() end function b() end NDKHelper:listenNativeMessage('a') NDKHelper:listenNativeMessage('b')");
+    run("function a() end function b() end NDKHelper:listenNativeMessage('a') "
+        "NDKHelper:listenNativeMessage('b')");
     EXPECT_EQ(engine::LuaHandlerRegistry::count(L), before + 2);
     EXPECT_EQ(run("NDKHelper:reset()"), "");
     EXPECT_EQ(engine::LuaHandlerRegistry::count(L), before);
@@ -96,7 +99,8 @@ TEST_F(NDKHelperBridge, AFailingListenerIsLoggedAndTheBridgeGoesOn)
 TEST_F(NDKHelperBridge, WrongArgumentsRaiseTheBindingError)
 {
     EXPECT_EQ(run("NDKHelper:sendMessageToNative('only one')"),
-        "error: error in function 'sendMessageToNative'.\n     argument #3 is '[no object]'; 'string' expected.\n");
+        "error: error in function 'sendMessageToNative'.\n     argument #3 is '[no object]'; 'string' "
+        "expected.\n");
     EXPECT_EQ(run("NDKHelper:listenNativeMessage({})"),
         "error: error in function 'listenNativeMessage'.\n     argument #2 is 'table'; 'string' expected.\n");
     EXPECT_TRUE(NDKHelper::sentMessages().empty());

@@ -19,7 +19,8 @@ using testsupport::LogCapture;
 #ifdef COURTSIDE_HAVE_JNI
 // The JNI entry as the Java renderer calls it; the environment and the renderer object
 // are not used by it.
-extern "C" void Java_org_courtside_lib_CourtsideRenderer_nativeInit(void* env, void* renderer, int width, int height);
+extern "C" void Java_org_courtside_lib_CourtsideRenderer_nativeInit(
+    void* env, void* renderer, int width, int height);
 #endif
 
 namespace {
@@ -102,8 +103,8 @@ TEST(NativeInit, TexturesSurviveTheReload)
     HostWorld world;
     world.writeGameFile("main.lua", "");
     std::filesystem::create_directories(world.gameDir() / "image");
-    ASSERT_TRUE(testsupport::writeSolidPng((world.gameDir() / "image" / "dot.png").string(), 4, 4,
-        engine::Color4B(10, 20, 30, 255)));
+    ASSERT_TRUE(testsupport::writeSolidPng(
+        (world.gameDir() / "image" / "dot.png").string(), 4, 4, engine::Color4B(10, 20, 30, 255)));
     courtside_native_init(32, 48);
     world.adoptHost();
     engine::Texture2D* texture = engine::TextureCache::getInstance().addImage("dot.png");

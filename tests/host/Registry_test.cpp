@@ -84,14 +84,14 @@ TEST(RegistryRows, KeepTheFixedOrderAndMarkWhatIsLinked)
 {
     const auto modules = newLuaLibModules();
     ASSERT_EQ(modules.size(), 40u);
-    const std::string expected[] = {"cjson", "util_json", "ExtDownloadClient", "TableView", "ZLattice",
+    const std::string expected[] = { "cjson", "util_json", "ExtDownloadClient", "TableView", "ZLattice",
         "lua_SortNode", "lua_SortLayer", "luaVuRori", "ExpLabelBMFont", "perspectiveNode",
         "perspectiveCircleUi", "UtilExt", "ExtProgressBar", "ExtCountdownLabel", "LayerColorExt",
         "ExtProgressTime", "ExtDrawNode", "DynamicValueInt", "DynamicValueBool", "LuaHttpExtensions",
         "CircleUi", "StepView", "ColorLabelTTF", "StrokeLabelTTF", "UnfoldListItem", "UnfoldListExt",
         "VarnoScrollView", "AutoJoinNode", "ClipNode", "PageView", "TabButton", "RichLabel",
         "EngineExtensions", "ScriptProxy", "LuaHttpClient", "NDKHelper", "EncryptoUtil", "CircleMenu",
-        "socket core", ""};
+        "socket core", "" };
     for (std::size_t i = 0; i < modules.size(); ++i)
         EXPECT_EQ(modules[i].name, expected[i]) << "row " << i;
     EXPECT_TRUE(modules.front().linked);
@@ -105,7 +105,7 @@ TEST(RegistryRows, KeepTheFixedOrderAndMarkWhatIsLinked)
 TEST(RegistryRows, EveryPackageFileIsARegisteredRow)
 {
     // Bindings that exist but that the registry does not open (scene-file nodes).
-    const std::set<std::string> kNotOpened = {"luaCCBNode", "luaShadeCCBLayer", "luaCCB"};
+    const std::set<std::string> kNotOpened = { "luaCCBNode", "luaShadeCCBLayer", "luaCCB" };
     const auto modules = newLuaLibModules();
     const std::filesystem::path folder = std::filesystem::path(COURTSIDE_SOURCE_DIR) / "src" / "newLuaLib";
     int packages = 0;
@@ -118,8 +118,8 @@ TEST(RegistryRows, EveryPackageFileIsARegisteredRow)
             continue;
         if (module == "URL")
             module = ""; // registered under an empty name
-        auto row = std::find_if(modules.begin(), modules.end(),
-            [&](const NewLuaLibModule& m) { return m.name == module; });
+        auto row = std::find_if(
+            modules.begin(), modules.end(), [&](const NewLuaLibModule& m) { return m.name == module; });
         ASSERT_NE(row, modules.end()) << entry.path().filename() << " has no row in the registry";
         EXPECT_TRUE(row->linked) << entry.path().filename() << " is not linked under its row's name";
     }

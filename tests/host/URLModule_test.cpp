@@ -10,7 +10,8 @@ TEST_F(UrlModule, ReturnsTheTextAndTheArgumentBack)
     EXPECT_EQ(run("return urlEncoding('a b&c')"), "a+b%26c|a b&c");
     EXPECT_EQ(run("return urlDecoding('a+b%26c')"), "a b&c|a+b%26c");
     EXPECT_EQ(run("return urlEncoding('\\228')"), "%E4|\xE4");
-    EXPECT_EQ(run("local encoded = urlEncoding('x = 1 & y') return urlDecoding(encoded)"), "x = 1 & y|x+%3D+1+%26+y");
+    EXPECT_EQ(run("local encoded = urlEncoding('x = 1 & y') return urlDecoding(encoded)"),
+        "x = 1 & y|x+%3D+1+%26+y");
     // Both results passed on make a surplus argument.
     EXPECT_EQ(run("return urlDecoding(urlEncoding('x'))"),
         "error: error in function 'urlDecoding'.\n     argument #2 is 'string'; '[no object]' expected.\n");

@@ -11,8 +11,8 @@ struct CodingCase {
     std::string expected;
 };
 
-class UrlEncodingTable : public testing::TestWithParam<CodingCase> {};
-class UrlDecodingTable : public testing::TestWithParam<CodingCase> {};
+class UrlEncodingTable : public testing::TestWithParam<CodingCase> { };
+class UrlDecodingTable : public testing::TestWithParam<CodingCase> { };
 
 TEST_P(UrlEncodingTable, Encodes)
 {
@@ -29,29 +29,19 @@ TEST_P(UrlDecodingTable, Decodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UrlEncodingTable,
-    testing::Values(CodingCase{"a b&c", "a+b%26c"},
-        CodingCase{"\xE4", "%E4"},
-        CodingCase{"", ""},
-        CodingCase{"AZaz09", "AZaz09"},
-        CodingCase{" \t\n\r\v\f", "++++++"},
-        CodingCase{"-_.~/", "%2D%5F%2E%7E%2F"},
-        CodingCase{std::string("a\0b", 3), "a%00b"},
-        CodingCase{"\x0F\xFF", "%0F%FF"}));
+    testing::Values(CodingCase { "a b&c", "a+b%26c" }, CodingCase { "\xE4", "%E4" }, CodingCase { "", "" },
+        CodingCase { "AZaz09", "AZaz09" }, CodingCase { " \t\n\r\v\f", "++++++" },
+        CodingCase { "-_.~/", "%2D%5F%2E%7E%2F" }, CodingCase { std::string("a\0b", 3), "a%00b" },
+        CodingCase { "\x0F\xFF", "%0F%FF" }));
 
 INSTANTIATE_TEST_SUITE_P(Cases, UrlDecodingTable,
-    testing::Values(CodingCase{"a+b%26c", "a b&c"},
-        CodingCase{"%E4", "\xE4"},
-        CodingCase{"%e4", "\xE4"},
-        CodingCase{"", ""},
-        CodingCase{"%41%42", "AB"},
-        CodingCase{"%00x", std::string("\0x", 2)},
-        CodingCase{"%%41", "%A"},
+    testing::Values(CodingCase { "a+b%26c", "a b&c" }, CodingCase { "%E4", "\xE4" },
+        CodingCase { "%e4", "\xE4" }, CodingCase { "", "" }, CodingCase { "%41%42", "AB" },
+        CodingCase { "%00x", std::string("\0x", 2) }, CodingCase { "%%41", "%A" },
         // A '%' without two hexadecimal digits stays as it is, at the end of the text
         // too, where the digits would lie past its end.
-        CodingCase{"100%", "100%"},
-        CodingCase{"%4", "%4"},
-        CodingCase{"%zz+", "%zz "},
-        CodingCase{"%4g", "%4g"}));
+        CodingCase { "100%", "100%" }, CodingCase { "%4", "%4" }, CodingCase { "%zz+", "%zz " },
+        CodingCase { "%4g", "%4g" }));
 
 TEST(UrlCoding, EveryByteSurvivesARoundTrip)
 {
