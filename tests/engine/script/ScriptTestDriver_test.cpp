@@ -119,6 +119,30 @@ test.truthy(test.screenshot(')lua" + shot + R"lua('), 'screenshot written')
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+TEST_F(ScriptTestDriverTest, HandlersCalledFromInsideTheTestCoroutineRunOnTheMainState)
+{
+    // The post runs inside the test's coroutine; its observer is called through the
+    // engine's stack on the main state, and both go on afterwards.
+    write("nested.lua", R"lua(
+local got = {}
+local observer = Node:create()
+test.scene:addChild(observer)
+NotificationCenter:getInstance():registerScriptObserver(observer, function(name)
+    got[#got + 1] = name
+    error('observer fails')
+end, 'ping')
+for i = 1, 3 do
+    NotificationCenter:getInstance():postNotification('ping')
+    test.frames(1)
+end
+test.equal(#got, 3)
+)lua");
+    engine::ScriptTestSummary summary;
+    std::string out = runFolder(summary);
+    EXPECT_EQ(summary.passed, 1) << out;
+    EXPECT_TRUE(m_log.containsSubstring("observer fails"));
+}
+
 TEST_F(ScriptTestDriverTest, AMissingFolderIsAFailure)
 {
     ::testing::internal::CaptureStdout();
