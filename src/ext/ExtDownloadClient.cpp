@@ -9,6 +9,7 @@
 #include "ext/DownloadRequest.h"
 #include "ext/DownloadResponse.h"
 #include "ext/Helper.h"
+#include "ext/download/CurlTransfer.h"
 #include "ext/download/DownloadEvents.h"
 #include "ext/download/DownloadWorker.h"
 #include "ext/download/FileSystem.h"

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/base/Ref.h"
-#include "ext/download/CurlTransfer.h"
+#include "ext/download/TransferTimeouts.h"
 #include "ext/download/ZipUnpacker.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@ class DownloadRequest;
 class Helper;
 
 namespace download {
+class CurlTransfer;
 class DownloadWorker;
 }
 

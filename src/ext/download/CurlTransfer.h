@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ext/download/TransferTimeouts.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
@@ -8,11 +10,6 @@
 #include <string>
 
 namespace download {
-
-struct TransferTimeouts {
-    int connectSeconds = 10;
-    int readSeconds = 60; // the whole transfer
-};
 
 // One libcurl easy handle for one download: the length query, then the transfer into an
 // open file. Download worker only. The transfer stops early only when the stop flag is

@@ -78,6 +78,30 @@ TEST_F(ZipUnpackerTest, ZipCommandTreeWithoutFolderEntriesUnpacksByteForByte)
     EXPECT_TRUE(logs.contains("create directory " + dest + "image/ui/deep"));
 }
 
+TEST_F(ZipUnpackerTest, LargeArchiveWithManyEntriesUnpacksWhole)
+{
+    // One entry far larger than the copy buffer, and many small ones: one progress
+    // message per entry, not per block.
+    const std::string source = work / "source";
+    std::string big(24 << 20, '\0');
+    for (size_t i = 0; i < big.size(); i += 4096)
+        big[i] = static_cast<char>(i >> 12);
+    writeFileBytes(source + "/big.bin", big);
+    for (int i = 0; i < 300; ++i)
+        writeFileBytes(source + "/small/" + std::to_string(i) + ".txt", std::to_string(i * 7919));
+    const std::string archive = work / "large.zip";
+    const char* argv[] = { "zip", "-q", "-1", "-r", "-D", archive.c_str(), ".", nullptr };
+    ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
+
+    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+
+    EXPECT_TRUE(readFileBytes(dest + "big.bin") == big);
+    EXPECT_EQ(readFileBytes(dest + "small/299.txt"), std::to_string(299 * 7919));
+    EXPECT_EQ(listener.events.size(), 301u + 2u);
+    EXPECT_EQ(listener.events[1], "entry 1/301");
+    EXPECT_EQ(listener.events[301], "entry 301/301");
+}
+
 TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 {
     const std::string archive = work / "a.zip";
