@@ -100,8 +100,10 @@ void Runner::loop()
 
     size_t next = 0;
     m_nextFrame = std::chrono::steady_clock::now();
-    while (!m_quit) {
-        while (!m_quit && next < m_input.events.size() && m_input.events[next].frame <= m_framesRun)
+    // A game that ended itself gets no further input.
+    while (!m_quit && !m_library.hasEnded()) {
+        while (!m_quit && !m_library.hasEnded() && next < m_input.events.size()
+            && m_input.events[next].frame <= m_framesRun)
             applyEvent(m_input.events[next++]);
         if (m_quit || m_library.hasEnded())
             break;

@@ -240,13 +240,15 @@ TEST_F(RunnerHeadless, TheGameEndingTheDirectorEndsTheRunCleanly)
 {
     // A tap in the bottom-left corner makes the test game call exitGame().
     std::string shot = m_dir.file("last.png");
-    write("exit.txt", "0 down 5 475\n1 up 5 475\n50 screenshot " + m_dir.file("never.png") + "\n");
+    // The touch that follows in the same frame is not delivered to the ended game.
+    write("exit.txt",
+        "0 down 5 475\n1 up 5 475\n1 down 100 100\n50 screenshot " + m_dir.file("never.png") + "\n");
     auto r = runHeadless(
         { "--size", "320x480", "--frames", "100", "--input", m_dir.file("exit.txt"), "--screenshot", shot });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(gameLines(r.err),
         (std::vector<std::string> { "main.lua runs", "touch began 10.0 10.0", "touch ended 10.0 10.0" }));
-    EXPECT_NE(r.err.find("courtside: run ended after 1 frame; 1 input event from line 3 on not applied\n"),
+    EXPECT_NE(r.err.find("courtside: run ended after 1 frame; 2 input events from line 3 on not applied\n"),
         std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("never.png")));
