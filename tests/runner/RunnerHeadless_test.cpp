@@ -281,6 +281,19 @@ TEST_F(RunnerHeadless, AScreenshotThatCannotBeWrittenFailsTheRun)
     }
 }
 
+TEST_F(RunnerHeadless, AWritableFolderThatCannotBeMadeStopsTheRunBeforeItStarts)
+{
+    write("plain-file", "in the way");
+    std::string blocked = m_dir.file("plain-file/writable");
+    auto r = runnertest::runRunner({ "--headless", "--frames", "2", "--writable", blocked,
+                                       std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game" },
+        m_dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("courtside: cannot use writable folder " + blocked + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(gameLines(r.err).empty()) << r.err; // main.lua never ran
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
