@@ -8,6 +8,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/label/LabelBMFont.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/NotificationCenter.h"
@@ -18,12 +19,6 @@
 #include "engine/script/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/sprite/SpriteFrameCache.h"
-
-// The bitmap-font cache takes part in the restart as soon as it is in the tree.
-#if __has_include("engine/label/LabelBMFont.h")
-#include "engine/label/LabelBMFont.h"
-#define COURTSIDE_HAVE_BMFONT_CACHE 1
-#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -170,9 +165,7 @@ void ApplicationHost::tick(float delta)
     (void)delta;
     log("release resource ----------");
     NDKHelper::reset();
-#ifdef COURTSIDE_HAVE_BMFONT_CACHE
     LabelBMFont::purgeCachedData();
-#endif
     vuRoriNode::removeAllUnusing();
     SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     TextureCache::getInstance().removeUnusedTextures();

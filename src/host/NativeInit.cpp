@@ -3,17 +3,12 @@
 #include "host/ApplicationHost.h"
 
 #include "engine/director/Director.h"
+#include "engine/draw/DrawPrimitives.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLView.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/TextureCache.h"
-
-namespace engine {
-// Rebuilds the immediate-mode drawing state (its program and colour uniform) after a
-// context loss. Weak so that the call is made as soon as the draw primitives provide it.
-void reinitPrimitiveDrawing() __attribute__((weak));
-} // namespace engine
 
 extern "C" void courtside_native_init(int width, int height)
 {
@@ -29,8 +24,7 @@ extern "C" void courtside_native_init(int width, int height)
     // host and the scripts stay as they are.
     engine::gl::invalidateStateCache();
     engine::ShaderCache::getInstance().reloadDefaultShaders();
-    if (engine::reinitPrimitiveDrawing)
-        engine::reinitPrimitiveDrawing();
+    engine::draw::resetPrimitiveState();
     engine::TextureCache::getInstance().reloadAllTextures();
     engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground", nullptr);
     director->setGLDefaultValues();

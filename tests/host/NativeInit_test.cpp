@@ -4,6 +4,7 @@
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
+#include "engine/draw/DrawPrimitives.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
@@ -79,8 +80,13 @@ TEST(NativeInit, ALaterCallReloadsGLStateAndKeepsTheGame)
     ASSERT_EQ(gl.pixel(32, 48).r, 200);
 
     PostCounter counter("event_come_to_foreground");
+    engine::draw::setDrawColor4B(255, 0, 0, 128);
     LogCapture log;
     courtside_native_init(64, 96);
+    // The primitive-drawing state is back to its defaults.
+    const engine::Color4F drawColor = engine::draw::getDrawColor();
+    EXPECT_EQ(drawColor.g, 1.f);
+    EXPECT_EQ(drawColor.a, 1.f);
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(counter.lastObject, nullptr);
     EXPECT_EQ(engine::Application::getInstance(), host);
