@@ -3,6 +3,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/script/LuaHandlerRegistry.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -143,6 +144,14 @@ TEST_F(LuaStackTest, AMissingGlobalFunctionIsLogged)
     ASSERT_EQ(run("calls = 0 function KV_GO_TO_BACKGROUND() calls = calls + 1 end"), "");
     m_engine->executeGlobalFunction("KV_GO_TO_BACKGROUND");
     EXPECT_EQ(eval("calls"), "1");
+}
+
+TEST_F(LuaStackTest, PrintGoesToStandardOutput)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(m_engine->executeString("print('score', 21, nil)"), 0);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "score\t21\tnil\n");
 }
 
 class ScriptFileTest : public ScriptTest {
