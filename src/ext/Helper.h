@@ -24,11 +24,11 @@ public:
     // Delivers the front message, if any.
     void update(float dt) override;
 
-    // The front message, unlinked (the caller owns it), or null. Main thread.
-    static _Message* takeMessage();
     // Messages waiting.
     static unsigned pendingMessages();
 
 private:
+    // The front message, unlinked (the caller owns it), or null.
+    static _Message* takeMessage();
     void deliver(_Message& message);
 };
