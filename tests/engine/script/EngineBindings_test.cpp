@@ -174,6 +174,21 @@ TEST_F(EngineBindings, CallFuncActionsCallTheirHandlerAndReleaseIt)
     EXPECT_EQ(handlers(), before);
 }
 
+TEST_F(EngineBindings, ListTypesHoldStringsBytesAndNodes)
+{
+    ASSERT_EQ(run("names = StringList() names:push_back('a') names:push_back('b\\0c')\n"
+                  "bytes = ByteList() bytes:push_back(200) bytes:push_back(-1)\n"
+                  "nodes = NodeList() nodes:push_back(scene)"),
+              "");
+    EXPECT_EQ(eval("names:size() .. ' ' .. names:at(0) .. ' ' .. #names:at(1)"), "2 a 1");
+    EXPECT_EQ(eval("bytes:at(0) .. ' ' .. bytes:at(1)"), "-56 -1"); // char is signed here
+    EXPECT_EQ(eval("rawequal(nodes:at(0), scene)"), "true");
+    EXPECT_EQ(eval("tolua.type(nodes:at(0))"), "Scene");
+    EXPECT_NE(run("names:at(2)"), ""); // outside the list: an error, not a read past its end
+    ASSERT_EQ(run("names:clear()"), "");
+    EXPECT_EQ(eval("names:empty()"), "true");
+}
+
 TEST_F(EngineBindings, DefaultArgumentsOfServicesApply)
 {
     EXPECT_EQ(eval("UserDefault:getInstance():getIntegerForKey('script.test.absent', 5)"), "5");
