@@ -364,6 +364,31 @@ TEST(Restart, ScriptsCanAskForItAndItRepeats)
     EXPECT_EQ(countLines(log, "release resource ----------"), 3);
 }
 
+// The request comes from inside a script call; that call must finish in its own state,
+// and the teardown follows on a later frame.
+TEST(Restart, AScriptPostingTheRequestFinishesItsCallFirst)
+{
+    HostWorld world;
+    world.writeGameFile("main.lua", R"(
+        STARTS = (STARTS or 0) + 1
+        local scheduler = Director:getInstance():getScheduler()
+        ENTRY = scheduler:scheduleScriptFunc(function(dt)
+            scheduler:unscheduleScriptEntry(ENTRY)
+            NotificationCenter:getInstance():postNotification("gameRestart")
+            AFTER_POST = "still running"
+        end, 0, false)
+    )");
+    world.launch();
+    LogCapture log;
+    world.frames(1); // the script function posts
+    EXPECT_EQ(world.global("AFTER_POST"), "still running");
+    EXPECT_FALSE(log.contains("release resource ----------"));
+    world.frames(1); // the host restarts
+    EXPECT_EQ(countLines(log, "release resource ----------"), 1);
+    EXPECT_EQ(world.global("AFTER_POST"), "nil");
+    EXPECT_EQ(world.global("STARTS"), "1");
+}
+
 TEST(Restart, ReleasesTheJavaBridgeListeners)
 {
     HostWorld world;
