@@ -226,6 +226,18 @@ void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char*
         track(L, object);
 }
 
+void LuaObjectRegistry::pushAs(lua_State* L, Ref* object, void* value, const char* type)
+{
+    int top = lua_gettop(L);
+    tolua_pushusertype(L, value, type);
+    if (lua_gettop(L) == top) {
+        lua_pushnil(L);
+        return;
+    }
+    if (object && lua_isuserdata(L, -1))
+        track(L, object);
+}
+
 void LuaObjectRegistry::track(lua_State* L, Ref* object)
 {
     pushRegistryTable(L, &kObjectsKey);

@@ -27,6 +27,10 @@ public:
     // the object's address as its static type names it; it is the key tolua++ uses.
     static void push(lua_State* L, Ref* object, void* value, const char* type);
 
+    // The same without looking up the object's own class: value is pushed as type, and
+    // tracked as object's when object is not null (a Ref reached through an interface).
+    static void pushAs(lua_State* L, Ref* object, void* value, const char* type);
+
     // Invalidates every userdata of object in every open state. The Ref destroy hook.
     static void invalidate(Ref* object);
 

@@ -68,8 +68,13 @@ inline void toluaext_pushusertype(lua_State* L, T* value, const char* type)
 {
     using Plain = std::remove_cv_t<T>;
     Plain* object = const_cast<Plain*>(value);
-    if constexpr (std::is_class_v<Plain> && std::is_base_of_v<engine::Ref, Plain>)
+    if constexpr (std::is_class_v<Plain> && std::is_base_of_v<engine::Ref, Plain>) {
         engine::LuaObjectRegistry::push(L, object, static_cast<void*>(object), type);
-    else
+    } else if constexpr (std::is_polymorphic_v<Plain>) {
+        // An interface of an engine object (a node's blend interface): its userdata must
+        // die with the object too, and keeps the interface's own type and address.
+        engine::LuaObjectRegistry::pushAs(L, dynamic_cast<engine::Ref*>(object), static_cast<void*>(object), type);
+    } else {
         tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(object)), type);
+    }
 }

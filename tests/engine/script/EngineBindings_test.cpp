@@ -189,6 +189,18 @@ TEST_F(EngineBindings, ListTypesHoldStringsBytesAndNodes)
     EXPECT_EQ(eval("names:empty()"), "true");
 }
 
+TEST_F(EngineBindings, TheBlendInterfaceOfALayerDiesWithIt)
+{
+    ASSERT_EQ(run("layer = LayerColor:create(Color4B(1, 2, 3, 255))\n"
+                  "blend = layer.__BlendProtocol__\n"
+                  "blend:setBlendFunc(BlendFunc(1, 771))"),
+              "");
+    EXPECT_EQ(eval("tolua.type(blend)"), "BlendProtocol");
+    EXPECT_EQ(eval("layer:getBlendFunc().src .. ',' .. layer:getBlendFunc().dst"), "1,771");
+    engine::PoolManager::instance().currentPool().clear();
+    EXPECT_EQ(run("blend:getBlendFunc()"), "invalid 'self' in function 'getBlendFunc'");
+}
+
 TEST_F(EngineBindings, DefaultArgumentsOfServicesApply)
 {
     EXPECT_EQ(eval("UserDefault:getInstance():getIntegerForKey('script.test.absent', 5)"), "5");
