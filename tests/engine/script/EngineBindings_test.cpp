@@ -5,6 +5,8 @@
 #include "engine/touch/TouchDispatcher.h"
 #include "engine/script/LuaHandlerRegistry.h"
 
+#include <cstdio>
+
 namespace {
 
 // A headless director with a running scene (global `scene` in the script) and a Lua
@@ -65,6 +67,26 @@ TEST_F(EngineBindings, ADestroyedNodeRaisesInvalidSelf)
     ASSERT_EQ(run("kept = Node:create() scene:addChild(kept)"), "");
     engine::PoolManager::instance().currentPool().clear();
     EXPECT_EQ(eval("kept:getParent() == scene"), "true");
+}
+
+TEST_F(EngineBindings, ANodeAtADestroyedNodesAddressIsANewObjectToScripts)
+{
+    // The allocator hands a freed block back for the next object of the same size (not
+    // under the sanitizers, whose quarantine delays reuse; the checks hold either way).
+    ASSERT_EQ(run("old = Sprite:create() old:setTag(1)"), "");
+    lua_getglobal(L, "old");
+    void* oldAddress = *static_cast<void**>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    engine::PoolManager::instance().currentPool().clear();
+    ASSERT_EQ(run("new = Sprite:create() new:setTag(2)"), "");
+    lua_getglobal(L, "new");
+    void* newAddress = *static_cast<void**>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (newAddress != oldAddress)
+        std::printf("note: the allocator did not reuse the address\n");
+    EXPECT_EQ(eval("rawequal(old, new)"), "false");
+    EXPECT_EQ(eval("new:getTag()"), "2");
+    EXPECT_EQ(run("old:getTag()"), "invalid 'self' in function 'getTag'");
 }
 
 TEST_F(EngineBindings, LayerTouchHandlerGetsPhasesAndPoints)
