@@ -27,6 +27,21 @@ bool readFile(const std::string& path, std::string& text)
     return !in.bad();
 }
 
+// The library this runner was built with; when the build tree has moved, the one at the
+// same place relative to the runner (build/runner/courtside, build/src/libcourtside.so).
+std::string builtLibraryPath()
+{
+    std::error_code ec;
+    if (std::filesystem::exists(COURTSIDE_LIBRARY_PATH, ec))
+        return COURTSIDE_LIBRARY_PATH;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return COURTSIDE_LIBRARY_PATH;
+    auto beside
+        = self.parent_path().parent_path() / "src" / std::filesystem::path(COURTSIDE_LIBRARY_PATH).filename();
+    return std::filesystem::exists(beside, ec) ? beside.string() : COURTSIDE_LIBRARY_PATH;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,7 +88,10 @@ int main(int argc, char** argv)
     }
 
     runner::DesktopLibrary library;
-    std::string libraryPath = options.libraryPath.empty() ? COURTSIDE_LIBRARY_PATH : options.libraryPath;
+    std::string libraryPath = builtLibraryPath();
+    // A bare name would send dlopen searching the system's library folders.
+    if (!options.libraryPath.empty())
+        libraryPath = std::filesystem::absolute(options.libraryPath, ec).string();
     if (auto error = library.open(libraryPath); !error.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
         return kExitFailure;
