@@ -64,6 +64,11 @@ struct ScreenCase {
     float designHeight;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out)
+{
+    *out << c.width << "x" << c.height;
+}
+
 class DesignResolution : public testing::TestWithParam<ScreenCase> { };
 
 TEST_P(DesignResolution, FollowsTheAspectRatioWithWidth640)
@@ -162,6 +167,11 @@ struct VersionCase {
     const char* stored;
     bool resets;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ResourceVersion : public testing::TestWithParam<VersionCase> { };
 
@@ -268,6 +278,11 @@ struct BrokenMainCase {
     const char* content; // null: no main.lua at all
     const char* logged;
 };
+
+void PrintTo(const BrokenMainCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BrokenMain : public testing::TestWithParam<BrokenMainCase> { };
 

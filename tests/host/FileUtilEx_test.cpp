@@ -130,6 +130,11 @@ struct CreateCase {
     std::vector<const char*> absent;
 };
 
+void PrintTo(const CreateCase& c, std::ostream* out)
+{
+    *out << (*c.sub ? c.sub : "(empty)");
+}
+
 class FileUtilExCreate : public testing::TestWithParam<CreateCase> { };
 
 TEST_P(FileUtilExCreate, CreatesEachFolderUpToTheLastSlash)

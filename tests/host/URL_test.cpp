@@ -11,6 +11,15 @@ struct CodingCase {
     std::string expected;
 };
 
+void PrintTo(const CodingCase& c, std::ostream* out)
+{
+    // Hexadecimal bytes: test names stay plain text whatever the case holds.
+    static const char kDigits[] = "0123456789abcdef";
+    *out << "bytes-";
+    for (unsigned char byte : c.input)
+        *out << kDigits[byte >> 4] << kDigits[byte & 15];
+}
+
 class UrlEncodingTable : public testing::TestWithParam<CodingCase> { };
 class UrlDecodingTable : public testing::TestWithParam<CodingCase> { };
 
