@@ -172,7 +172,7 @@ TEST(EngineLuaTests, RenderingScriptsPass)
     std::string out = ::testing::internal::GetCapturedStdout();
     files->setWritablePath(savedWritable);
     EXPECT_EQ(summary.failed, 0) << out;
-    EXPECT_EQ(summary.passed, 3) << out;
+    EXPECT_EQ(summary.passed, 4) << out;
 }
 
 } // namespace
