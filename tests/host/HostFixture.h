@@ -28,6 +28,8 @@ namespace hosttest {
 class HostWorld {
 public:
     HostWorld()
+        : m_savedResourceRoot(engine::FileUtils::getInstance()->getResourceRoot())
+        , m_savedWritablePath(engine::FileUtils::getInstance()->getWritablePath())
     {
         std::filesystem::create_directories(gameDir());
         std::filesystem::create_directories(writableDir());
@@ -46,8 +48,10 @@ public:
         engine::GLView::destroyInstance();
         engine::NotificationCenter::purge();
         engine::UserDefault::purge();
+        // Later tests in the same executable find the file utilities as they were.
         engine::FileUtils::getInstance()->setSearchPaths({});
-        engine::FileUtils::getInstance()->setResourceRoot("");
+        engine::FileUtils::getInstance()->setResourceRoot(m_savedResourceRoot);
+        engine::FileUtils::getInstance()->setWritablePath(m_savedWritablePath);
     }
     HostWorld(const HostWorld&) = delete;
     HostWorld& operator=(const HostWorld&) = delete;
@@ -121,6 +125,8 @@ public:
     }
 
 private:
+    std::string m_savedResourceRoot;
+    std::string m_savedWritablePath;
     TempFolder m_temp;
     ApplicationHost* m_host = nullptr;
     bool m_launched = false;
