@@ -29,8 +29,10 @@ namespace {
 const char* const kRecordingMain = R"(
 STARTS = (STARTS or 0) + 1
 CALLS = ""
-function KV_GO_TO_BACKGROUND() CALLS = CALLS .. "bg;" end
-function KV_BACK_FROM_BACKGROUND() CALLS = CALLS .. "fg;" end
+-- Each call also records whether the frame loop was running when it came.
+local function loop() return Director:getInstance():isAnimating() and "running" or "stopped" end
+function KV_GO_TO_BACKGROUND() CALLS = CALLS .. "bg(" .. loop() .. ");" end
+function KV_BACK_FROM_BACKGROUND() CALLS = CALLS .. "fg(" .. loop() .. ");" end
 )";
 
 std::string readFile(const fs::path& path)
@@ -241,10 +243,12 @@ TEST(Lifecycle, BackgroundAndForegroundStopTheLoopAndCallTheScripts)
 
     world.host()->applicationDidEnterBackground();
     EXPECT_FALSE(director->isAnimating());
-    EXPECT_EQ(world.global("CALLS"), "bg;");
+    // The loop is stopped before the script hears of it, and running again before the
+    // script hears of the return.
+    EXPECT_EQ(world.global("CALLS"), "bg(stopped);");
     world.host()->applicationWillEnterForeground();
     EXPECT_TRUE(director->isAnimating());
-    EXPECT_EQ(world.global("CALLS"), "bg;fg;");
+    EXPECT_EQ(world.global("CALLS"), "bg(stopped);fg(running);");
 }
 
 TEST(Lifecycle, MissingScriptFunctionsAreLoggedAndTheLoopStillStops)
