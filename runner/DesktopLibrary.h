@@ -18,6 +18,7 @@ public:
     decltype(&courtside_native_init) nativeInit = nullptr;
     decltype(&courtside_desktop_create_surface) createSurface = nullptr;
     decltype(&courtside_desktop_surface_size) surfaceSize = nullptr;
+    decltype(&courtside_desktop_recreate_surface) recreateSurface = nullptr;
     decltype(&courtside_desktop_set_resource_root) setResourceRoot = nullptr;
     decltype(&courtside_desktop_set_writable_path) setWritablePath = nullptr;
     decltype(&courtside_desktop_set_fixed_step) setFixedStep = nullptr;

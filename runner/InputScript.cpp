@@ -55,6 +55,7 @@ constexpr KindName kKindNames[] = {
     { "foreground", InputEvent::Kind::Foreground },
     { "restart", InputEvent::Kind::Restart },
     { "screenshot", InputEvent::Kind::Screenshot },
+    { "context-lost", InputEvent::Kind::ContextLost },
     { "quit", InputEvent::Kind::Quit },
 };
 

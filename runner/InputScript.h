@@ -17,6 +17,7 @@ struct InputEvent {
         Background,
         Foreground,
         Restart,
+        ContextLost,
         Screenshot,
         Quit
     };
@@ -37,7 +38,7 @@ struct InputScript {
 
 // Parses the line format documented in README.md:
 //   FRAME down X Y [ID] | move X Y [ID] | up X Y [ID] | cancel X Y [ID]
-//   FRAME background | foreground | restart | quit | screenshot PATH
+//   FRAME background | foreground | restart | context-lost | quit | screenshot PATH
 // '#' starts a comment. A touch must go down before it moves or lifts and may not go down
 // twice; background and foreground alternate, starting in the foreground. A file that
 // breaks this would drive the engine into states no phone produces, so it is rejected

@@ -152,6 +152,9 @@ void Runner::applyEvent(const InputEvent& e)
     case Kind::Screenshot:
         takeScreenshot(e.path);
         break;
+    case Kind::ContextLost:
+        loseContext();
+        break;
     case Kind::Quit:
         m_quit = true;
         break;
@@ -172,6 +175,19 @@ void Runner::comeToForeground()
         return;
     m_inBackground = false;
     m_library.enterForeground();
+}
+
+void Runner::loseContext()
+{
+    // What a phone does when its GL context was lost while the process lived: a new
+    // surface, then the native-initialisation entry again, which takes its second branch.
+    if (!m_library.recreateSurface()) {
+        std::fprintf(stderr, "courtside: cannot recreate the surface (see the log above)\n");
+        m_failed = true;
+        m_quit = true;
+        return;
+    }
+    m_library.nativeInit(m_surfaceWidth, m_surfaceHeight);
 }
 
 void Runner::takeScreenshot(const std::string& path)
@@ -262,6 +278,9 @@ void Runner::handleKey(int keycode)
         break;
     case SDLK_s:
         takeScreenshot("courtside-" + std::to_string(m_framesRun) + ".png");
+        break;
+    case SDLK_l:
+        loseContext();
         break;
     case SDLK_ESCAPE:
     case SDLK_q:

@@ -28,6 +28,7 @@ private:
     void handleKey(int keycode);
     void pace();
     void takeScreenshot(const std::string& path);
+    void loseContext();
     void goToBackground();
     void comeToForeground();
 

@@ -155,7 +155,7 @@ std::string runnerUsage(const std::string& programName)
           "  -h, --help         show this text\n"
           "\n"
           "keys in a window: B background, F foreground, R restart, S screenshot,\n"
-          "Esc or Q quit; the mouse is one finger.\n";
+          "L lose the GL context, Esc or Q quit; the mouse is one finger.\n";
 }
 
 } // namespace runner

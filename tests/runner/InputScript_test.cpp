@@ -22,6 +22,7 @@ TEST(InputScript, ReadsEveryEventKind)
                        "10 background\n"
                        "20 foreground\n"
                        "21 restart\n"
+                       "21 context-lost\n"
                        "22 screenshot shots/after restart.png  \n"
                        "30 quit";
     auto s = parseInputScript(text);
@@ -45,8 +46,9 @@ TEST(InputScript, ReadsEveryEventKind)
         { 10, Kind::Background, 0, 0, 0, "", 10 },
         { 20, Kind::Foreground, 0, 0, 0, "", 11 },
         { 21, Kind::Restart, 0, 0, 0, "", 12 },
-        { 22, Kind::Screenshot, 0, 0, 0, "shots/after restart.png", 13 },
-        { 30, Kind::Quit, 0, 0, 0, "", 14 },
+        { 21, Kind::ContextLost, 0, 0, 0, "", 13 },
+        { 22, Kind::Screenshot, 0, 0, 0, "shots/after restart.png", 14 },
+        { 30, Kind::Quit, 0, 0, 0, "", 15 },
     };
     ASSERT_EQ(s.events.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -111,6 +113,7 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber)
         { "3 down 1 2 x", "line 1: touch id must be a whole number of 0 or more, got 'x'" },
         { "3 background now", "line 1: background takes no arguments" },
         { "3 quit 1", "line 1: quit takes no arguments" },
+        { "3 context-lost now", "line 1: context-lost takes no arguments" },
         { "3 screenshot", "line 1: screenshot wants a file path" },
         { "3 screenshot # no path", "line 1: screenshot wants a file path" },
     };

@@ -226,6 +226,25 @@ TEST_F(RunnerHeadless, FixedStepMakesRunsReproducible)
     EXPECT_TRUE(a60.rgba == b60.rgba);
 }
 
+TEST_F(RunnerHeadless, ALostContextTakesTheSecondStartBranchAndTheGameGoesOn)
+{
+    // The scene draws on the new surface from the next frame on; the scripts are not
+    // started again, they hear "event_come_to_foreground" once.
+    write("lost.txt",
+        "5 context-lost\n6 screenshot " + m_dir.file("next.png") + "\n12 screenshot "
+            + m_dir.file("later.png") + "\n");
+    auto r = runHeadless({ "--size", "320x480", "--input", m_dir.file("lost.txt") });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(gameLines(r.err),
+        (std::vector<std::string> { "main.lua runs", "notified event_come_to_foreground" }));
+    EXPECT_EQ(
+        r.out, "screenshot: " + m_dir.file("next.png") + "\nscreenshot: " + m_dir.file("later.png") + "\n");
+    PngPicture picture;
+    ASSERT_TRUE(readPng(m_dir.file("later.png"), picture));
+    EXPECT_TRUE(near(picture, 160, 160, kBall));
+    EXPECT_TRUE(near(picture, 4, 4, kCourt));
+}
+
 TEST_F(RunnerHeadless, EventsAfterTheLastFrameAreReportedNotApplied)
 {
     write("late.txt", "1 background\n12 foreground\n15 restart\n");

@@ -104,9 +104,9 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndKey)
 {
     auto usage = runner::runnerUsage("courtside");
     EXPECT_EQ(usage.rfind("usage: courtside [options] GAME_DIR", 0), 0u);
-    for (const char* word :
-        { "--headless", "--size", "--frames", "--screenshot", "--writable", "--input", "--library", "--help",
-            "B background", "F foreground", "R restart", "S screenshot", "Esc or Q quit" })
+    for (const char* word : { "--headless", "--size", "--frames", "--screenshot", "--writable", "--input",
+             "--library", "--help", "B background", "F foreground", "R restart", "S screenshot",
+             "L lose the GL context", "Esc or Q quit" })
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/touch/TouchDispatcher.h"
 
 #include <memory>
+#include <string>
 
 using namespace engine;
 
@@ -19,6 +20,13 @@ namespace {
 
 // The one surface of the process; the GL view only borrows it.
 DesktopSurface* s_surface = nullptr;
+// What it was made with, to make it again.
+struct SurfaceRequest {
+    bool headless = true;
+    int width = 0;
+    int height = 0;
+    std::string title;
+} s_request;
 
 TouchDispatcher* touches()
 {
@@ -36,6 +44,25 @@ int courtside_desktop_create_surface(int headless, int width, int height, const 
         return 0;
     }
     std::unique_ptr<GLSurface> backend(GLSurface::create(headless != 0, width, height, title));
+    if (!backend)
+        return 0;
+    s_surface = new DesktopSurface(std::move(backend));
+    s_request = { headless != 0, width, height, title ? title : "" };
+    GLView::getInstance()->setSurface(s_surface);
+    return 1;
+}
+
+int courtside_desktop_recreate_surface(void)
+{
+    if (!s_surface) {
+        log("desktop: no surface to recreate");
+        return 0;
+    }
+    GLView::getInstance()->setSurface(nullptr);
+    delete s_surface;
+    s_surface = nullptr;
+    std::unique_ptr<GLSurface> backend(
+        GLSurface::create(s_request.headless, s_request.width, s_request.height, s_request.title.c_str()));
     if (!backend)
         return 0;
     s_surface = new DesktopSurface(std::move(backend));

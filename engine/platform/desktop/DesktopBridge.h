@@ -15,6 +15,13 @@ extern "C" {
 COURTSIDE_DESKTOP_EXPORT int courtside_desktop_create_surface(
     int headless, int width, int height, const char* title);
 
+// Replaces the surface with a new one of the same kind and size, as a phone does after
+// it lost its GL context (the runner then calls the native-initialisation entry again).
+// A window's context goes with it, so every GL object must be reloaded; the headless
+// backend shares one context between its surfaces, so there GL objects survive. Returns
+// 1, or 0 when there was no surface or no new one could be made (logged).
+COURTSIDE_DESKTOP_EXPORT int courtside_desktop_recreate_surface(void);
+
 // The surface's size in pixels (a window's drawable may be larger than asked for on a
 // high-density screen). Returns 0, leaving the outputs alone, before a surface exists.
 COURTSIDE_DESKTOP_EXPORT int courtside_desktop_surface_size(int* width, int* height);

@@ -48,6 +48,12 @@ else
     director:runWithScene(scene)
 end
 
+-- Posted by the native-initialisation entry when it was called again after the GL
+-- context was lost.
+NotificationCenter:getInstance():registerScriptObserver(scene, function(name)
+    say("notified " .. name)
+end, "event_come_to_foreground")
+
 function KV_GO_TO_BACKGROUND()
     say("to the background")
 end
