@@ -94,3 +94,10 @@ function KV_BACK_FROM_BACKGROUND()
         scene:addChild(marker)
     end
 end
+
+-- The gallery's screens over this court, when the game folder has them.
+local files = FileUtils:getInstance()
+local galleryScript = files:fullPathForFilename("screens/gallery.lua")
+if files:isFileExist(galleryScript) then
+    require("screens.gallery").open(scene)
+end

@@ -1,0 +1,159 @@
+-- The gallery's screens over the court of main.lua: a tab strip near the top switches
+-- between the court itself and screens that show the renderer, the animation player and
+-- the resource updater. The screens cover the court between two strips along the top and
+-- bottom edges, so that main.lua's start and return markers stay in sight. The chosen tab
+-- is kept in the user defaults and survives a restart.
+
+local ui = require("screens.ui")
+
+local gallery = {}
+
+local tabs = {
+    { key = "court", name = "Court" },
+    { key = "render", name = "Render", module = "screens.rendering" },
+    { key = "anim", name = "Animate", module = "screens.animation" },
+    { key = "update", name = "Update", module = "screens.update" },
+}
+
+local kScreenKey = "gallery.screen"
+
+function gallery.open(scene)
+    ui.loadSheet()
+    local director = Director:getInstance()
+    local size = director:getWinSize()
+    local store = UserDefault:getInstance()
+
+    local root = Node:create()
+    scene:addChild(root, 20)
+
+    local bottom, top = 80, size.height - 80
+    local stage = Node:create() -- everything the court tab hides
+    root:addChild(stage)
+    local floor = LayerColor:create(ui.colors.floor, size.width, top - bottom)
+    floor:setPosition(0, bottom)
+    stage:addChild(floor)
+
+    -- Faint court markings on the floor: a centre circle and a key at each end.
+    local lines = DrawNode:create()
+    local cx, cy = size.width / 2, (top + bottom) / 2
+    local function polyline(points, closed)
+        for i = 1, #points - (closed and 0 or 1) do
+            local a, b = points[i], points[i % #points + 1]
+            lines:drawSegment(a, b, 1.5, ui.colors.floorLine)
+        end
+    end
+    local circle = {}
+    for i = 0, 47 do
+        local t = i / 48 * 2 * math.pi
+        circle[#circle + 1] = Point(cx + math.cos(t) * 110, cy + math.sin(t) * 110)
+    end
+    polyline(circle, true)
+    polyline({ Point(0, cy), Point(size.width, cy) })
+    polyline({ Point(200, bottom), Point(200, bottom + 230), Point(440, bottom + 230), Point(440, bottom) })
+    polyline({ Point(200, top), Point(200, top - 230), Point(440, top - 230), Point(440, top) })
+    stage:addChild(lines)
+
+    -- The tab strip.
+    local stripY, stripHeight = top - 74, 62
+    local strip = LayerColor:create(Color4B(8, 22, 16, 235), size.width, stripHeight + 16)
+    strip:setPosition(0, stripY - 8)
+    root:addChild(strip, 1)
+    local tabWidth, gap = 146, 8
+    for i, tab in ipairs(tabs) do
+        local x = 16 + (i - 1) * (tabWidth + gap)
+        tab.x, tab.y, tab.width, tab.height = x, stripY, tabWidth, stripHeight
+        tab.idle = ui.panel("panel.png", x, stripY, tabWidth, stripHeight)
+        tab.active = ui.panel("button.png", x, stripY, tabWidth, stripHeight)
+        root:addChild(tab.idle, 2)
+        root:addChild(tab.active, 2)
+        tab.label = ui.label(tab.name, 24, ui.colors.text, ui.boldFont)
+        tab.label:setPosition(x + tabWidth / 2, stripY + stripHeight / 2)
+        root:addChild(tab.label, 3)
+    end
+
+    -- Where screens lay themselves out, in world points.
+    local area = { x = 24, width = size.width - 48, top = stripY - 22, bottom = bottom + 18 }
+    local current
+
+    local function tabAt(x, y)
+        for _, tab in ipairs(tabs) do
+            if x >= tab.x and x <= tab.x + tab.width and y >= tab.y and y <= tab.y + tab.height then
+                return tab
+            end
+        end
+    end
+
+    local function show(key)
+        local chosen = tabs[2]
+        for _, tab in ipairs(tabs) do
+            if tab.key == key then
+                chosen = tab
+            end
+        end
+        if current == chosen then
+            return
+        end
+        if current and current.screen and current.screen.hidden then
+            current.screen.hidden()
+        end
+        current = chosen
+        for _, tab in ipairs(tabs) do
+            local on = tab == chosen
+            tab.active:setVisible(on)
+            tab.idle:setVisible(not on)
+            tab.label:setColor(on and Color3B(255, 255, 255) or ui.colors.dim)
+            if tab.node then
+                tab.node:setVisible(on)
+            end
+        end
+        stage:setVisible(chosen.module ~= nil)
+        if chosen.module and not chosen.screen then
+            -- Built on first visit, so an unvisited screen costs nothing.
+            chosen.node = Node:create()
+            stage:addChild(chosen.node, 1)
+            chosen.screen = require(chosen.module).build(chosen.node, area)
+        end
+        if chosen.screen and chosen.screen.shown then
+            chosen.screen.shown()
+        end
+        store:setStringForKey(kScreenKey, chosen.key)
+        store:flush()
+        print("gallery: screen " .. chosen.key)
+    end
+
+    -- Taps on the strip switch screens; other touches go to the screen shown, and on the
+    -- court tab to main.lua's own touch layer below.
+    local touches = Layer:create()
+    local pressed
+    touches:registerScriptTouchHandler(function(phase, x, y)
+        if phase == "began" then
+            pressed = tabAt(x, y)
+            if pressed then
+                return true
+            end
+            if current.screen and current.screen.touch then
+                return current.screen.touch(phase, x, y) == true
+            end
+            return false
+        end
+        if pressed then
+            if phase == "ended" and tabAt(x, y) == pressed then
+                show(pressed.key)
+            end
+            if phase == "ended" or phase == "cancelled" then
+                pressed = nil
+            end
+            return true
+        end
+        if current.screen and current.screen.touch then
+            current.screen.touch(phase, x, y)
+        end
+        return true
+    end, -20, true)
+    touches:setTouchEnabled(true)
+    root:addChild(touches)
+
+    show(store:getStringForKey(kScreenKey, "render"))
+end
+
+return gallery
