@@ -1,0 +1,47 @@
+#include "engine/network/HttpRequest.h"
+
+#include "engine/script/ScriptGlue.h"
+
+#include <cstring>
+
+namespace engine {
+
+HttpRequest::~HttpRequest()
+{
+    unregisterScriptTapHandler();
+    if (m_target)
+        m_target->release();
+}
+
+void HttpRequest::setRequestData(const char* data, unsigned length)
+{
+    if (!data)
+        length = 0;
+    m_requestData.assign(data ? data : "", length);
+}
+
+void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
+{
+    if (target)
+        target->retain();
+    if (m_target)
+        m_target->release();
+    m_target = target;
+    m_selector = selector;
+}
+
+void HttpRequest::registerScriptTapHandler(int handler)
+{
+    unregisterScriptTapHandler();
+    m_scriptTapHandler = handler;
+}
+
+void HttpRequest::unregisterScriptTapHandler()
+{
+    if (m_scriptTapHandler != 0) {
+        releaseScriptHandler(m_scriptTapHandler);
+        m_scriptTapHandler = 0;
+    }
+}
+
+} // namespace engine
