@@ -5,13 +5,12 @@
 #include "runner/RunnerOptions.h"
 
 #include <chrono>
-#include <set>
 #include <string>
 
 namespace runner {
 
 // Plays the phone's part once the library is loaded: surface, native initialisation, then
-// the frame loop with input-file events (headless) or window events (windowed).
+// the frame loop with the input file's events and, in a window, the window's events.
 class Runner {
 public:
     Runner(const RunnerOptions& options, DesktopLibrary& library, InputScript input);
