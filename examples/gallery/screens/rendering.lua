@@ -16,22 +16,24 @@ local function sheetSprite(name)
 end
 
 local function spritesCard(card, w, h)
+    local fit = math.min(1, (h - 76) / 80)
     local glow = sheetSprite("glow.png")
     glow:setBlendFunc(BlendFunc(GL_SRC_ALPHA, GL_ONE))
     glow:setColor(Color3B(255, 190, 80))
-    glow:setScale(1.6)
-    glow:setPosition(w * 0.22, h * 0.44)
+    glow:setScale(1.6 * fit)
+    glow:setPosition(w * 0.22, 32 + (h - 68) / 2)
     card:addChild(glow)
     local ball = sheetSprite("ball.png")
-    ball:setPosition(w * 0.22, h * 0.44)
+    ball:setScale(fit)
+    ball:setPosition(w * 0.22, 32 + (h - 68) / 2)
     card:addChild(ball)
     local star = sheetSprite("star.png")
-    star:setPosition(w * 0.52, h * 0.44)
+    star:setPosition(w * 0.52, 32 + (h - 68) / 2)
     card:addChild(star)
     local chips = {}
     for i = 1, 3 do
         local chip = sheetSprite("chip.png")
-        chip:setPosition(w * 0.74 + (i - 1) * 26, h * 0.44 + (i % 2) * 18 - 9)
+        chip:setPosition(w * 0.74 + (i - 1) * 26, 32 + (h - 68) / 2 + (i % 2) * 18 - 9)
         chip:setScale(1.1)
         card:addChild(chip)
         chips[i] = chip
@@ -41,7 +43,7 @@ local function spritesCard(card, w, h)
     card:addChild(names)
     return function(t)
         ball:setRotation(t * 120 % 360)
-        star:setScale(1 + 0.12 * math.sin(t * 4))
+        star:setScale(fit * (1 + 0.12 * math.sin(t * 4)))
         glow:setOpacity(150 + math.floor(80 * math.sin(t * 3)))
         for i, chip in ipairs(chips) do
             chip:setColor(ui.hue((t * 0.15 + i / 3) % 1))
@@ -78,23 +80,23 @@ end
 
 local function layersCard(card, w, h)
     local colors = { Color4B(235, 70, 60, 190), Color4B(60, 200, 110, 190), Color4B(70, 130, 250, 190) }
-    local side = math.min(86, h - 64)
+    local side = math.min(86, h - 80)
     local layers = {}
     for i, color in ipairs(colors) do
         local layer = LayerColor:create(color, side, side)
-        layer:setPosition(w * 0.18 + (i - 1) * side * 0.55, 22 + (i % 2) * 16)
+        layer:setPosition(w * 0.18 + (i - 1) * side * 0.55, 18 + (i % 2) * 16)
         card:addChild(layer)
         layers[i] = layer
     end
     local fading = LayerColor:create(Color4B(255, 214, 90, 255), 60, side)
-    fading:setPosition(w - 84, 30)
+    fading:setPosition(w - 84, 34)
     card:addChild(fading)
     local note = ui.label("opacity", 14, ui.colors.dim)
     note:setPosition(w - 54, 18)
     card:addChild(note, 2)
     return function(t)
         fading:setOpacity(math.floor(127 + 120 * math.sin(t * 2)))
-        layers[2]:setPositionY(22 + 16 + 10 * math.sin(t * 2.5))
+        layers[2]:setPositionY(18 + 16 + 8 * math.sin(t * 2.5))
     end
 end
 
@@ -143,15 +145,16 @@ end
 local function labelsCard(card, w, h)
     local stroked = LabelTTF:create("01天01小时 Courtside", ui.cjkFont, 25)
     setLabelTTFStroke(stroked, Color3B(255, 255, 255), Color3B(190, 60, 20), 2.5)
-    stroked:setPosition(w / 2, h * 0.56)
+    local room = h - 36 -- below the caption
+    stroked:setPosition(w / 2, room * 0.78)
     card:addChild(stroked)
     local plain = ui.label("篮球 · TrueType, plain", 18, ui.colors.text, ui.cjkFont)
-    plain:setPosition(w / 2, h * 0.56 - 44)
+    plain:setPosition(w / 2, room * 0.47)
     card:addChild(plain)
     local clock = LabelTTF:create("", ui.cjkFont, 16)
     clock:enableStroke(Color3B(20, 40, 30), 1.5, true)
     clock:setColor(ui.colors.accent)
-    clock:setPosition(w / 2, 20)
+    clock:setPosition(w / 2, room * 0.16)
     card:addChild(clock)
     local shown = -1
     return function(t)

@@ -100,12 +100,16 @@ function ui.button(parent, text, x, y, width, height)
     return button
 end
 
--- The heading every screen starts with: a title and a line under it.
+-- The heading every screen starts with: a title and a line under it, which short screens
+-- (the 960-point design height) leave out to keep room for the content.
 function ui.heading(parent, area, title, subtitle)
     local t = ui.label(title, 34, ui.colors.text, ui.boldFont)
     t:setAnchorPoint(Point(0, 1))
     t:setPosition(area.x, area.top)
     parent:addChild(t)
+    if area.top - area.bottom < 800 then
+        return area.top - 50
+    end
     local s = ui.paragraph(subtitle, 17, area.width, ui.colors.dim)
     s:setPosition(area.x, area.top - 44)
     parent:addChild(s)

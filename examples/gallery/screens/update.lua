@@ -79,7 +79,9 @@ function screen.build(parent, area)
     y = y - progressH - gap
 
     -- The events as they arrive, newest first.
-    local eventsH = 196
+    local short = area.top - area.bottom < 800
+    local eventsH = short and 136 or 196
+    local keep = short and 4 or 7
     local eventsCard = ui.card(parent, "Events", area.x, y - eventsH, area.width, eventsH)
     local log = ui.paragraph("", 16, area.width - 28, ui.colors.text)
     log:setPosition(14, eventsH - 42)
@@ -87,7 +89,7 @@ function screen.build(parent, area)
     local events = {}
     local function note(text)
         table.insert(events, 1, text)
-        if #events > 7 then
+        if #events > keep then
             events[#events] = nil
         end
         log:setString(table.concat(events, "\n"))
@@ -136,7 +138,7 @@ function screen.build(parent, area)
             if banner then
                 local s = math.min(1, (area.width - 28) / banner:getContentSize().width,
                     (filesH - 60 - list:getContentSize().height) / banner:getContentSize().height)
-                banner:setScale(s)
+                banner:setScale(math.max(s, 0.35))
                 banner:setAnchorPoint(Point(0.5, 0))
                 banner:setPosition(area.width / 2, 14)
                 filesCard:addChild(banner)

@@ -1,0 +1,285 @@
+// The demo gallery run by the desktop runner, headless at 640 x 1136 (one pixel per design
+// point): an input file taps through every screen, and the screenshots and the lines the
+// screens print show that each one drew and did what its buttons ask.
+#include "gallery/GalleryRun.h"
+
+#include "support/HeadlessGL.h"
+#include "support/NginxFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using gallerytest::galleryLines;
+using gallerytest::Picture;
+using gallerytest::Rgb;
+using gallerytest::RunResult;
+
+namespace fs = std::filesystem;
+
+// The tab strip: centres of the four tabs, and a point inside each tab's face above its
+// label.
+struct Tab {
+    int x, y; // centre, for taps
+    int faceX, faceY;
+};
+constexpr Tab kCourt { 89, 123, 46, 99 };
+constexpr Tab kRender { 243, 123, 200, 99 };
+constexpr Tab kAnimate { 397, 123, 354, 99 };
+constexpr Tab kUpdate { 551, 123, 508, 99 };
+
+// Buttons of the animation screen and the update screen's download button.
+constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
+constexpr int kDownloadX = 523, kDownloadY = 358;
+
+bool isOrange(const Rgb& p) { return p.r > 200 && p.g > 90 && p.g < 160 && p.b < 80; }
+bool isDark(const Rgb& p) { return p.r < 90 && p.g < 110 && p.b < 110; }
+bool isBright(const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool isWarm(const Rgb& p) { return p.r > 180 && p.g > 70 && p.b < 90 && p.r - p.b > 120; }
+bool same(const Rgb& p, Rgb want) { return std::abs(p.r - want.r) <= 2 && std::abs(p.g - want.g) <= 2 && std::abs(p.b - want.b) <= 2; }
+
+constexpr Rgb kCourtGreen { 40, 110, 60 };
+constexpr Rgb kFloor { 16, 40, 30 };
+constexpr Rgb kStartMarker { 250, 210, 60 };
+
+std::string tap(int frame, int x, int y)
+{
+    std::ostringstream line;
+    line << frame << " down " << x << " " << y << "\n" << frame + 1 << " up " << x << " " << y << "\n";
+    return line.str();
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Index of the first line at or after `from` that starts with prefix, or -1.
+int find(const std::vector<std::string>& lines, const std::string& prefix, int from = 0)
+{
+    for (int i = from; i < static_cast<int>(lines.size()); ++i)
+        if (lines[i].rfind(prefix, 0) == 0)
+            return i;
+    return -1;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class Gallery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::HeadlessGL gl(16, 16);
+        if (!gl.ok())
+            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+    }
+
+    // Runs the gallery with the input file, frames frames long, in a fresh writable folder.
+    RunResult run(const std::string& input, int frames, const std::vector<std::string>& env = {})
+    {
+        std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
+        RunResult result = gallerytest::runGallery(
+            { "--frames", std::to_string(frames), "--writable", writable(), "--input", m_dir.file("input.txt") },
+            m_dir.path(), env);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err.find("[LUA ERROR]"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("texture is not the batch's"), std::string::npos) << result.err;
+        return result;
+    }
+    std::string shot(const std::string& name) const { return m_dir.file(name + ".png"); }
+    std::string writable() const { return m_dir.file("writable"); }
+    Picture picture(const std::string& name) const
+    {
+        Picture p;
+        EXPECT_TRUE(p.load(shot(name))) << shot(name);
+        return p;
+    }
+    std::string screenshotAt(int frame, const std::string& name) const
+    {
+        return std::to_string(frame) + " screenshot " + shot(name) + "\n";
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(Gallery, RenderingScreenDrawsEveryCardAndClipsItsWindow)
+{
+    RunResult r = run(screenshotAt(30, "render"), 31);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen render")) << r.out; // the first screen of a fresh start
+
+    Picture p = picture("render");
+    ASSERT_EQ(p.width(), 640);
+    ASSERT_EQ(p.height(), 1136);
+    EXPECT_TRUE(isOrange(p.at(kRender.faceX, kRender.faceY)));
+    for (Tab idle : { kCourt, kAnimate, kUpdate })
+        EXPECT_TRUE(isDark(p.at(idle.faceX, idle.faceY)));
+    // main.lua's court and its start marker stay in sight above the screen.
+    EXPECT_TRUE(same(p.at(600, 40), kCourtGreen));
+    EXPECT_TRUE(same(p.at(35, 45), kStartMarker));
+    EXPECT_TRUE(same(p.at(10, 700), kFloor));
+
+    struct Card {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        int atLeast;
+    };
+    const Card cards[] = {
+        { "sheet sprites: ball", 25, 320, 313, 440, [](const Rgb& c) { return c.r > 180 && c.g > 70 && c.g < 150 && c.b < 70; }, 1500 },
+        { "sheet sprites: star", 140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }, 300 },
+        { "batch of tinted chips", 335, 310, 610, 440, [](const Rgb& c) { return std::max({ c.r, c.g, c.b }) - std::min({ c.r, c.g, c.b }) > 120; }, 3000 },
+        { "clipped window's sprites", 348, 515, 594, 630, isWarm, 800 },
+        { "outline of the TrueType label", 25, 715, 313, 770, [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 200 },
+        { "bitmap-font letters", 327, 725, 615, 780, [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 400 },
+        { "draw node's court lines", 327, 890, 615, 1025, isBright, 400 },
+    };
+    for (const Card& card : cards)
+        EXPECT_GE(p.count(card.x0, card.y0, card.x1, card.y1, card.test), card.atLeast) << card.what;
+    // Nothing of the window's content shows outside it.
+    EXPECT_EQ(p.count(330, 515, 342, 630, isWarm), 0);
+    EXPECT_EQ(p.count(601, 515, 612, 630, isWarm), 0);
+}
+
+TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
+{
+    testsupport::NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    const std::string archive = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
+    ASSERT_FALSE(archive.empty());
+    nginx.writeFile("packs/update.zip", archive);
+    const std::string url = nginx.url("/packs/update.zip");
+
+    std::string input = tap(32, kAnimate.x, kAnimate.y) + screenshotAt(40, "anim") //
+        + tap(42, kMirrorX, kAnimButtonY) + screenshotAt(50, "mirrored") //
+        + tap(52, kTintX, kAnimButtonY) + screenshotAt(60, "tinted") //
+        + tap(62, kUpdate.x, kUpdate.y) + tap(65, kDownloadX, kDownloadY) + screenshotAt(110, "update") //
+        + tap(112, kCourt.x, kCourt.y) + screenshotAt(120, "court");
+    RunResult r = run(input, 200, { "COURTSIDE_UPDATE_URL=" + url });
+    auto lines = galleryLines(r.out);
+
+    // Every screen was shown, in the order tapped.
+    int at = find(lines, "screen render");
+    for (const char* screen : { "screen anim", "screen update", "screen court" }) {
+        int next = find(lines, screen, std::max(at, 0));
+        EXPECT_GT(next, at) << screen << "\n" << r.out;
+        at = next;
+    }
+
+    // The animation: the board stands on the right, moves to the left when mirrored and
+    // turns orange when tinted.
+    Picture anim = picture("anim");
+    EXPECT_TRUE(isOrange(anim.at(kAnimate.faceX, kAnimate.faceY)));
+    const int right0 = 385, right1 = 590, left0 = 50, left1 = 255, top = 340, bottom = 470;
+    auto orangeBoard = [](const Rgb& c) { return c.r > 190 && c.g > 120 && c.g < 190 && c.b < 110; };
+    EXPECT_GT(anim.count(right0, top, right1, bottom, isBright), 8000);
+    EXPECT_LT(anim.count(left0, top, left1, bottom, isBright), 500);
+    Picture mirrored = picture("mirrored");
+    EXPECT_LT(mirrored.count(right0, top, right1, bottom, isBright), 500);
+    EXPECT_GT(mirrored.count(left0, top, left1, bottom, isBright), 8000);
+    Picture tinted = picture("tinted");
+    EXPECT_LT(tinted.count(left0, top, left1, bottom, isBright), 500);
+    EXPECT_GT(tinted.count(left0, top, left1, bottom, orangeBoard), 8000);
+
+    // Its events, as they arrived: the sections play in turn, anchors on their frames.
+    int bounce = find(lines, "anim anchor: bounce at frame 0 of dribble");
+    int mirror = find(lines, "anim mirrored (setFlipX true)");
+    int tint = find(lines, "anim tinted orange (setColor)");
+    int dribbled = find(lines, "anim section ended: dribble (node 7)");
+    int release = find(lines, "anim anchor: release at frame 0 of shoot");
+    int swish = find(lines, "anim anchor: swish at frame 28 of shoot");
+    int shot = find(lines, "anim section ended: shoot (node 7)");
+    int cheer = find(lines, "anim anchor: cheer at frame 0 of cheer");
+    EXPECT_GE(bounce, 0) << r.out;
+    EXPECT_GT(mirror, bounce);
+    EXPECT_GT(tint, mirror);
+    EXPECT_GT(dribbled, bounce);
+    EXPECT_GT(release, dribbled);
+    EXPECT_GT(swish, release);
+    EXPECT_GT(shot, swish);
+    EXPECT_GT(cheer, shot);
+
+    // The update: every event of the download and the unpacking, then the files.
+    EXPECT_TRUE(hasLine(lines, "update download " + url)) << r.out;
+    EXPECT_TRUE(hasLine(lines, "update state downloadStart " + std::to_string(archive.size()))) << r.out;
+    EXPECT_TRUE(hasLine(lines, "update state uncompressStart 4")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "update uncompressProgress 100% (4 / 4)")) << r.out;
+    int success = find(lines, "update success");
+    EXPECT_GT(success, find(lines, "update state uncompressDone 0"));
+    EXPECT_GT(find(lines, "update listed 3 files"), success);
+    const std::string unpacked = writable() + "/gameRes/gallery-update/";
+    for (const char* name : { "manifest.txt", "banner.png", "notes.txt", "levels/court-2.json" })
+        EXPECT_TRUE(fs::is_regular_file(unpacked + name)) << name;
+    EXPECT_FALSE(fs::exists(writable() + "/gameRes/gallery-update.zip"));
+    // The archive's banner, found through the search paths, is on screen.
+    Picture update = picture("update");
+    EXPECT_GT(update.count(30, 900, 610, 1030, [](const Rgb& c) { return c.b > 120 && c.r < 160 && c.g < 100; }), 5000);
+
+    // The court tab hides the screens: main.lua's court shows through.
+    Picture court = picture("court");
+    EXPECT_TRUE(isOrange(court.at(kCourt.faceX, kCourt.faceY)));
+    EXPECT_TRUE(same(court.at(10, 700), kCourtGreen));
+}
+
+TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
+{
+    struct Case {
+        const char* what;
+        bool serve; // a URL to a server that does not have the archive
+    };
+    for (Case c : { Case { "no URL", false }, Case { "missing archive", true } }) {
+        SCOPED_TRACE(c.what);
+        testsupport::NginxFixture nginx;
+        std::vector<std::string> env;
+        if (c.serve) {
+            ASSERT_TRUE(nginx.start()) << nginx.lastError();
+            env.push_back("COURTSIDE_UPDATE_URL=" + nginx.url("/packs/none.zip"));
+        }
+        fs::remove_all(writable());
+        RunResult r = run(tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY) + screenshotAt(60, "update"), 61, env);
+        auto lines = galleryLines(r.out);
+        EXPECT_TRUE(hasLine(lines, "screen update")) << r.out;
+        EXPECT_EQ(find(lines, "update success"), -1) << r.out;
+        EXPECT_FALSE(fs::exists(writable() + "/gameRes/gallery-update"));
+        Picture p = picture("update");
+        if (!c.serve) {
+            // The button stays dim and a tap on it starts nothing.
+            EXPECT_EQ(find(lines, "update download"), -1) << r.out;
+            EXPECT_FALSE(isOrange(p.at(kDownloadX - 60, kDownloadY - 18)));
+        } else {
+            EXPECT_GE(find(lines, "update download"), 0) << r.out;
+            EXPECT_GT(find(lines, "update error "), 0) << r.out;
+            // The button is there again for another try.
+            EXPECT_TRUE(isOrange(p.at(kDownloadX - 60, kDownloadY - 18)));
+        }
+    }
+}
+
+TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
+{
+    RunResult r = run(tap(5, kAnimate.x, kAnimate.y) + "20 restart\n" + screenshotAt(40, "restarted"), 41);
+    auto lines = galleryLines(r.out);
+    int second = find(lines, "main.lua started (start 2");
+    EXPECT_GT(second, find(lines, "screen anim")) << r.out;
+    EXPECT_GT(find(lines, "screen anim", second), second) << r.out;
+    EXPECT_GE(find(lines, "anim anchor: bounce", second), 0) << r.out;
+
+    Picture p = picture("restarted");
+    EXPECT_TRUE(isOrange(p.at(kAnimate.faceX, kAnimate.faceY)));
+    EXPECT_TRUE(isDark(p.at(kRender.faceX, kRender.faceY)));
+    EXPECT_TRUE(same(p.at(35, 45), kStartMarker));
+    EXPECT_TRUE(same(p.at(80, 45), kStartMarker));
+}
+
+} // namespace
