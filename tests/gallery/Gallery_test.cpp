@@ -165,7 +165,7 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
         + tap(42, kMirrorX, kAnimButtonY) + screenshotAt(50, "mirrored") //
         + tap(52, kTintX, kAnimButtonY) + screenshotAt(60, "tinted") //
         + tap(62, kUpdate.x, kUpdate.y) + tap(65, kDownloadX, kDownloadY) + screenshotAt(110, "update") //
-        + tap(112, kCourt.x, kCourt.y) + screenshotAt(120, "court");
+        + tap(112, kCourt.x, kCourt.y) + tap(115, 500, 800) + screenshotAt(140, "court");
     RunResult r = run(input, 200, { "COURTSIDE_UPDATE_URL=" + url });
     auto lines = galleryLines(r.out);
 
@@ -226,10 +226,12 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
     Picture update = picture("update");
     EXPECT_GT(update.count(30, 900, 610, 1030, [](const Rgb& c) { return c.b > 120 && c.r < 160 && c.g < 100; }), 5000);
 
-    // The court tab hides the screens: main.lua's court shows through.
+    // The court tab hides the screens: main.lua's court shows through, and a tap on it
+    // reaches main.lua's own touch layer, which moves its white ball there.
     Picture court = picture("court");
     EXPECT_TRUE(isOrange(court.at(kCourt.faceX, kCourt.faceY)));
     EXPECT_TRUE(same(court.at(10, 700), kCourtGreen));
+    EXPECT_TRUE(same(court.at(500, 800), Rgb { 250, 250, 250 }));
 }
 
 TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
