@@ -8,12 +8,16 @@ namespace engine {
 
 SdlSurface* SdlSurface::create(int width, int height, const char* title)
 {
+    // Ask for the same API the phone has, so nothing desktop-only slips into the renderer.
+    // Through EGL on X11 too: a GLX context cannot be made current on a thread that has
+    // held an EGL one (headless surfaces in the same process), the X server refuses it.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Hints are read when video starts.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("SDL: cannot start video: %s", SDL_GetError());
         return nullptr;
     }
-    // Ask for the same API the phone has, so nothing desktop-only slips into the renderer.
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -49,6 +53,9 @@ SdlSurface::~SdlSurface()
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With nothing else of SDL in use, shut it down fully so its helpers (D-Bus) go too.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 int SdlSurface::getWidth() const

@@ -53,8 +53,11 @@ LabelTTF::LabelTTF() = default;
 
 LabelTTF::~LabelTTF()
 {
-    if (m_labelTexture)
+    if (m_labelTexture) {
+        // Sprites made from this texture may keep it; it must not call back into us.
+        m_labelTexture->setReloadCallback(nullptr);
         m_labelTexture->release();
+    }
 }
 
 bool LabelTTF::init()
@@ -106,8 +109,10 @@ bool LabelTTF::updateTexture()
     }
     Image image;
     image.initWithRawData(rendered.rgba.data(), rendered.width, rendered.height, true);
-    if (!m_labelTexture)
+    if (!m_labelTexture) {
         m_labelTexture = new Texture2D();
+        m_labelTexture->setReloadCallback([this] { updateTexture(); });
+    }
     if (!m_labelTexture->initWithImage(&image))
         return false;
     // The same texture object is uploaded again; setTexture must still refresh the blend.

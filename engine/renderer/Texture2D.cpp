@@ -117,6 +117,8 @@ bool Texture2D::reload()
     std::vector<std::uint8_t> blank(static_cast<std::size_t>(m_pixelsWide) * m_pixelsHigh *
                                     (m_format == PixelFormat::A8 ? 1 : 4));
     upload(blank.data(), m_format, m_pixelsWide, m_pixelsHigh);
+    if (m_reloadCallback)
+        m_reloadCallback();
     return m_filePath.empty();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/math/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -52,9 +53,12 @@ public:
     void setFilePath(const std::string& path) { m_filePath = path; }
 
     // After a context loss: forgets the old name and uploads again, from the file when the
-    // texture came from one, otherwise as a blank image of the same size (its owner
-    // redraws it). False when the file no longer loads.
+    // texture came from one, otherwise as a blank image of the same size, then runs the
+    // reload callback, through which an owner (a label) redraws it. False when the file no
+    // longer loads.
     bool reload();
+    // The owner that can redraw the texture sets this and clears it before it goes away.
+    void setReloadCallback(std::function<void()> callback) { m_reloadCallback = std::move(callback); }
 
 private:
     bool upload(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh);
@@ -68,6 +72,7 @@ private:
     bool m_topRowFirst = false;
     bool m_antiAlias = true;
     std::string m_filePath;
+    std::function<void()> m_reloadCallback;
 };
 
 // The director's content scale factor (1 unless the platform says otherwise).

@@ -189,6 +189,26 @@ TEST_F(LabelTTFTest, FixedWidthWrapsWords)
     EXPECT_GE(wrapped->getContentSize().height, 3 * one->getContentSize().height - 1);
 }
 
+TEST_F(LabelTTFTest, ReloadAfterContextLossRendersTheTextAgain)
+{
+    engine::LabelTTF* label = engine::LabelTTF::create("I", "DejaVu Sans", 24);
+    ASSERT_NE(label, nullptr);
+    engine::Texture2D* texture = label->getTexture();
+    int before = 0;
+    {
+        auto pixels = testsupport::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            before += pixels[i] > 0;
+    }
+    ASSERT_GT(before, 10);
+    texture->reload();
+    auto pixels = testsupport::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
+    int after = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        after += pixels[i] > 0;
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(LabelTTFTest, EmptyTextDrawsNothing)
 {
     engine::LabelTTF* label = engine::LabelTTF::create("", "DejaVu Sans", 14);

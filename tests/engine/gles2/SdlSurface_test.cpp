@@ -1,0 +1,100 @@
+#include "engine/gles2/SdlSurface.h"
+
+#include "engine/renderer/GLSurface.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A private X server for the window backend, started for the test and stopped after it.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        for (int attempt = 0; attempt < 20 && m_pid <= 0; ++attempt) {
+            int display = 200 + static_cast<int>((getpid() + attempt * 37) % 500);
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+                continue;
+            std::string name = ":" + std::to_string(display);
+            pid_t pid = fork();
+            if (pid == 0) {
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // Ready once its socket appears; give up after a generous wait.
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
+                if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                    pid = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            if (pid > 0 && std::filesystem::exists(socket)) {
+                m_pid = pid;
+                m_display = name;
+            } else if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    ~Xvfb()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ok() const { return m_pid > 0; }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+TEST(SdlSurface, WindowHasAnEs2ContextAndItsDrawableSize)
+{
+    Xvfb server;
+    if (!server.ok())
+        GTEST_SKIP() << "Xvfb is not available";
+    const char* previous = std::getenv("DISPLAY");
+    std::string saved = previous ? previous : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    {
+        std::unique_ptr<engine::GLSurface> surface(engine::GLSurface::create(false, 64, 48, "test"));
+        ASSERT_NE(surface, nullptr);
+        EXPECT_FALSE(surface->isHeadless());
+        EXPECT_EQ(surface->getWidth(), 64);
+        EXPECT_EQ(surface->getHeight(), 48);
+        ASSERT_TRUE(surface->makeCurrent());
+        glViewport(0, 0, 64, 48);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[1], 255);
+        EXPECT_EQ(pixel[0], 0);
+        surface->swapBuffers();
+    }
+    if (previous)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+} // namespace
