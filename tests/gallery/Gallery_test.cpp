@@ -113,9 +113,9 @@ protected:
     testsupport::TempDir m_dir;
 };
 
-TEST_F(Gallery, RenderingScreenDrawsEveryCardAndClipsItsWindow)
+TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLoss)
 {
-    RunResult r = run(screenshotAt(30, "render"), 31);
+    RunResult r = run(screenshotAt(30, "render") + "32 context-lost\n" + screenshotAt(60, "reloaded"), 61);
     auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen render")) << r.out; // the first screen of a fresh start
 
@@ -150,6 +150,12 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardAndClipsItsWindow)
     // Nothing of the window's content shows outside it.
     EXPECT_EQ(p.count(330, 515, 342, 630, isWarm), 0);
     EXPECT_EQ(p.count(601, 515, 612, 630, isWarm), 0);
+
+    // After a GL context loss the window still shows its content on its own background.
+    Picture reloaded = picture("reloaded");
+    EXPECT_GE(reloaded.count(348, 515, 594, 630, isWarm), 800);
+    EXPECT_GE(reloaded.count(348, 515, 594, 630, [](const Rgb& c) { return same(c, Rgb { 26, 51, 41 }); }), 5000);
+    EXPECT_GE(reloaded.count(140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }), 300);
 }
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)

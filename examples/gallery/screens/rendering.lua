@@ -104,9 +104,19 @@ end
 -- target, and only the part inside the target shows.
 local function clipCard(card, w, h)
     local ww, wh = math.floor(w - 40), math.floor(h - 64)
-    local window = RenderTexture:create(ww, wh)
-    window:setPosition(w / 2, 20 + wh / 2)
-    card:addChild(window)
+    local window
+    local function makeWindow()
+        if window then
+            window:removeFromParent()
+        end
+        window = RenderTexture:create(ww, wh)
+        window:setPosition(w / 2, 20 + wh / 2)
+        card:addChild(window)
+    end
+    makeWindow()
+    -- A target made before a GL context loss keeps drawing into the old context's
+    -- texture, so the window is made again once the host has reloaded the textures.
+    NotificationCenter:getInstance():registerScriptObserver(card, makeWindow, "event_come_to_foreground")
     local frameLine = DrawNode:create()
     local c = Color4F(1, 0.84, 0.35, 1)
     local x0, y0, x1, y1 = 20, 20, 20 + ww, 20 + wh
