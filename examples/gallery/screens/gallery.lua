@@ -3,6 +3,10 @@
 -- the resource updater. The screens cover the court between two strips along the top and
 -- bottom edges, so that main.lua's start and return markers stay in sight. The chosen tab
 -- is kept in the user defaults and survives a restart.
+--
+-- The update screen downloads the archive named by COURTSIDE_UPDATE_URL; serve
+-- assets/update.zip over HTTP and give its URL to try it. scripts/make-gallery-assets
+-- regenerates everything under assets/.
 
 local ui = require("screens.ui")
 
