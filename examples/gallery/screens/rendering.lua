@@ -101,7 +101,8 @@ local function layersCard(card, w, h)
 end
 
 -- Drawing is clipped to a window: a row of sprites slides through a render-texture
--- target, and only the part inside the target shows.
+-- target, and only the part inside the target shows. (Scripts have no scissor of
+-- their own; the engine's scissor is for native clipping widgets.)
 local function clipCard(card, w, h)
     local ww, wh = math.floor(w - 40), math.floor(h - 64)
     local window
