@@ -73,12 +73,12 @@ TEST_F(EngineBindings, ANodeAtADestroyedNodesAddressIsANewObjectToScripts)
 {
     // The allocator hands a freed block back for the next object of the same size (not
     // under the sanitizers, whose quarantine delays reuse; the checks hold either way).
-    ASSERT_EQ(run("old = Sprite:create() old:setTag(1)"), "");
+    ASSERT_EQ(run("old = Node:create() old:setTag(1)"), "");
     lua_getglobal(L, "old");
     void* oldAddress = *static_cast<void**>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     engine::PoolManager::instance().currentPool().clear();
-    ASSERT_EQ(run("new = Sprite:create() new:setTag(2)"), "");
+    ASSERT_EQ(run("new = Node:create() new:setTag(2)"), "");
     lua_getglobal(L, "new");
     void* newAddress = *static_cast<void**>(lua_touserdata(L, -1));
     lua_pop(L, 1);
