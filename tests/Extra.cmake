@@ -9,3 +9,8 @@ if(TARGET engine_tests)
   target_sources(engine_tests PRIVATE ${SCRIPT_PROBE_BINDINGS})
   target_include_directories(engine_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 endif()
+
+add_test(NAME tolua_package_scan
+  COMMAND ${CMAKE_COMMAND} -DTOLUA_CMAKE=${PROJECT_SOURCE_DIR}/engine/script/Tolua.cmake
+          -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/engine/script/fixtures/scan
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/engine/script/ToluaScan_test.cmake)

@@ -74,6 +74,11 @@ TEST_F(GeneratedBinding, StringReferenceArgumentsComeBackAfterTheResult)
     EXPECT_EQ(eval("text"), "head-tail");
 }
 
+TEST_F(GeneratedBinding, PulledInPackageFilesJoinTheModule)
+{
+    EXPECT_EQ(eval("Timer:ticks()"), "60");
+}
+
 TEST_F(GeneratedBinding, ValueTypesAreConstructedAndReturnedByValue)
 {
     ASSERT_EQ(run("g = Gadget:create() s = g:scaled(Size(2, 3), 1.5)"), "");
