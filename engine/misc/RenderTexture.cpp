@@ -26,6 +26,8 @@ RenderTexture::~RenderTexture()
 {
     if (m_drawing)
         end();
+    if (Texture2D* texture = getTexture())
+        texture->setReloadCallback(nullptr);
     if (m_framebuffer) {
         GLuint fbo = m_framebuffer;
         glDeleteFramebuffers(1, &fbo);
@@ -52,36 +54,53 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height)
         log("RenderTexture: cannot create a %d x %d target", width, height);
         return false;
     }
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-    bool complete = fbo != 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        // A new texture holds undefined pixels; start transparent.
-        glClearColor(0.f, 0.f, 0.f, 0.f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (!complete) {
-        if (fbo)
-            glDeleteFramebuffers(1, &fbo);
+    if (!makeFramebuffer(texture->getName())) {
         texture->release();
         log("RenderTexture: cannot create a %d x %d target", width, height);
         return false;
     }
-    m_framebuffer = fbo;
     m_pixelsWide = pw;
     m_pixelsHigh = ph;
     texture->setAntiAliasTexParameters();
+    // The texture may outlive this target (a sprite made from it); the callback is
+    // cleared when the target goes.
+    texture->setReloadCallback([this] {
+        m_framebuffer = 0;
+        makeFramebuffer(getTexture()->getName());
+    });
     m_sprite = Sprite::createWithTexture(texture);
     texture->release();
     if (!m_sprite)
         return false;
     m_sprite->setFlipY(true);
     addChild(m_sprite);
+    return true;
+}
+
+bool RenderTexture::makeFramebuffer(unsigned texture)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    bool complete = fbo != 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // A new texture holds undefined pixels; start transparent.
+        GLfloat clear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glClearColor(0.f, 0.f, 0.f, 0.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        if (fbo)
+            glDeleteFramebuffers(1, &fbo);
+        return false;
+    }
+    m_framebuffer = fbo;
     return true;
 }
 

@@ -14,7 +14,9 @@ class Texture2D;
 // node visited there is drawn with its own transform only, in points, with the target's
 // lower-left corner as the origin. end() restores the framebuffer, viewport, matrices and
 // scissor that were current at begin(). As a scene node it shows its image upright,
-// centred on its position, through getSprite() (a child). Main (GL) thread only.
+// centred on its position, through getSprite() (a child). After a context loss the
+// texture comes back blank and the target draws into it again; what was drawn before is
+// for the owner to draw anew. Main (GL) thread only.
 class RenderTexture : public Node {
 public:
     // Width and height in points. Null (logged) when the size is not positive or too large
@@ -40,6 +42,9 @@ public:
     bool saveToFile(const std::string& path);
 
 private:
+    // Attaches the texture to a new framebuffer; after a context loss the old one is gone.
+    bool makeFramebuffer(unsigned texture);
+
     unsigned m_framebuffer = 0;
     int m_oldFramebuffer = 0;
     int m_oldViewport[4] = {0, 0, 0, 0};

@@ -75,8 +75,6 @@ Sprite::~Sprite()
 {
     if (m_texture)
         m_texture->release();
-    if (m_shaderProgram)
-        m_shaderProgram->release();
 }
 
 bool Sprite::init()
@@ -299,15 +297,6 @@ void Sprite::setFlipY(bool flip)
         return;
     m_flipY = flip;
     setTextureRect(m_rect, m_rectRotated, m_contentSize);
-}
-
-void Sprite::setShaderProgram(GLProgram* program)
-{
-    if (program)
-        program->retain();
-    if (m_shaderProgram)
-        m_shaderProgram->release();
-    m_shaderProgram = program;
 }
 
 // --- colour ------------------------------------------------------------------------------

@@ -71,8 +71,6 @@ public:
 
     virtual void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     virtual const BlendFunc& getBlendFunc() const { return m_blendFunc; }
-    void setShaderProgram(GLProgram* program);
-    GLProgram* getShaderProgram() const { return m_shaderProgram; }
 
     const Quad& getQuad() const { return m_quad; }
 
@@ -152,7 +150,6 @@ protected:
     bool m_flipY = false;
     bool m_opacityModifyRGB = true;
     BlendFunc m_blendFunc;
-    GLProgram* m_shaderProgram = nullptr;
 
     SpriteBatchNode* m_batchNode = nullptr;
     TextureAtlas* m_textureAtlas = nullptr;

@@ -64,8 +64,6 @@ SpriteBatchNode::~SpriteBatchNode()
         static_cast<Sprite*>(child)->setBatchNode(nullptr);
     if (m_textureAtlas)
         m_textureAtlas->release();
-    if (m_shaderProgram)
-        m_shaderProgram->release();
 }
 
 bool SpriteBatchNode::init()
@@ -104,15 +102,6 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, unsigned capacity)
 Texture2D* SpriteBatchNode::getTexture() const
 {
     return m_textureAtlas ? m_textureAtlas->getTexture() : nullptr;
-}
-
-void SpriteBatchNode::setShaderProgram(GLProgram* program)
-{
-    if (program)
-        program->retain();
-    if (m_shaderProgram)
-        m_shaderProgram->release();
-    m_shaderProgram = program;
 }
 
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag)

@@ -35,8 +35,6 @@ public:
     Texture2D* getTexture() const;
     virtual void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     virtual const BlendFunc& getBlendFunc() const { return m_blendFunc; }
-    void setShaderProgram(GLProgram* program);
-    GLProgram* getShaderProgram() const { return m_shaderProgram; }
 
     using Node::addChild;
     // Only sprites are accepted; anything else is logged and ignored.
@@ -54,7 +52,6 @@ public:
     void draw() override;
 
 private:
-    GLProgram* m_shaderProgram = nullptr;
     TextureAtlas* m_textureAtlas = nullptr;
     BlendFunc m_blendFunc;
 };

@@ -1,6 +1,7 @@
 #include "engine/misc/RenderTexture.h"
 
 #include "engine/math/MatrixStack.h"
+#include "engine/label/LabelTTF.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
@@ -10,6 +11,8 @@
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -141,6 +144,66 @@ TEST_F(RenderTextureTest, LabelSizedTargetKeepsTheTruncatedSize)
     EXPECT_EQ(target->getTexture()->getPixelsHigh(), 23);
     EXPECT_EQ(target->getSprite()->getContentSize(), engine::Size(103, 23));
     EXPECT_TRUE(target->getSprite()->isFlipY());
+}
+
+TEST_F(RenderTextureTest, AfterAReloadTheTargetDrawsIntoItsNewTexture)
+{
+    engine::RenderTexture* target = engine::RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    target->getTexture()->reload();
+    target->clear(0.f, 0.f, 1.f, 1.f);
+    auto pixels = testsupport::readTexture(target->getTexture()->getName(), 8, 8);
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[3], 255);
+}
+
+// The outline bake of stroked labels: 24 additive copies in the stroke colour around the
+// text, the text on top, then a sprite of the target's texture flipped upright.
+TEST_F(RenderTextureTest, LabelBakedWithAnOutlineShowsUprightAndWider)
+{
+    engine::LabelTTF* label = engine::LabelTTF::create("T", "DejaVu Sans", 24);
+    ASSERT_NE(label, nullptr);
+    const float stroke = 2.f;
+    engine::Size size = label->getContentSize();
+    int w = static_cast<int>(size.width + 2 * stroke), h = static_cast<int>(size.height + 2 * stroke);
+    engine::RenderTexture* target = engine::RenderTexture::create(w, h);
+    ASSERT_NE(target, nullptr);
+    engine::BlendFunc saved = label->getBlendFunc();
+    label->setColor(engine::Color3B{255, 0, 0});
+    label->setBlendFunc(engine::BlendFunc{GL_SRC_ALPHA, GL_ONE});
+    label->setAnchorPoint(engine::Point(0.5f, 0.5f));
+    target->begin();
+    for (int angle = 0; angle < 360; angle += 15) {
+        double radians = angle * 0.017453292;
+        label->setPosition(engine::Point(static_cast<float>(w / 2.0 + std::sin(radians) * stroke),
+                                         static_cast<float>(h / 2.0 + std::cos(radians) * stroke)));
+        label->visit();
+    }
+    label->setColor(engine::Color3B{255, 255, 255});
+    label->setBlendFunc(saved);
+    label->setPosition(engine::Point(w / 2.f, h / 2.f));
+    label->visit();
+    target->end();
+    target->getTexture()->setAliasTexParameters();
+
+    engine::Sprite* baked = engine::Sprite::createWithTexture(target->getTexture());
+    baked->setFlipY(true);
+    baked->setAnchorPoint(engine::Point(0, 0));
+    baked->setPosition(engine::Point(4, 4));
+    gl.beginFrame();
+    baked->visit();
+    // Upright: the T's bar is near the top, so the top rows hold more ink than the bottom.
+    int top = gl.countInk(4, 4 + h - 12, w, 6), bottom = gl.countInk(4, 4 + 6, w, 6);
+    EXPECT_GT(top, bottom + 10);
+    // Red outline around white letters: both show.
+    int red = 0, white = 0;
+    engine::CapturedFrame frame = gl.read();
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
+        red += frame.pixels[i] > 200 && frame.pixels[i + 1] < 80;
+        white += frame.pixels[i] > 200 && frame.pixels[i + 1] > 200;
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(white, 20);
 }
 
 } // namespace
