@@ -1,0 +1,212 @@
+#include "net/LuaHttpClient.h"
+
+#include "net/NetScriptFixture.h"
+#include "support/CaptureServer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using nettest::NetScriptFixture;
+using testsupport::CaptureServer;
+using testsupport::NginxFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class LuaHttpClientTest : public NetScriptFixture {
+protected:
+    void SetUp() override
+    {
+        NetScriptFixture::SetUp();
+        // Events as lines "started 200 5"; the client's progress lines vary with the
+        // chunking, so they are kept apart.
+        ASSERT_EQ(run(R"(
+            events, progress = {}, {}
+            handler = ScriptEventHandler:create(function(event, value, total)
+                if event == 'progress' then
+                    progress[#progress + 1] = value .. '/' .. total
+                else
+                    events[#events + 1] = event .. ' ' .. value .. ' ' .. total
+                end
+            end)
+            client = LuaHttpClient:createClientWithHandler(handler)
+        )"), "");
+    }
+    void TearDown() override
+    {
+        run("if client then client:closeClient() client = nil end");
+        NetScriptFixture::TearDown();
+    }
+
+    std::string download(const std::string& base, const std::string& path)
+    {
+        return run("events, progress = {}, {} client:downloadFile('" + base + "', '" + path + "')");
+    }
+    bool pumpUntilEnded() { return pumpUntil("#events > 0 and events[#events]:match('^[fe]') ~= nil"); }
+    std::string events() { return run("return table.concat(events, ',')"); }
+};
+
+TEST_F(LuaHttpClientTest, DownloadCreatesTheFoldersAndReplacesAnOlderFile)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    const std::string image = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(200 * 1024, 'x');
+    nginx.writeFile("res/image/icons/a.png", image);
+    ASSERT_FALSE(fs::exists(root() + "image"));
+
+    ASSERT_EQ(download(nginx.url("/res/"), "image/icons/a.png"), "");
+    ASSERT_TRUE(pumpUntilEnded()) << events();
+    const std::string size = std::to_string(image.size());
+    EXPECT_EQ(events(), "started 200 " + size + ",finished " + size + " 0");
+    EXPECT_EQ(run("return progress[#progress]"), size + "/" + size);
+    EXPECT_TRUE(fs::is_directory(root() + "image"));
+    EXPECT_TRUE(fs::is_directory(root() + "image/icons"));
+    EXPECT_TRUE(readFile(root() + "image/icons/a.png") == image);
+    EXPECT_FALSE(fs::exists(root() + "image/icons/a.png.TEMP"));
+
+    // An older copy is replaced.
+    { std::ofstream(root() + "image/icons/a.png", std::ios::binary) << "older"; }
+    nginx.writeFile("res/image/icons/a.png", "newer");
+    ASSERT_EQ(download(nginx.url("/res/"), "image/icons/a.png"), "");
+    ASSERT_TRUE(pumpUntilEnded()) << events();
+    EXPECT_EQ(events(), "started 200 5,finished 5 0");
+    EXPECT_EQ(readFile(root() + "image/icons/a.png"), "newer");
+
+    EXPECT_TRUE(logs.contains("file url is " + nginx.url("/res/image/icons/a.png")));
+    for (const char* line : { "LuaHttpClient::onStarted", "LuaHttpClient::onReceive", "LuaHttpClient::onFinished",
+                              "--------- update message is 1", "--------- update message is 2",
+                              "--------- update message is 3" })
+        EXPECT_TRUE(logs.contains(line)) << line;
+}
+
+TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)
+{
+    CaptureServer missing([](const std::string&, CaptureServer::Connection& connection) {
+        connection.send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
+    });
+    ASSERT_TRUE(missing.start());
+    CaptureServer truncating([](const std::string&, CaptureServer::Connection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nonly ten b");
+    });
+    ASSERT_TRUE(truncating.start());
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::pickFreePort()) + "/";
+    struct Case {
+        const char* name;
+        std::string base;
+        const char* events;
+    };
+    const Case cases[] = {
+        { "not found", "http://127.0.0.1:" + std::to_string(missing.port()) + "/", "started 404 9,error 404 0" },
+        { "cut short", "http://127.0.0.1:" + std::to_string(truncating.port()) + "/", "started 200 100,error -1 0" },
+        { "refused", refused, "error -1 0" },
+        { "bad url", "http://", "error -1 0" },
+    };
+    fs::create_directories(root() + "cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(root() + "cfg/game.json", std::ios::binary) << "{\"good\":1}"; }
+        ASSERT_EQ(download(c.base, "cfg/game.json"), "");
+        ASSERT_TRUE(pumpUntilEnded()) << events();
+        frames(3);
+        EXPECT_EQ(events(), c.events);
+        EXPECT_EQ(readFile(root() + "cfg/game.json"), "{\"good\":1}");
+        EXPECT_FALSE(fs::exists(root() + "cfg/game.json.TEMP"));
+    }
+}
+
+TEST_F(LuaHttpClientTest, PathsThatClimbOutOfTheRootAreRefused)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    nginx.writeFile("x.txt", "x");
+    for (const char* path : { "../x.txt", "image/../../x.txt", ".." }) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(download(nginx.url("/"), path), "");
+        ASSERT_TRUE(pumpUntilEnded());
+        EXPECT_EQ(events(), "error -1 0");
+    }
+    EXPECT_FALSE(fs::exists(m_folder + "/writable/x.txt"));
+    EXPECT_FALSE(fs::exists(m_folder + "/x.txt"));
+}
+
+TEST_F(LuaHttpClientTest, ANewDownloadCancelsTheOneInProgress)
+{
+    NginxFixture::Options options;
+    options.locations = "location /slow/ { alias @DOCROOT@/; limit_rate_after 16k; limit_rate 8k; }";
+    NginxFixture nginx(options);
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    nginx.writeFile("big.bin", std::string(512 * 1024, 'b'));
+    nginx.writeFile("small.txt", "small");
+    ASSERT_EQ(download(nginx.url("/slow/"), "big.bin"), "");
+    ASSERT_TRUE(pumpUntil("#progress > 0"));
+    ASSERT_EQ(download(nginx.url("/"), "small.txt"), "");
+    ASSERT_TRUE(pumpUntilEnded()) << events();
+    EXPECT_EQ(events(), "started 200 5,finished 5 0");
+    EXPECT_EQ(readFile(root() + "small.txt"), "small");
+    EXPECT_FALSE(fs::exists(root() + "big.bin"));
+    EXPECT_FALSE(fs::exists(root() + "big.bin.TEMP"));
+}
+
+TEST_F(LuaHttpClientTest, TheHandlerMayCloseTheClient)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    nginx.writeFile("a.txt", "abc");
+    ASSERT_EQ(run(R"(
+        closed = false
+        local closing = ScriptEventHandler:create(function(event)
+            if event == 'finished' then client:closeClient() client = nil closed = true end
+        end)
+        client:closeClient()
+        client = LuaHttpClient:createClientWithHandler(closing)
+        client:downloadFile(')" + nginx.url("/") + R"(', 'a.txt')
+    )"), "");
+    ASSERT_TRUE(pumpUntil("closed"));
+    frames(3);
+    EXPECT_EQ(readFile(root() + "a.txt"), "abc");
+}
+
+TEST_F(LuaHttpClientTest, ClosingMidTransferStopsTheWorkerFirst)
+{
+    NginxFixture::Options options;
+    options.locations = "location /slow/ { alias @DOCROOT@/; limit_rate_after 16k; limit_rate 8k; }";
+    NginxFixture nginx(options);
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    nginx.writeFile("big.bin", std::string(512 * 1024, 'b'));
+    ASSERT_EQ(download(nginx.url("/slow/"), "big.bin"), "");
+    ASSERT_TRUE(pumpUntil("#progress > 0"));
+    ASSERT_EQ(run("client:closeClient() client = nil"), "");
+    frames(3);
+    EXPECT_FALSE(fs::exists(root() + "big.bin"));
+}
+
+TEST(LuaHttpClientDirs, CreateDirMakesEveryFolderButTheLastSegment)
+{
+    const std::string folder = testsupport::makeFreshFolder("courtside-dirs");
+    const std::string previous = engine::FileUtils::getInstance()->getWritablePath();
+    engine::FileUtils::getInstance()->setWritablePath(folder + "/");
+    {
+        LuaHttpClient client;
+        EXPECT_EQ(client.getRoot(), folder + "/gameRes/");
+        client.createDir("a/b/c/file.txt");
+        client.createDir("plain.txt");
+        client.createDir("/lead/x");
+    }
+    EXPECT_TRUE(fs::is_directory(folder + "/gameRes/a/b/c"));
+    EXPECT_FALSE(fs::exists(folder + "/gameRes/a/b/c/file.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/gameRes/plain.txt"));
+    EXPECT_TRUE(fs::is_directory(folder + "/gameRes/lead"));
+    engine::FileUtils::getInstance()->setWritablePath(previous);
+    fs::remove_all(folder);
+}
+
+} // namespace
