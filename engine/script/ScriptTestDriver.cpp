@@ -125,7 +125,6 @@ private:
         };
         std::string name = lua_tostring(co, field(1)) ? lua_tostring(co, -1) : "";
         Director* director = Director::getInstance();
-        int results = 0;
         if (name == "frames") {
             int count = static_cast<int>(lua_tointeger(co, field(2)));
             for (int i = 0; i < count; ++i) {
@@ -173,7 +172,7 @@ private:
             failure = "unknown test request '" + name + "'";
         }
         lua_settop(co, 0);
-        return results;
+        return 0;
     }
 
     lua_State* L;
