@@ -168,6 +168,12 @@ int LuaStack::executeFunctionByHandler(int handler, int numArgs)
     lua_State* L = getLuaState();
     if (!L)
         return 0;
+    if (numArgs < 0 || lua_gettop(L) < numArgs) {
+        log("[LUA ERROR] handler %d called with %d arguments but %d on the stack", handler, numArgs,
+            lua_gettop(L));
+        lua_settop(L, 0);
+        return 0;
+    }
     if (!pushFunctionByHandler(handler)) {
         lua_pop(L, numArgs + 1);
         return 0;
@@ -183,7 +189,7 @@ int LuaStack::executeFunction(int numArgs)
     if (!L)
         return 0;
     int functionIndex = lua_gettop(L) - numArgs;
-    if (functionIndex < 1) {
+    if (numArgs < 0 || functionIndex < 1) {
         log("[LUA ERROR] %d arguments pushed but no function below them", numArgs);
         lua_settop(L, 0);
         return 0;

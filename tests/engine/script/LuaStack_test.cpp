@@ -115,6 +115,18 @@ TEST_F(LuaStackTest, UnknownHandlerIdsAreLoggedNotCalled)
     stack->removeScriptHandler(0);
 }
 
+TEST_F(LuaStackTest, AnArgumentCountBeyondTheStackIsLoggedNotCalled)
+{
+    ASSERT_EQ(run("calls = 0"), "");
+    int id = handlerFrom(L, "return function() calls = calls + 1 end");
+    auto* stack = m_engine->getLuaStack();
+    stack->pushInt(1);
+    EXPECT_EQ(stack->executeFunctionByHandler(id, 3), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(eval("calls"), "0");
+    EXPECT_TRUE(m_log.containsSubstring("called with 3 arguments but 1 on the stack"));
+}
+
 TEST_F(LuaStackTest, RemovingAHandlerReleasesIt)
 {
     int before = engine::LuaHandlerRegistry::count(L);
