@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/platform/NotificationCenter.h"
 #include "engine/script/LuaHandlerRegistry.h"
 
 #include <cstdio>
@@ -175,6 +176,28 @@ TEST_F(EngineBindings, ScriptsPostAndObserveNotifications)
               "");
     EXPECT_EQ(eval("got"), "nil");
     EXPECT_EQ(handlers(), before);
+}
+
+struct RestartObserver : engine::Ref {
+    void onRestart(engine::Ref* object)
+    {
+        ++calls;
+        sender = object;
+    }
+    int calls = 0;
+    engine::Ref* sender = nullptr;
+};
+
+TEST_F(EngineBindings, AScriptPostReachesNativeObservers)
+{
+    auto* observer = new RestartObserver();
+    engine::NotificationCenter::getInstance()->addObserver(
+        observer, callfuncO_selector(RestartObserver::onRestart), "gameRestart", nullptr);
+    ASSERT_EQ(run("NotificationCenter:getInstance():postNotification('gameRestart')"), "");
+    EXPECT_EQ(observer->calls, 1);
+    EXPECT_EQ(observer->sender, nullptr);
+    engine::NotificationCenter::getInstance()->removeAllObservers(observer);
+    observer->release();
 }
 
 TEST_F(EngineBindings, CallFuncActionsCallTheirHandlerAndReleaseIt)
