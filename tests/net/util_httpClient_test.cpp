@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
+#include <unistd.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
@@ -357,6 +361,34 @@ TEST(UtilSocket, EverySocketProbesKeepAliveWithTheFixedSettings)
     socket.close_socket();
     EXPECT_EQ(socket.descriptor(), 0);
     EXPECT_FALSE(socket.isConnect());
+}
+
+TEST(UtilSocket, FailingKeepAliveOptionsAreReportedOnStandardError)
+{
+    // Standard error goes to a file for the call.
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    const bool ok = util_socket::setKeepalive(-1, 1, 10, 3, 2);
+    const bool off = util_socket::setKeepalive(-1, 0, 10, 3, 2);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(capture);
+    std::string text;
+    for (int c; (c = std::fgetc(capture)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(capture);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(off); // off asks for nothing, so nothing can fail
+    const std::string error = std::strerror(EBADF);
+    EXPECT_EQ(text, "setsockopt SOL_SOCKET::SO_KEEPALIVE failed, " + error + "\n"
+                    "setsockopt SOL_TCP::TCP_KEEPIDLE failed, " + error + "\n"
+                    "setsockopt SOL_tcp::TCP_KEEPINTVL failed, " + error + "\n"
+                    "setsockopt SOL_TCP::TCP_KEEPCNT failed, " + error + "\n");
 }
 
 TEST(UtilSocket, FailuresWithoutAConnection)
