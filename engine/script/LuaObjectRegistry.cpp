@@ -4,9 +4,13 @@
 
 #include <tolua++.h>
 
+#include "engine/script/LuaHandlerRegistry.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -31,6 +35,27 @@ std::vector<OpenState>& openStates()
 {
     static std::vector<OpenState> s_states;
     return s_states;
+}
+
+// The thread that opens Lua states: the engine's main thread.
+std::thread::id s_mainThread;
+
+// Work queued by other threads for the main thread.
+struct Pending {
+    std::mutex mutex;
+    std::vector<int> objectKeys;
+    std::vector<int> handlers;
+};
+
+Pending& pending()
+{
+    static auto* s_work = new Pending(); // never destroyed: workers may queue at exit
+    return *s_work;
+}
+
+bool onMainThread()
+{
+    return std::this_thread::get_id() == s_mainThread;
 }
 
 std::unordered_map<std::type_index, std::string>& scriptNames()
@@ -177,6 +202,7 @@ std::uint64_t LuaObjectRegistry::open(lua_State* L)
     lua_rawset(L, LUA_REGISTRYINDEX);
 
     ++s_generation;
+    s_mainThread = std::this_thread::get_id();
     static std::uint64_t s_lastSerial = 0;
     openStates().push_back({L, ++s_lastSerial});
     setRefDestroyHook(&LuaObjectRegistry::invalidate);
@@ -201,8 +227,11 @@ void LuaObjectRegistry::nameType(const std::type_info& type, const char* scriptN
     scriptNames()[std::type_index(type)] = scriptName;
 }
 
+std::atomic<bool> LuaObjectRegistry::s_pending{false};
+
 void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char* type)
 {
+    processPending();
     int top = lua_gettop(L);
     if (object) {
         auto& names = scriptNames();
@@ -228,6 +257,7 @@ void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char*
 
 void LuaObjectRegistry::pushAs(lua_State* L, Ref* object, void* value, const char* type)
 {
+    processPending();
     int top = lua_gettop(L);
     tolua_pushusertype(L, value, type);
     if (lua_gettop(L) == top) {
@@ -275,10 +305,58 @@ void LuaObjectRegistry::invalidate(Ref* object)
         return;
     int key = object->m_luaId;
     object->m_luaId = 0;
+    if (!onMainThread()) {
+        std::lock_guard<std::mutex> lock(pending().mutex);
+        pending().objectKeys.push_back(key);
+        s_pending.store(true, std::memory_order_release);
+        return;
+    }
     // Iterate over a copy: the table work below may run finalisers.
     std::vector<OpenState> states = openStates();
     for (const OpenState& open : states)
         invalidateIn(open.state, key);
+}
+
+void LuaObjectRegistry::removeHandlerAnyThread(int handler)
+{
+    if (handler == 0)
+        return;
+    if (!onMainThread()) {
+        std::lock_guard<std::mutex> lock(pending().mutex);
+        pending().handlers.push_back(handler);
+        s_pending.store(true, std::memory_order_release);
+        return;
+    }
+    // Handler ids are unique across states: only the state holding it has it.
+    std::vector<OpenState> states = openStates();
+    for (const OpenState& open : states)
+        LuaHandlerRegistry::remove(open.state, handler);
+}
+
+bool LuaObjectRegistry::onOpeningThread()
+{
+    return onMainThread();
+}
+
+void LuaObjectRegistry::processPendingNow()
+{
+    if (!onMainThread())
+        return;
+    std::vector<int> keys;
+    std::vector<int> handlers;
+    {
+        std::lock_guard<std::mutex> lock(pending().mutex);
+        keys.swap(pending().objectKeys);
+        handlers.swap(pending().handlers);
+        s_pending.store(false, std::memory_order_release);
+    }
+    std::vector<OpenState> states = openStates();
+    for (const OpenState& open : states) {
+        for (int key : keys)
+            invalidateIn(open.state, key);
+        for (int handler : handlers)
+            LuaHandlerRegistry::remove(open.state, handler);
+    }
 }
 
 } // namespace engine

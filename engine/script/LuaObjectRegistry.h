@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <typeinfo>
 
@@ -32,7 +33,24 @@ public:
     static void pushAs(lua_State* L, Ref* object, void* value, const char* type);
 
     // Invalidates every userdata of object in every open state. The Ref destroy hook.
+    // Objects may die on worker threads (their last release there), which must not touch
+    // Lua: then the work is queued and done on the main thread before Lua next sees an
+    // object (a push, a generated type check, a handler call).
     static void invalidate(Ref* object);
+
+    // Does the queued work of invalidate(), and the handler removals asked for off the
+    // main thread. Main thread only; cheap when nothing is queued.
+    static void processPending()
+    {
+        if (s_pending.load(std::memory_order_acquire))
+            processPendingNow();
+    }
+
+    // Drops a handler id of every open state now on the main thread, later from others.
+    static void removeHandlerAnyThread(int handler);
+
+    // Whether the caller runs on the thread that opens the Lua states.
+    static bool onOpeningThread();
 
     // Names the script class of a native class, so that an object reached through a base
     // pointer (an array element, a child, a handler argument typed "Node") is pushed as
@@ -54,6 +72,9 @@ public:
 private:
     // Records the userdata on top of the stack as object's.
     static void track(lua_State* L, Ref* object);
+    static void processPendingNow();
+
+    static std::atomic<bool> s_pending;
 };
 
 } // namespace engine

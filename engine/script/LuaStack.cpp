@@ -159,6 +159,11 @@ bool LuaStack::pushFunctionByHandler(int handler)
 
 void LuaStack::removeScriptHandler(int handler)
 {
+    // Destructors of handler-keeping objects may run on a worker thread.
+    if (!LuaObjectRegistry::onOpeningThread()) {
+        LuaObjectRegistry::removeHandlerAnyThread(handler);
+        return;
+    }
     if (lua_State* L = getLuaState())
         LuaHandlerRegistry::remove(L, handler);
 }
@@ -188,6 +193,7 @@ int LuaStack::executeFunction(int numArgs)
     lua_State* L = getLuaState();
     if (!L)
         return 0;
+    LuaObjectRegistry::processPending();
     int functionIndex = lua_gettop(L) - numArgs;
     if (numArgs < 0 || functionIndex < 1) {
         log("[LUA ERROR] %d arguments pushed but no function below them", numArgs);

@@ -40,6 +40,8 @@ int toluaext_isfunction(lua_State* L, int lo, const char* /*type*/, int def, tol
 
 int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
+    // Objects that died on a worker thread are invalidated before a script reaches them.
+    engine::LuaObjectRegistry::processPending();
     if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo))
         return tolua_isusertype(L, lo, type, def, err);
     const void* metatable = lua_topointer(L, -1);

@@ -1,5 +1,7 @@
 #include "ScriptTestFixture.h"
 
+#include "engine/script/LuaHandlerRegistry.h"
+
 namespace {
 
 using ObjectLifetime = ScriptTest;
@@ -124,6 +126,32 @@ TEST_F(ObjectLifetime, ObjectsOutlivingTheirStateAreDestroyedSafely)
     engine::PoolManager::instance().currentPool().clear();
     gadget->release(); // its destroy hook must not touch the closed state
     EXPECT_EQ(probe::Counters::deleted(), 1);
+}
+
+} // namespace
+
+#include <thread>
+
+namespace {
+
+TEST_F(ObjectLifetime, AnObjectDyingOnAWorkerThreadIsInvalidatedBeforeScriptsReachIt)
+{
+    ASSERT_EQ(run("g = Gadget:new() g:setValue(1) g:registerHandler(function() end)"), "");
+    lua_getglobal(L, "g");
+    auto* gadget = static_cast<probe::Gadget*>(*static_cast<void**>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
+    int handler = gadget->getHandler();
+    int handlers = engine::LuaHandlerRegistry::count(L);
+    // The last reference goes on a worker, as a download worker's release does; the
+    // handler is dropped there too, as a destructor would.
+    std::thread worker([gadget, handler, this] {
+        m_engine->removeScriptHandler(handler);
+        gadget->release();
+    });
+    worker.join();
+    EXPECT_EQ(probe::Counters::deleted(), 1);
+    EXPECT_EQ(run("g:getValue()"), "invalid 'self' in function 'getValue'");
+    EXPECT_EQ(engine::LuaHandlerRegistry::count(L), handlers - 1);
 }
 
 } // namespace
