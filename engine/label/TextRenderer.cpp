@@ -15,6 +15,8 @@ namespace engine {
 
 namespace {
 
+constexpr int kMaxTextureSide = 2048;
+
 // One library and its faces for the life of the process: faces are costly to open and the
 // labels of a game use a handful.
 struct Faces {
@@ -193,8 +195,10 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
                                                : textHeight + 2 * pad;
     if (textWidth == 0 && style.dimensions.width <= 0.f)
         return true; // nothing to draw: an empty texture
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    // A texture larger than GL can hold would be lost anyway; huge dimensions from a
+    // script must not exhaust memory either.
+    width = std::clamp(width, 1, kMaxTextureSide);
+    height = std::clamp(height, 1, kMaxTextureSide);
 
     int innerHeight = height - 2 * pad;
     int top = pad;

@@ -31,8 +31,8 @@ struct RenderedText {
 
 // Lays the UTF-8 text out (lines at '\n', words wrapped inside a fixed width, CJK text
 // wrapped between characters) and rasterises it with FreeType. A glyph the face lacks comes
-// from the CJK fallback face when that has it. False when the font cannot be found or
-// loaded. Main thread only (the face cache is not locked).
+// from the CJK fallback face when that has it. The image is at most 2048 pixels on a side
+// (larger dimensions are cut). False when the font cannot be found or loaded. Main thread only (the face cache is not locked).
 bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out);
 
 // Decodes UTF-8; malformed bytes become U+FFFD, one per byte.

@@ -209,6 +209,15 @@ TEST_F(LabelTTFTest, ReloadAfterContextLossRendersTheTextAgain)
     EXPECT_EQ(after, before);
 }
 
+TEST_F(LabelTTFTest, HugeDimensionsAreCutToATextureGLCanHold)
+{
+    engine::LabelTTF* label = engine::LabelTTF::create("x", "DejaVu Sans", 12, engine::Size(100000, 30),
+                                                       engine::TextHAlignment::Left);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), engine::Size(2048, 30));
+    EXPECT_NE(label->getTexture(), nullptr);
+}
+
 TEST_F(LabelTTFTest, EmptyTextDrawsNothing)
 {
     engine::LabelTTF* label = engine::LabelTTF::create("", "DejaVu Sans", 14);
