@@ -22,6 +22,11 @@ local function rewrite(text)
     text = string.gsub(text, 'tolua_pushusertype%(tolua_S,%(void%*%)', 'toluaext_pushusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertype%(tolua_S,', 'toluaext_isusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertable%(tolua_S,', 'toluaext_isusertable(tolua_S,')
+    -- The invalid-self check comes before the arguments are converted, so that a
+    -- function argument is not made into a handler that nothing would ever release.
+    text = string.gsub(text,
+        '(\n  [^\n]- self = %([^\n]-%)  tolua_tousertype%(tolua_S,1,0%);)([^#{}]*)(\n#ifndef TOLUA_RELEASE\n  if %(!self%) tolua_error%([^\n]*\n#endif)',
+        '%1%3%2')
     -- Collectors hand the script's reference back instead of deleting outright (see
     -- toluaext_collect); the script's own delete() still deletes.
     text = string.gsub(text,

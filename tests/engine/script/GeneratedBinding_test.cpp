@@ -47,6 +47,10 @@ TEST_F(GeneratedBinding, ANilSelfIsAnInvalidSelf)
     ASSERT_EQ(run("g = Gadget:new()"), "");
     // A null pointer under a valid userdata, as an invalidated object leaves it.
     EXPECT_EQ(run("Gadget:destroy(g) g:getValue()"), "invalid 'self' in function 'getValue'");
+    // The refused call makes no handler of its function argument.
+    int handlers = engine::LuaHandlerRegistry::count(L);
+    EXPECT_EQ(run("g:registerHandler(function() end)"), "invalid 'self' in function 'registerHandler'");
+    EXPECT_EQ(engine::LuaHandlerRegistry::count(L), handlers);
 }
 
 TEST_F(GeneratedBinding, LastRegisteredOverloadIsTriedFirst)
