@@ -117,6 +117,10 @@ TEST_F(LuaHttpExtensions, ScriptVisibleNamesAndValues)
     EXPECT_EQ(run("local r = HttpRequest:new() "
                   "local ok, message = pcall(function() r:registerScriptTapHandler(3) end) r:delete() "
                   "return message:find('[not function]', 1, true) ~= nil"), "true");
+    // A handle kept past destroyInstance names nothing any more.
+    EXPECT_EQ(run("local c = HttpClient:getInstance() HttpClient:destroyInstance() "
+                  "local ok, message = pcall(function() return c:getTimeoutForRead() end) "
+                  "return ok, HttpClient:getInstance():getTimeoutForRead()"), "false|20");
     EXPECT_EQ(run("local b = ByteList:new() b:push_back(300) b:push_back(-1) "
                   "local r = b:size() .. ',' .. b:at(0) .. ',' .. b:at(1) .. ',' .. b:at(2) b:delete() return r"),
               "2,44,255,-1");
