@@ -1,17 +1,16 @@
 #include "engine/script/LuaObjectRegistry.h"
 
 #include "engine/base/Ref.h"
+#include "engine/script/LuaHandlerRegistry.h"
 
 #include <tolua++.h>
-
-#include "engine/script/LuaHandlerRegistry.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
