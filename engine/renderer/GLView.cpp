@@ -1,5 +1,6 @@
 #include "engine/renderer/GLView.h"
 
+#include "engine/director/Director.h"
 #include "engine/renderer/GLSurface.h"
 #include "engine/renderer/LetterboxBorders.h"
 #include "engine/renderer/RenderMatrices.h"
@@ -30,6 +31,10 @@ void GLView::destroyInstance()
     if (s_instance) {
         GLView* view = s_instance;
         s_instance = nullptr;
+        // The director does not own its view; it must not keep drawing through a dead one.
+        Director* director = Director::getInstance();
+        if (director->getOpenGLView() == view)
+            director->setOpenGLView(nullptr);
         view->release();
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/renderer/GLView.h"
 
+#include "engine/director/Director.h"
+
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
@@ -194,6 +196,19 @@ TEST(GLView, MissingBorderImageDrawsNothingAndIsReportedOnce)
     for (const auto& line : logs.lines())
         reports += line == "TextureCache: cannot load image /nonexistent/ios_background_default_di.jpg";
     EXPECT_EQ(reports, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GLView, DestroyingTheViewDetachesItFromTheDirector)
+{
+    GLView::destroyInstance();
+    engine::Director* director = engine::Director::getInstance();
+    director->setOpenGLView(GLView::getInstance());
+    GLView::destroyInstance();
+    EXPECT_EQ(director->getOpenGLView(), nullptr);
 }
 
 } // namespace
