@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,15 +101,13 @@ int util_socket::checkSocket(int us)
         return -1;
     if (us <= 0)
         us = 100;
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(m_fd, &set);
-    timeval wait{};
-    wait.tv_sec = us / 1000000;
-    wait.tv_usec = us % 1000000;
+    // poll rather than select: select cannot take a descriptor at or above FD_SETSIZE,
+    // which a process with many open files reaches, and would write past its set.
+    const timespec wait{ us / 1000000, static_cast<long>(us % 1000000) * 1000L };
 
     if (!m_connected) {
-        int ready = select(m_fd + 1, nullptr, &set, nullptr, &wait);
+        pollfd p{ m_fd, POLLOUT, 0 };
+        int ready = ppoll(&p, 1, &wait, nullptr);
         if (ready < 0) {
             close_socket();
             return -2;
@@ -126,7 +124,8 @@ int util_socket::checkSocket(int us)
         return 2;
     }
 
-    int ready = select(m_fd + 1, &set, nullptr, nullptr, &wait);
+    pollfd p{ m_fd, POLLIN, 0 };
+    int ready = ppoll(&p, 1, &wait, nullptr);
     if (ready < 0)
         return errno == EINTR ? 0 : -1;
     return ready == 0 ? 0 : 1;
@@ -149,11 +148,8 @@ int util_socket::sent(const char* data, int length)
         }
         // A peer that takes nothing for ten seconds is treated as gone.
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && ++idleWaits <= 10) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(m_fd, &set);
-            timeval wait{ 1, 0 };
-            if (select(m_fd + 1, nullptr, &set, nullptr, &wait) < 0 && errno != EINTR)
+            pollfd p{ m_fd, POLLOUT, 0 };
+            if (poll(&p, 1, 1000) < 0 && errno != EINTR)
                 return -1;
             continue;
         }

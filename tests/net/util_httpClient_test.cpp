@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
@@ -361,6 +366,39 @@ TEST(UtilSocket, EverySocketProbesKeepAliveWithTheFixedSettings)
     socket.close_socket();
     EXPECT_EQ(socket.descriptor(), 0);
     EXPECT_FALSE(socket.isConnect());
+}
+
+TEST(UtilSocket, WorksWithDescriptorsBeyondTheSelectLimit)
+{
+    // Hold enough descriptors that the client's socket lands above FD_SETSIZE.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < FD_SETSIZE + 64) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, FD_SETSIZE + 64);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < FD_SETSIZE + 64)
+        GTEST_SKIP() << "the descriptor limit is too low to get past FD_SETSIZE";
+    std::vector<int> held;
+    while (held.empty() || held.back() < FD_SETSIZE + 8) {
+        int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+    }
+    CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nfar");
+    });
+    const bool started = server.start();
+    HttpRecorder client;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    const bool connected = started && client.Connect(url.c_str(), false) == 0 && client.waitForEnd();
+    client.Cancel();
+    server.stop();
+    for (int fd : held)
+        close(fd);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(client.events(), kCompleted);
+    EXPECT_EQ(client.body(), "far");
 }
 
 TEST(UtilSocket, FailingKeepAliveOptionsAreReportedOnStandardError)
