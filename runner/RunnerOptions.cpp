@@ -118,6 +118,9 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
         } else if (name == "--library") {
             if (!value(o.libraryPath))
                 return result;
+        } else if (name == "--test") {
+            if (!value(o.testDir))
+                return result;
         } else {
             result.error = "unknown option '" + arg + "'";
             return result;
@@ -126,6 +129,8 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
 
     if (o.help)
         return result;
+    if (!o.testDir.empty() && positional.empty())
+        return result; // script tests need no game folder
     if (positional.empty()) {
         result.error = "no game folder given";
     } else if (positional.size() > 1) {
@@ -152,6 +157,8 @@ std::string runnerUsage(const std::string& programName)
           "  --writable DIR     writable folder (downloads, user defaults)\n"
           "  --input FILE       timed touches and lifecycle events (see README)\n"
           "  --library PATH     load this libcourtside.so instead of the built one\n"
+          "  --test DIR         run the script tests in DIR headless (no GAME_DIR);\n"
+          "                     exit status 0 when all pass\n"
           "  -h, --help         show this text\n"
           "\n"
           "keys in a window: B background, F foreground, R restart, S screenshot,\n"

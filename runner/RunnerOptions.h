@@ -18,6 +18,8 @@ struct RunnerOptions {
     std::string inputPath;
     std::string libraryPath;
     std::string gameDir;
+    // --test DIR: run the script tests of DIR instead of a game.
+    std::string testDir;
 };
 
 struct OptionsResult {

@@ -3,6 +3,7 @@
 #include "runner/InputScript.h"
 #include "runner/Runner.h"
 #include "runner/RunnerOptions.h"
+#include "runner/ScriptTestMode.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +62,17 @@ int main(int argc, char** argv)
     }
 
     std::error_code ec;
+    if (!options.testDir.empty()) {
+        runner::DesktopLibrary library;
+        std::string libraryPath = builtLibraryPath();
+        if (!options.libraryPath.empty())
+            libraryPath = std::filesystem::absolute(options.libraryPath, ec).string();
+        if (auto error = library.open(libraryPath); !error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return kExitFailure;
+        }
+        return runner::runScriptTests(options, library, libraryPath);
+    }
     if (!std::filesystem::exists(options.gameDir, ec)) {
         std::fprintf(stderr, "%s: game folder not found: %s\n", program.c_str(), options.gameDir.c_str());
         return kExitFailure;

@@ -14,3 +14,11 @@ add_test(NAME tolua_package_scan
   COMMAND ${CMAKE_COMMAND} -DTOLUA_CMAKE=${PROJECT_SOURCE_DIR}/engine/script/Tolua.cmake
           -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/engine/script/fixtures/scan
           -P ${CMAKE_CURRENT_SOURCE_DIR}/engine/script/ToluaScan_test.cmake)
+
+# The project's Lua-level tests: every tests/lua/*.lua through the runner's script test
+# driver, headless, at the design size.
+if(TARGET courtside_runner)
+  add_test(NAME lua_scripts
+    COMMAND courtside_runner --test ${CMAKE_CURRENT_SOURCE_DIR}/lua --size 640x960)
+  set_tests_properties(lua_scripts PROPERTIES TIMEOUT 300)
+endif()
