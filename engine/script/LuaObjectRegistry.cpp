@@ -29,11 +29,12 @@ struct OpenState {
     std::uint64_t serial;
 };
 
-// States opened here and not yet closed. Main thread only.
+// States opened here and not yet closed. Main thread only. Never destroyed: objects
+// destroyed during static destruction still run the destroy hook.
 std::vector<OpenState>& openStates()
 {
-    static std::vector<OpenState> s_states;
-    return s_states;
+    static auto* s_states = new std::vector<OpenState>();
+    return *s_states;
 }
 
 // The thread that opens Lua states: the engine's main thread.
