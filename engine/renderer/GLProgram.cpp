@@ -49,7 +49,23 @@ bool GLProgram::initWithSources(const char* vertexSource, const char* fragmentSo
     reset(false);
     m_vertexSource = vertexSource;
     m_fragmentSource = fragmentSource;
+    if (!gl::hasCurrentContext()) {
+        m_deferred = true;
+        return true;
+    }
     return rebuild();
+}
+
+void GLProgram::realize()
+{
+    bool link = m_linkDeferred, update = m_updateDeferred;
+    m_deferred = m_linkDeferred = m_updateDeferred = false;
+    if (!rebuild())
+        return;
+    if (link && !this->link())
+        return;
+    if (update)
+        updateUniforms();
 }
 
 bool GLProgram::rebuild()
@@ -75,6 +91,10 @@ void GLProgram::addAttribute(const char* name, unsigned index)
 
 bool GLProgram::link()
 {
+    if (!m_program && m_deferred) {
+        m_linkDeferred = true;
+        return true;
+    }
     if (!m_program)
         return false;
     glLinkProgram(m_program);
@@ -102,6 +122,8 @@ bool GLProgram::link()
 
 void GLProgram::updateUniforms()
 {
+    if (!m_program && m_deferred)
+        m_updateDeferred = true;
     if (!m_program)
         return;
     m_mvpLocation = glGetUniformLocation(m_program, kUniformNameMVPMatrix);
@@ -114,6 +136,8 @@ void GLProgram::updateUniforms()
 
 void GLProgram::use()
 {
+    if (!m_program && m_deferred && gl::hasCurrentContext())
+        realize();
     gl::useProgram(m_program);
 }
 
@@ -172,6 +196,7 @@ void GLProgram::reset(bool contextLost)
     m_vertexShader = m_fragmentShader = m_program = 0;
     m_mvpLocation = m_samplerLocation = -1;
     m_hasLastMVP = false;
+    m_deferred = m_linkDeferred = m_updateDeferred = false;
 }
 
 } // namespace engine

@@ -10,7 +10,9 @@ namespace engine {
 // A linked GL program with the engine's built-in uniforms: u_MVPMatrix (projection times
 // model-view, from the matrix stack) and u_texture (sampler on unit 0). Usage:
 // initWithSources, addAttribute for each attribute, link, updateUniforms; then use and
-// setUniformsForBuiltins before each draw. Main (GL) thread only.
+// setUniformsForBuiltins before each draw. Made while no GL context is current (a sprite
+// created before the window), the program keeps its sources and steps and builds itself
+// at its first use with a context. Main (GL) thread only.
 class GLProgram : public Ref {
 public:
     static constexpr const char* kAttributeNamePosition = "a_position";
@@ -50,6 +52,8 @@ public:
 
 private:
     unsigned compile(unsigned type, const char* source);
+    // Runs the steps that waited for a context.
+    void realize();
 
     unsigned m_program = 0;
     unsigned m_vertexShader = 0;
@@ -63,6 +67,9 @@ private:
     // Skips the upload when the same matrix was sent last time.
     float m_lastMVP[16] = {};
     bool m_hasLastMVP = false;
+    bool m_deferred = false;
+    bool m_linkDeferred = false;
+    bool m_updateDeferred = false;
 };
 
 } // namespace engine

@@ -103,6 +103,12 @@ void invalidateStateCache()
     s.drawCalls = draws;
 }
 
+bool hasCurrentContext()
+{
+    // Without a current context the dispatch layer answers every call with zero.
+    return glGetString(GL_VERSION) != nullptr;
+}
+
 void incrementDrawCalls(unsigned count)
 {
     state().drawCalls += count;

@@ -32,6 +32,9 @@ void enableVertexAttribs(unsigned flags);
 // Forget everything cached and put GL into the defaults the cache assumes.
 void invalidateStateCache();
 
+// Whether a GL context is current on this thread (GL calls are no-ops otherwise).
+bool hasCurrentContext();
+
 // One draw call counted per batch or stand-alone draw, for the frame statistics.
 void incrementDrawCalls(unsigned count = 1);
 unsigned getDrawCalls();

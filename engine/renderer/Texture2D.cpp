@@ -59,6 +59,9 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWid
 
 bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh)
 {
+    // Without a context the texture would keep the name 0 for good.
+    if (!gl::hasCurrentContext())
+        return false;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize))

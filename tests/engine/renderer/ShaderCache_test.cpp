@@ -5,6 +5,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLView.h"
 #include "engine/renderer/Shaders.h"
+#include "engine/renderer/Texture2D.h"
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
@@ -113,6 +114,70 @@ TEST(GLError, ReportsTheSourceLocation)
     EXPECT_FALSE(engine::checkGLError("Sprite.cpp", 42));
     EXPECT_TRUE(logs.contains("OpenGL error 0x0500 in Sprite.cpp 42"));
     EXPECT_TRUE(engine::checkGLError("Sprite.cpp", 43));
+}
+
+} // namespace
+
+#include "engine/renderer/TextureCache.h"
+#include "engine/sprite/Sprite.h"
+
+#include <EGL/egl.h>
+
+namespace {
+
+// Leaves the thread with no current GL context, as before any surface exists.
+void releaseCurrentContext()
+{
+    EGLDisplay display = eglGetCurrentDisplay();
+    if (display != EGL_NO_DISPLAY)
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+TEST(ShaderCache, ProgramsMadeBeforeAnyContextBuildThemselvesWhenFirstUsed)
+{
+    {
+        HeadlessGL probe(4, 4);
+        REQUIRE_GL(probe);
+    }
+    releaseCurrentContext();
+    engine::ShaderCache::destroyInstance();
+    // A sprite made with no context in sight (a script creating one early) fills the cache.
+    engine::Sprite* early = engine::Sprite::create();
+    ASSERT_NE(early, nullptr);
+    engine::GLProgram* program = engine::ShaderCache::getInstance().programForKey(engine::kShaderPositionColor);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getProgram(), 0u);
+
+    HeadlessGL gl(16, 16);
+    REQUIRE_GL(gl);
+    gl.beginFrame();
+    engine::gl::blendFunc(GL_ONE, GL_ZERO);
+    const float blue[] = {0, 0, 1, 1};
+    drawColouredRect(program, 0, 0, 16, 16, blue);
+    EXPECT_NE(program->getProgram(), 0u);
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B{0, 0, 255, 255}));
+
+    // Textured sprites draw with the cache's programs too.
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 4, 4, {255, 0, 0, 255}));
+    engine::Sprite* sprite = engine::Sprite::create(dir.file("red.png"));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(engine::Point(8, 8));
+    sprite->visit();
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B{255, 0, 0, 255}));
+    engine::TextureCache::getInstance().removeAllTextures();
+}
+
+TEST(Texture2D, NoContextMeansNoTexture)
+{
+    {
+        HeadlessGL probe(4, 4);
+        REQUIRE_GL(probe);
+    }
+    releaseCurrentContext();
+    auto* texture = new engine::Texture2D();
+    EXPECT_FALSE(texture->initWithData(nullptr, engine::Texture2D::PixelFormat::RGBA8888, 4, 4));
+    texture->release();
 }
 
 } // namespace
