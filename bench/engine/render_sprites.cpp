@@ -3,6 +3,8 @@
 #include "engine/gles2/EglSurface.h"
 #include "engine/renderer/FrameCapture.h"
 #include "engine/renderer/GLView.h"
+#include "engine/script/LuaEngine.h"
+#include "engine/script/ScriptEngineManager.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/sprite/Sprite.h"
@@ -10,6 +12,11 @@
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 #include <cmath>
 #include <filesystem>
@@ -102,6 +109,52 @@ void BM_Batch10kMovingSprites_EngineUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_Batch10kMovingSprites_EngineUpdate)->Unit(benchmark::kMillisecond);
 
+
+// The same update with the positions set from a script through the bindings
+// (sprite:setPosition(x, y) for each of the 10,000 sprites), like a game written in Lua.
+void BM_Batch10kMovingSprites_EngineUpdateFromLua(benchmark::State& state)
+{
+    Scene scene(64);
+    if (!scene.ok) {
+        state.SkipWithError("no headless OpenGL ES 2 context");
+        return;
+    }
+    auto* lua = new engine::LuaEngine();
+    engine::ScriptEngineManager::instance().setScriptEngine(lua);
+    engine::LuaStack* stack = lua->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    lua_createtable(L, kSprites, 0);
+    for (int i = 0; i < kSprites; ++i) {
+        stack->pushObject(scene.sprites[static_cast<std::size_t>(i)], "Sprite");
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_setglobal(L, "sprites");
+    luaL_dostring(L, R"(
+        local sin, cos = math.sin, math.cos
+        function moveAll(n)
+            local t = n * 0.016
+            local list = sprites
+            for i = 1, #list do
+                local fi = i - 1
+                list[i]:setPosition(360 + 300 * sin(t + fi * 0.37), 640 + 600 * cos(t * 1.3 + fi * 0.11))
+            end
+        end)");
+    int n = 0;
+    for (auto _ : state) {
+        lua_getglobal(L, "moveAll");
+        lua_pushinteger(L, n++);
+        if (lua_pcall(L, 1, 0, 0) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+        for (engine::Sprite* sprite : scene.sprites)
+            sprite->updateTransform();
+        benchmark::DoNotOptimize(scene.batch->getTextureAtlas()->getQuads());
+    }
+    state.SetItemsProcessed(state.iterations() * kSprites);
+    engine::ScriptEngineManager::instance().removeScriptEngine();
+}
+BENCHMARK(BM_Batch10kMovingSprites_EngineUpdateFromLua)->Unit(benchmark::kMillisecond);
 
 // CPU cost of a frame: moving the sprites, refreshing the atlas and issuing the draw.
 void BM_Batch10kMovingSprites_CpuPerFrame(benchmark::State& state)
