@@ -101,6 +101,12 @@ void LuaStack::pushObjectAs(Ref* object, void* value, const char* typeName)
         LuaObjectRegistry::push(L, object, value, typeName);
 }
 
+void LuaStack::pushPlainObject(void* value, const char* typeName)
+{
+    if (lua_State* L = getLuaState())
+        LuaObjectRegistry::pushAs(L, nullptr, value, typeName);
+}
+
 void LuaStack::pushInt(int value)
 {
     if (lua_State* L = getLuaState())

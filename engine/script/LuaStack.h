@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct lua_State;
 
@@ -32,10 +33,16 @@ public:
 
     // Handler arguments. pushObject pushes typed userdata without ownership (nil for
     // null); the same object always gives the same userdata while it lives.
+    // Objects that are not engine objects (no Ref base) are pushed as they are.
     template <class T>
     void pushObject(T* object, const char* typeName)
     {
-        pushObjectAs(object, static_cast<void*>(object), typeName);
+        using Plain = std::remove_cv_t<T>;
+        auto* plain = const_cast<Plain*>(object);
+        if constexpr (std::is_base_of_v<Ref, Plain>)
+            pushObjectAs(plain, static_cast<void*>(plain), typeName);
+        else
+            pushPlainObject(static_cast<void*>(plain), typeName);
     }
     void pushInt(int value);
     void pushFloat(float value);
@@ -68,6 +75,7 @@ public:
 
 private:
     void pushObjectAs(Ref* object, void* value, const char* typeName);
+    void pushPlainObject(void* value, const char* typeName);
     int runChunk(int loadStatus);
 
     lua_State* m_state = nullptr;

@@ -74,6 +74,18 @@ TEST_F(LuaStackTest, ObjectsArePushedWithTheirScriptTypeName)
     EXPECT_EQ(eval("seen"), "Gadget:9");
 }
 
+TEST_F(LuaStackTest, ValueObjectsArePushedAsTheyAre)
+{
+    ASSERT_EQ(run("seen = nil"), "");
+    int id = handlerFrom(L, "return function(s) seen = tolua.type(s) .. ' ' .. s.width end");
+    engine::Size size(7, 3);
+    auto* stack = m_engine->getLuaStack();
+    stack->pushObject(&size, "Size");
+    stack->executeFunctionByHandler(id, 1);
+    stack->clean();
+    EXPECT_EQ(eval("seen"), "Size 7");
+}
+
 TEST_F(LuaStackTest, StringsAreBinarySafe)
 {
     ASSERT_EQ(run("size, bytes = nil, nil"), "");
