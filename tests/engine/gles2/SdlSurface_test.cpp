@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,8 @@ public:
             std::string name = ":" + std::to_string(display);
             pid_t pid = fork();
             if (pid == 0) {
+                // The server goes with the test process even when the test dies first.
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
                 execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
                       static_cast<char*>(nullptr));
                 _exit(127);
