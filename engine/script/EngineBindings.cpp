@@ -13,6 +13,9 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/Integer.h"
+#include "engine/base/StringObject.h"
 #include "engine/director/Director.h"
 #include "engine/draw/DrawNode.h"
 #include "engine/label/LabelBMFont.h"
@@ -57,6 +60,9 @@ void nameEngineTypes()
     using R = LuaObjectRegistry;
     R::nameType<Ref>("Ref");
     R::nameType<Array>("Array");
+    R::nameType<Dictionary>("Dictionary");
+    R::nameType<StringObject>("StringObject");
+    R::nameType<Integer>("Integer");
     R::nameType<Event>("Event");
     R::nameType<Touch>("Touch");
     R::nameType<Node>("Node");

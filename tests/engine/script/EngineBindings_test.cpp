@@ -246,6 +246,21 @@ TEST_F(EngineBindings, TheBlendInterfaceOfALayerDiesWithIt)
     EXPECT_EQ(run("blend:getBlendFunc()"), "invalid 'self' in function 'getBlendFunc'");
 }
 
+TEST_F(EngineBindings, DictionariesHoldBoxedValuesThatComeBackAsThemselves)
+{
+    ASSERT_EQ(run("d = Dictionary:create()\n"
+                  "d:setObject(StringObject:create('12.5'), 'score')\n"
+                  "d:setObject(Integer:create(3), 'lives')"),
+              "");
+    EXPECT_EQ(eval("d:objectForKey('score'):floatValue()"), "12.5");
+    EXPECT_EQ(eval("tolua.type(d:objectForKey('lives'))"), "Integer");
+    EXPECT_EQ(eval("d:objectForKey('lives'):getValue()"), "3");
+    EXPECT_EQ(eval("d:objectForKey('absent')"), "nil");
+    EXPECT_EQ(eval("d:allKeys():size()"), "2");
+    // String arguments are not handed back as extra results.
+    EXPECT_EQ(eval("select('#', d:objectForKey('score'))"), "1");
+}
+
 TEST_F(EngineBindings, DefaultArgumentsOfServicesApply)
 {
     EXPECT_EQ(eval("UserDefault:getInstance():getIntegerForKey('script.test.absent', 5)"), "5");
