@@ -94,8 +94,9 @@ TEST_F(ScriptRegistry, EngineClassesComeBeforeTheModulesThatDeriveFromThem)
     for (const char* name : {"Node", "Layer", "Sprite", "SpriteBatchNode", "LabelTTF", "LabelBMFont", "Ref"})
         EXPECT_EQ(eval(std::string("type(") + name + ")"), "table") << name;
     // A system class keeps the engine base's methods.
-    if (eval("type(DownloadRequest)") == "table")
+    if (eval("type(DownloadRequest)") == "table") {
         EXPECT_EQ(eval("DownloadRequest():getReferenceCount()"), "1");
+    }
 }
 
 TEST_F(ScriptRegistry, SystemHandlerArgumentsAreCheckedAsFunctions)
