@@ -492,3 +492,24 @@ TEST_F(VuRoriNodeTest, ScriptModuleDrivesTheNode)
 }
 
 } // namespace
+
+namespace {
+
+// The largest image id a file can name neither wraps the id count nor sizes a table:
+// the component still reports, and memory stays small.
+TEST_F(VuRoriNodeTest, LargestImageIdIsAComponentLikeAnyOther)
+{
+    REQUIRE_GL(*m_gl);
+    const int big = 0x7fffffff;
+    AnimBuilder b;
+    b.handle(200, 100, 60).image(big, "ball.png").label("a").place(big, 1, 1, 10, 10).show();
+    RecordingListener listener;
+    vuRoriNode* node = makeNode(writeAnim("big.vurori", b), 3, &listener);
+    ASSERT_NE(node, nullptr);
+    node->setComponentId("ball.png");
+    node->playSection("a");
+    ASSERT_EQ(listener.events.size(), 1u);
+    EXPECT_EQ(listener.events[0].rfind("component 3 2147483647 10,90", 0), 0u) << listener.events[0];
+}
+
+} // namespace
