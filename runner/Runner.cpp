@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -57,6 +58,10 @@ bool Runner::start()
         }
         m_sdlStarted = true;
     }
+
+    // Scripts read it through os.getenv; set before the library starts them.
+    if (!m_options.updateUrl.empty())
+        setenv("COURTSIDE_UPDATE_URL", m_options.updateUrl.c_str(), 1);
 
     auto root = absolute(m_options.gameDir);
     if (!m_library.setResourceRoot(root.c_str())) {

@@ -121,6 +121,9 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
         } else if (name == "--test") {
             if (!value(o.testDir))
                 return result;
+        } else if (name == "--update-url") {
+            if (!value(o.updateUrl))
+                return result;
         } else {
             result.error = "unknown option '" + arg + "'";
             return result;
@@ -157,6 +160,8 @@ std::string runnerUsage(const std::string& programName)
           "  --writable DIR     writable folder (downloads, user defaults)\n"
           "  --input FILE       timed touches and lifecycle events (see README)\n"
           "  --library PATH     load this libcourtside.so instead of the built one\n"
+          "  --update-url URL   archive URL for the game's update screen\n"
+          "                     (set as COURTSIDE_UPDATE_URL)\n"
           "  --test DIR         run the script tests in DIR headless (no GAME_DIR);\n"
           "                     exit status 0 when all pass\n"
           "  -h, --help         show this text\n"

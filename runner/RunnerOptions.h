@@ -20,6 +20,8 @@ struct RunnerOptions {
     std::string gameDir;
     // --test DIR: run the script tests of DIR instead of a game.
     std::string testDir;
+    // Handed to the game as COURTSIDE_UPDATE_URL (the gallery's update screen reads it).
+    std::string updateUrl;
 };
 
 struct OptionsResult {

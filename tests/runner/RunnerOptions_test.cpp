@@ -29,7 +29,7 @@ TEST(RunnerOptions, EveryOptionInBothSpellings)
         std::vector<std::string> args { "--headless" };
         for (auto part : { opt("--size", "640x960"), opt("--frames", "12"),
                  opt("--screenshot", "out/shot.png"), opt("--writable", "/tmp/w"), opt("--input", "in.txt"),
-                 opt("--library", "/x/libcourtside.so") })
+                 opt("--library", "/x/libcourtside.so"), opt("--update-url", "http://127.0.0.1:8080/u.zip") })
             args.insert(args.end(), part.begin(), part.end());
         args.push_back("game");
         SCOPED_TRACE(inlineForm ? "--name=value" : "--name value");
@@ -44,6 +44,7 @@ TEST(RunnerOptions, EveryOptionInBothSpellings)
         EXPECT_EQ(r.options.writableDir, "/tmp/w");
         EXPECT_EQ(r.options.inputPath, "in.txt");
         EXPECT_EQ(r.options.libraryPath, "/x/libcourtside.so");
+        EXPECT_EQ(r.options.updateUrl, "http://127.0.0.1:8080/u.zip");
         EXPECT_EQ(r.options.gameDir, "game");
     }
 }
