@@ -103,6 +103,14 @@ void invalidateStateCache()
     s.drawCalls = draws;
 }
 
+namespace {
+unsigned s_contextGeneration = 0;
+}
+
+unsigned contextGeneration() { return s_contextGeneration; }
+
+void beginNewContext() { ++s_contextGeneration; }
+
 bool hasCurrentContext()
 {
     // Without a current context the dispatch layer answers every call with zero.

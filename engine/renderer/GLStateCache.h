@@ -32,6 +32,12 @@ void enableVertexAttribs(unsigned flags);
 // Forget everything cached and put GL into the defaults the cache assumes.
 void invalidateStateCache();
 
+// Counts the GL contexts the process has drawn with. Objects that keep GL names (buffers)
+// compare it with the value they saw when they made them: after a context loss those
+// names mean nothing, and must be made again rather than bound or deleted.
+unsigned contextGeneration();
+void beginNewContext();
+
 // Whether a GL context is current on this thread (GL calls are no-ops otherwise).
 bool hasCurrentContext();
 

@@ -42,7 +42,7 @@ TextureAtlas::~TextureAtlas()
     if (m_texture)
         m_texture->release();
     GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
-    if (m_vertexBuffer || m_indexBuffer)
+    if ((m_vertexBuffer || m_indexBuffer) && m_bufferContext == gl::contextGeneration())
         glDeleteBuffers(2, buffers);
 }
 
@@ -128,6 +128,11 @@ void TextureAtlas::setTotalQuads(unsigned count)
 
 void TextureAtlas::uploadIfDirty()
 {
+    if (m_vertexBuffer && m_bufferContext != gl::contextGeneration()) {
+        // Made in a context that was lost: make them again and upload everything.
+        m_vertexBuffer = m_indexBuffer = 0;
+        m_dirty = true;
+    }
     if (!m_vertexBuffer) {
         GLuint buffers[2];
         glGenBuffers(2, buffers);
@@ -135,6 +140,7 @@ void TextureAtlas::uploadIfDirty()
         m_indexBuffer = buffers[1];
         m_indexedQuads = 0;
         m_uploadedCapacity = 0;
+        m_bufferContext = gl::contextGeneration();
     }
     unsigned indexed = std::min(m_capacity, kMaxQuadsPerDraw);
     if (m_indexedQuads != indexed) {

@@ -57,6 +57,7 @@ private:
     unsigned m_indexedQuads = 0; // quads the index buffer covers
     unsigned m_uploadedCapacity = 0;
     bool m_dirty = true;
+    unsigned m_bufferContext = 0; // the GL context generation the buffers belong to
 };
 
 } // namespace engine

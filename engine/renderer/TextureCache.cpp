@@ -1,5 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
+#include "engine/renderer/GLStateCache.h"
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
@@ -134,6 +136,8 @@ void TextureCache::removeAllTextures()
 
 void TextureCache::reloadAllTextures()
 {
+    // Only ever called because the context was lost: every GL name of the old one is gone.
+    gl::beginNewContext();
     for (Texture2D* texture : liveTextures())
         texture->reload();
 }

@@ -1,6 +1,16 @@
 #include "engine/gles2/SdlSurface.h"
 
+#include "support/HeadlessGL.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLSurface.h"
+#include "engine/renderer/GLView.h"
+#include "engine/renderer/RendererHooks.h"
+#include "engine/renderer/ShaderCache.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteBatchNode.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -94,6 +104,68 @@ TEST(SdlSurface, WindowHasAnEs2ContextAndItsDrawableSize)
         EXPECT_EQ(pixel[0], 0);
         surface->swapBuffers();
     }
+    if (previous)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+// A real context loss: the window and its context go, a new pair comes, and the engine
+// reloads. A batch made before must draw again from buffers of the new context.
+TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
+{
+    Xvfb server;
+    if (!server.ok())
+        GTEST_SKIP() << "Xvfb is not available";
+    const char* previous = std::getenv("DISPLAY");
+    std::string saved = previous ? previous : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 8, 8, {255, 0, 0, 255}));
+    engine::GLView::destroyInstance();
+    engine::GLView* view = engine::GLView::getInstance();
+    auto drawAndRead = [&](engine::Node* node) {
+        view->beginFrame();
+        node->visit();
+        unsigned char pixel[4] = {};
+        glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return std::vector<int>{pixel[0], pixel[1], pixel[2]};
+    };
+    engine::SpriteBatchNode* batch = nullptr;
+    {
+        std::unique_ptr<engine::GLSurface> first(engine::GLSurface::create(false, 64, 64, "first"));
+        ASSERT_NE(first, nullptr);
+        view->setSurface(first.get());
+        view->setFrameSize(64, 64);
+        batch = engine::SpriteBatchNode::create(dir.file("red.png"), 4);
+        ASSERT_NE(batch, nullptr);
+        batch->retain();
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(batch->getTexture());
+        sprite->setPosition(engine::Point(32, 32));
+        sprite->setScale(4);
+        batch->addChild(sprite);
+        EXPECT_EQ(drawAndRead(batch), (std::vector<int>{255, 0, 0}));
+        view->setSurface(nullptr);
+    }
+    {
+        std::unique_ptr<engine::GLSurface> second(engine::GLSurface::create(false, 64, 64, "second"));
+        ASSERT_NE(second, nullptr);
+        view->setSurface(second.get());
+        view->setFrameSize(64, 64);
+        // What the native-initialisation entry does after a context loss.
+        engine::gl::invalidateStateCache();
+        engine::ShaderCache::getInstance().reloadDefaultShaders();
+        engine::TextureCache::getInstance().reloadAllTextures();
+        engine::setRendererGLDefaults();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        EXPECT_EQ(drawAndRead(batch), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        batch->release();
+        engine::PoolManager::instance().currentPool().clear();
+        view->setSurface(nullptr);
+    }
+    engine::GLView::destroyInstance();
     if (previous)
         setenv("DISPLAY", saved.c_str(), 1);
     else
