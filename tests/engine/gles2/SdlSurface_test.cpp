@@ -110,6 +110,15 @@ TEST(SdlSurface, WindowHasAnEs2ContextAndItsDrawableSize)
         unsetenv("DISPLAY");
 }
 
+// What the native-initialisation entry does after a context loss.
+void reloadForNewContext()
+{
+    engine::gl::invalidateStateCache();
+    engine::ShaderCache::getInstance().reloadDefaultShaders();
+    engine::TextureCache::getInstance().reloadAllTextures();
+    engine::setRendererGLDefaults();
+}
+
 // A real context loss: the window and its context go, a new pair comes, and the engine
 // reloads. A batch made before must draw again from buffers of the new context.
 TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
@@ -137,6 +146,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
         ASSERT_NE(first, nullptr);
         view->setSurface(first.get());
         view->setFrameSize(64, 64);
+        reloadForNewContext(); // earlier tests drew in the headless context
         batch = engine::SpriteBatchNode::create(dir.file("red.png"), 4);
         ASSERT_NE(batch, nullptr);
         batch->retain();
@@ -152,11 +162,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
         ASSERT_NE(second, nullptr);
         view->setSurface(second.get());
         view->setFrameSize(64, 64);
-        // What the native-initialisation entry does after a context loss.
-        engine::gl::invalidateStateCache();
-        engine::ShaderCache::getInstance().reloadDefaultShaders();
-        engine::TextureCache::getInstance().reloadAllTextures();
-        engine::setRendererGLDefaults();
+        reloadForNewContext();
         while (glGetError() != GL_NO_ERROR) {
         }
         EXPECT_EQ(drawAndRead(batch), (std::vector<int>{255, 0, 0}));
@@ -165,7 +171,12 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
         engine::PoolManager::instance().currentPool().clear();
         view->setSurface(nullptr);
     }
-    engine::GLView::destroyInstance();
+    // Back to the shared headless context the other tests use: shaders and textures
+    // were remade in the window's context, which is gone now, so reload once more.
+    {
+        testsupport::HeadlessGL headless(16, 16);
+        reloadForNewContext();
+    }
     if (previous)
         setenv("DISPLAY", saved.c_str(), 1);
     else
