@@ -29,7 +29,8 @@ int runScriptTests(const RunnerOptions& options, DesktopLibrary& library, const 
 {
     // The library is loaded already; this only finds the driver's entry in it.
     void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto run = handle ? reinterpret_cast<RunScriptTests>(dlsym(handle, "courtside_run_script_tests")) : nullptr;
+    auto run
+        = handle ? reinterpret_cast<RunScriptTests>(dlsym(handle, "courtside_run_script_tests")) : nullptr;
     if (!run) {
         std::fprintf(stderr, "courtside: %s has no script test driver\n", libraryPath.c_str());
         return 1;
@@ -50,8 +51,8 @@ int runScriptTests(const RunnerOptions& options, DesktopLibrary& library, const 
         writable = temporary;
     }
     int failed = 1;
-    if (library.createSurface(1, options.width, options.height, "courtside tests") &&
-        library.setResourceRoot(options.testDir.c_str()) && library.setWritablePath(writable.c_str())) {
+    if (library.createSurface(1, options.width, options.height, "courtside tests")
+        && library.setResourceRoot(options.testDir.c_str()) && library.setWritablePath(writable.c_str())) {
         library.setFixedStep(1.0 / 60.0);
         failed = run(options.testDir.c_str(), nullptr);
     }

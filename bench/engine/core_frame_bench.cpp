@@ -44,8 +44,8 @@ void BM_CoreFrame10kNodes(benchmark::State& state)
         scene->addChild(node, i % 5);
         node->release();
         node->schedule(schedule_selector(Ticker::tick));
-        node->runAction(RepeatForever::create(
-            Sequence::create(MoveBy::create(1.f, Point(20, 5)), MoveBy::create(1.f, Point(-20, -5)), nullptr)));
+        node->runAction(RepeatForever::create(Sequence::create(
+            MoveBy::create(1.f, Point(20, 5)), MoveBy::create(1.f, Point(-20, -5)), nullptr)));
     }
     PoolManager::instance().currentPool().clear();
     Scheduler* scheduler = director->getScheduler();
@@ -56,12 +56,16 @@ void BM_CoreFrame10kNodes(benchmark::State& state)
         scene->visit();
         MatrixStack::modelView().pop();
     }
-    state.counters["ns_per_node"] = benchmark::Counter(
-        static_cast<double>(count) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_node"]
+        = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     director->reset();
 }
-BENCHMARK(BM_CoreFrame10kNodes)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreFrame10kNodes)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Removing 10,000 scheduled, moving nodes with cleanup (a scene teardown).
 void BM_CoreTeardown10kNodes(benchmark::State& state)
@@ -117,7 +121,11 @@ void BM_CoreTouchThrough1000Handlers(benchmark::State& state)
     benchmark::DoNotOptimize(handlers.front().asked);
     director->reset();
 }
-BENCHMARK(BM_CoreTouchThrough1000Handlers)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreTouchThrough1000Handlers)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 double residentKiB()
 {

@@ -39,11 +39,12 @@ struct SheetFiles {
         if (!engine::writePng(png, pixels.data(), kSheet, kSheet))
             return;
         std::ofstream out(plist);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>";
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+               "version=\"1.0\"><dict><key>frames</key><dict>";
         for (int y = 0; y < kSheet / kCell; ++y)
             for (int x = 0; x < kSheet / kCell; ++x)
-                out << "<key>cell_" << x << "_" << y << ".png</key><dict><key>frame</key><string>{{" << x * kCell
-                    << "," << y * kCell << "},{" << kCell << "," << kCell
+                out << "<key>cell_" << x << "_" << y << ".png</key><dict><key>frame</key><string>{{"
+                    << x * kCell << "," << y * kCell << "},{" << kCell << "," << kCell
                     << "}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
                        "<key>sourceSize</key><string>{"
                     << kCell << "," << kCell << "}</string></dict>";

@@ -43,8 +43,8 @@ struct Scene {
         engine::GLView* view = engine::GLView::getInstance();
         view->setSurface(surface.get());
         view->setFrameSize(kWidth, kHeight);
-        imagePath = (std::filesystem::temp_directory_path() /
-                     ("courtside-bench-sprite-" + std::to_string(spriteSize) + ".png"))
+        imagePath = (std::filesystem::temp_directory_path()
+            / ("courtside-bench-sprite-" + std::to_string(spriteSize) + ".png"))
                         .string();
         std::vector<unsigned char> pixels(static_cast<std::size_t>(spriteSize) * spriteSize * 4, 200);
         if (!engine::writePng(imagePath, pixels.data(), spriteSize, spriteSize))
@@ -75,8 +75,8 @@ struct Scene {
         float t = static_cast<float>(n) * 0.016f;
         for (int i = 0; i < kSprites; ++i) {
             float fi = static_cast<float>(i);
-            sprites[static_cast<std::size_t>(i)]->setPosition(
-                engine::Point(360.f + 300.f * std::sin(t + fi * 0.37f), 640.f + 600.f * std::cos(t * 1.3f + fi * 0.11f)));
+            sprites[static_cast<std::size_t>(i)]->setPosition(engine::Point(
+                360.f + 300.f * std::sin(t + fi * 0.37f), 640.f + 600.f * std::cos(t * 1.3f + fi * 0.11f)));
         }
     }
 
@@ -108,7 +108,6 @@ void BM_Batch10kMovingSprites_EngineUpdate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_Batch10kMovingSprites_EngineUpdate)->Unit(benchmark::kMillisecond);
-
 
 // The same update with the positions set from a script through the bindings
 // (sprite:setPosition(x, y) for each of the 10,000 sprites), like a game written in Lua.

@@ -53,7 +53,7 @@ double seconds(const timeval& t)
 
 double processCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -103,9 +103,9 @@ private:
     }
 
     bool m_backToBack;
-    std::atomic<long long> m_bytes{0};
-    std::atomic<long long> m_slices{0};
-    std::atomic<bool> m_done{false};
+    std::atomic<long long> m_bytes { 0 };
+    std::atomic<long long> m_slices { 0 };
+    std::atomic<bool> m_done { false };
     bool m_ok = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -120,7 +120,7 @@ bool runCurl(const std::string& url, double& wall, double& cpu)
     if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         return false;
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -195,4 +195,7 @@ void BM_UtilHttpClient100MBAgainstCurlNoPause(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_UtilHttpClient100MBAgainstCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_UtilHttpClient100MBAgainstCurlNoPause)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_UtilHttpClient100MBAgainstCurlNoPause)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);

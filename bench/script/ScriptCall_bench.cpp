@@ -133,21 +133,50 @@ void runLoop(benchmark::State& state, const char* body)
     int ref = fixture.loop(body);
     for (auto _ : state)
         fixture.run(ref);
-    state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kCalls,
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCalls,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void EmptyLoop(benchmark::State& state) { runLoop(state, "local x = i"); }
-void BoundGetter(benchmark::State& state) { runLoop(state, "local x = node:getPositionX()"); }
-void PlainMethodGetter(benchmark::State& state) { runLoop(state, "local x = plain:getPositionX()"); }
-void PlainFunctionGetter(benchmark::State& state) { runLoop(state, "local x = getX(plain)"); }
-void BoundLookupPlainGetter(benchmark::State& state) { runLoop(state, "local x = node:plainGetX()"); }
-void ToluaCheckedFunctionGetter(benchmark::State& state) { runLoop(state, "local x = checkedGetX(node)"); }
-void CachedCheckedFunctionGetter(benchmark::State& state) { runLoop(state, "local x = cachedCheckedGetX(node)"); }
-void BoundSetter(benchmark::State& state) { runLoop(state, "node:setPosition(i, 2)"); }
-void PlainMethodSetter(benchmark::State& state) { runLoop(state, "plain:setPosition(i, 2)"); }
-void PlainFunctionSetter(benchmark::State& state) { runLoop(state, "setPosition(plain, i, 2)"); }
+void EmptyLoop(benchmark::State& state)
+{
+    runLoop(state, "local x = i");
+}
+void BoundGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = node:getPositionX()");
+}
+void PlainMethodGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = plain:getPositionX()");
+}
+void PlainFunctionGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = getX(plain)");
+}
+void BoundLookupPlainGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = node:plainGetX()");
+}
+void ToluaCheckedFunctionGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = checkedGetX(node)");
+}
+void CachedCheckedFunctionGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = cachedCheckedGetX(node)");
+}
+void BoundSetter(benchmark::State& state)
+{
+    runLoop(state, "node:setPosition(i, 2)");
+}
+void PlainMethodSetter(benchmark::State& state)
+{
+    runLoop(state, "plain:setPosition(i, 2)");
+}
+void PlainFunctionSetter(benchmark::State& state)
+{
+    runLoop(state, "setPosition(plain, i, 2)");
+}
 
 BENCHMARK(EmptyLoop);
 BENCHMARK(BoundGetter);

@@ -11,8 +11,8 @@ constexpr int kAppends = 1 << 20;
 void perAppend(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kAppends);
-    state.counters["ns_per_append"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kAppends, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_append"] = benchmark::Counter(static_cast<double>(state.iterations()) * kAppends,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_util_string8_appendByte(benchmark::State& state)

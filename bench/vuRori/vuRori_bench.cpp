@@ -67,7 +67,7 @@ std::string writeBigAnimation(size_t targetBytes)
     place.hasColorTransform = 1;
     place.colorForm.hasMult = 1;
     place.colorForm.multR = place.colorForm.multG = place.colorForm.multB = place.colorForm.multA = 256;
-    place.matrix = {1, 1, 0, 0, 0, 0};
+    place.matrix = { 1, 1, 0, 0, 0, 0 };
     vurori_show show;
     for (int section = 0; std::ftell(file) < static_cast<long>(targetBytes); ++section) {
         vurori_lable label;
@@ -138,7 +138,8 @@ void writeSheet(const fs::path& dir)
            "<key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
            "<string>{16,16}</string></dict><key>ball.png</key><dict><key>frame</key><string>{{16,0},{16,16}}"
            "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
-           "<string>{16,16}</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+           "<string>{16,16}</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</"
+           "integer>"
            "<key>textureFileName</key><string>bench.png</string></dict></dict></plist>";
 }
 
@@ -163,7 +164,7 @@ void BM_ThousandNodesOneFrame(benchmark::State& state)
         label.writeData(file);
         vurori_place place;
         place.hasMatrix = 1;
-        place.matrix = {1, 1, 0, 0, 0, 0};
+        place.matrix = { 1, 1, 0, 0, 0, 0 };
         vurori_show show;
         for (int frame = 0; frame < 30; ++frame) {
             for (int depth = 1; depth <= 10; ++depth) {

@@ -31,7 +31,7 @@ public:
     void update(float t) override;
 
 protected:
-    virtual void execute() {}
+    virtual void execute() { }
     bool m_done = false;
 };
 

@@ -33,7 +33,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         return;
     Entry* entry = findEntry(target);
     if (!entry) {
-        entry = new Entry{target, {}, paused};
+        entry = new Entry { target, {}, paused };
         target->retain();
         RefWatcher::watch(target);
         m_entries.push_back(entry);
@@ -154,11 +154,14 @@ unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const
     Entry* entry = findEntry(target);
     if (!entry)
         return 0;
-    return static_cast<unsigned>(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                               [](Action* a) { return a != nullptr; }));
+    return static_cast<unsigned>(
+        std::count_if(entry->actions.begin(), entry->actions.end(), [](Action* a) { return a != nullptr; }));
 }
 
-unsigned ActionManager::getTargetCount() const { return static_cast<unsigned>(m_index.size()); }
+unsigned ActionManager::getTargetCount() const
+{
+    return static_cast<unsigned>(m_index.size());
+}
 
 void ActionManager::pauseTarget(Node* target)
 {

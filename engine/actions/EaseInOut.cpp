@@ -55,6 +55,9 @@ float EaseInOut::ease(float t, float rate)
     return 1.f - 0.5f * std::pow(2.f - t, rate);
 }
 
-void EaseInOut::update(float t) { m_inner->update(ease(t, m_rate)); }
+void EaseInOut::update(float t)
+{
+    m_inner->update(ease(t, m_rate));
+}
 
 } // namespace engine

@@ -15,8 +15,7 @@ public:
     ~Sequence() override;
 
     // Null entries are skipped; a trailing nullptr is accepted (and may end the list).
-    template <class... Rest>
-    static Sequence* create(FiniteTimeAction* first, Rest... rest)
+    template <class... Rest> static Sequence* create(FiniteTimeAction* first, Rest... rest)
     {
         std::vector<FiniteTimeAction*> actions;
         collect(actions, first);
@@ -39,7 +38,7 @@ private:
         if (action)
             actions.push_back(action);
     }
-    static void collect(std::vector<FiniteTimeAction*>&, std::nullptr_t) {}
+    static void collect(std::vector<FiniteTimeAction*>&, std::nullptr_t) { }
 
     std::vector<FiniteTimeAction*> m_actions;
     std::vector<float> m_starts;

@@ -12,8 +12,7 @@ class Spawn : public ActionInterval {
 public:
     ~Spawn() override;
 
-    template <class... Rest>
-    static Spawn* create(FiniteTimeAction* first, Rest... rest)
+    template <class... Rest> static Spawn* create(FiniteTimeAction* first, Rest... rest)
     {
         std::vector<FiniteTimeAction*> actions;
         collect(actions, first);
@@ -33,7 +32,7 @@ private:
         if (action)
             actions.push_back(action);
     }
-    static void collect(std::vector<FiniteTimeAction*>&, std::nullptr_t) {}
+    static void collect(std::vector<FiniteTimeAction*>&, std::nullptr_t) { }
 
     std::vector<FiniteTimeAction*> m_actions;
     std::vector<bool> m_finished;

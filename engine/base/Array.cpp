@@ -4,7 +4,10 @@
 
 namespace engine {
 
-Array::~Array() { removeAllObjects(); }
+Array::~Array()
+{
+    removeAllObjects();
+}
 
 Array* Array::create()
 {
@@ -39,7 +42,10 @@ Ref* Array::objectAtIndex(unsigned index) const
     return index < m_objects.size() ? m_objects[index] : nullptr;
 }
 
-bool Array::containsObject(const Ref* object) const { return indexOfObject(object) != kNotFound; }
+bool Array::containsObject(const Ref* object) const
+{
+    return indexOfObject(object) != kNotFound;
+}
 
 unsigned Array::indexOfObject(const Ref* object) const
 {
@@ -130,6 +136,9 @@ void Array::exchangeObjectAtIndex(unsigned first, unsigned second)
         std::swap(m_objects[first], m_objects[second]);
 }
 
-void Array::reverseObjects() { std::reverse(m_objects.begin(), m_objects.end()); }
+void Array::reverseObjects()
+{
+    std::reverse(m_objects.begin(), m_objects.end());
+}
 
 } // namespace engine

@@ -6,11 +6,20 @@
 
 namespace engine {
 
-AutoreleasePool::AutoreleasePool() { m_objects.reserve(256); }
+AutoreleasePool::AutoreleasePool()
+{
+    m_objects.reserve(256);
+}
 
-AutoreleasePool::~AutoreleasePool() { clear(); }
+AutoreleasePool::~AutoreleasePool()
+{
+    clear();
+}
 
-void AutoreleasePool::addObject(Ref* object) { m_objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object)
+{
+    m_objects.push_back(object);
+}
 
 void AutoreleasePool::clear()
 {
@@ -39,11 +48,20 @@ PoolManager& PoolManager::instance()
     return *manager;
 }
 
-PoolManager::PoolManager() { m_stack.push_back(new AutoreleasePool()); }
+PoolManager::PoolManager()
+{
+    m_stack.push_back(new AutoreleasePool());
+}
 
-AutoreleasePool& PoolManager::currentPool() { return *m_stack.back(); }
+AutoreleasePool& PoolManager::currentPool()
+{
+    return *m_stack.back();
+}
 
-void PoolManager::push(AutoreleasePool* pool) { m_stack.push_back(pool); }
+void PoolManager::push(AutoreleasePool* pool)
+{
+    m_stack.push_back(pool);
+}
 
 void PoolManager::pop()
 {

@@ -2,7 +2,10 @@
 
 namespace engine {
 
-Dictionary::~Dictionary() { removeAllObjects(); }
+Dictionary::~Dictionary()
+{
+    removeAllObjects();
+}
 
 Dictionary* Dictionary::create()
 {

@@ -7,7 +7,10 @@ namespace engine {
 // An int that can live in arrays and dictionaries.
 class Integer : public Ref {
 public:
-    explicit Integer(int value = 0) : m_value(value) {}
+    explicit Integer(int value = 0)
+        : m_value(value)
+    {
+    }
 
     static Integer* create(int value)
     {

@@ -8,13 +8,19 @@
 namespace engine {
 
 namespace {
-std::atomic<std::uint64_t> s_nextObjectId{1};
+std::atomic<std::uint64_t> s_nextObjectId { 1 };
 RefDestroyHook s_destroyHook = nullptr;
 }
 
-void setRefDestroyHook(RefDestroyHook hook) { s_destroyHook = hook; }
+void setRefDestroyHook(RefDestroyHook hook)
+{
+    s_destroyHook = hook;
+}
 
-Ref::Ref() : m_objectId(s_nextObjectId.fetch_add(1, std::memory_order_relaxed)) {}
+Ref::Ref()
+    : m_objectId(s_nextObjectId.fetch_add(1, std::memory_order_relaxed))
+{
+}
 
 Ref::~Ref()
 {

@@ -75,8 +75,7 @@ using RefDestroyHook = void (*)(Ref*);
 void setRefDestroyHook(RefDestroyHook hook);
 
 // Helper for the two-phase create/init convention.
-template <class T, class... Args>
-T* createAndInit(bool (T::*init)(Args...), Args... args)
+template <class T, class... Args> T* createAndInit(bool (T::*init)(Args...), Args... args)
 {
     T* object = new T();
     if ((object->*init)(args...)) {

@@ -10,8 +10,14 @@ ScriptTypeQuery& query()
 }
 }
 
-void setScriptTypeQuery(ScriptTypeQuery q) { query() = std::move(q); }
+void setScriptTypeQuery(ScriptTypeQuery q)
+{
+    query() = std::move(q);
+}
 
-ScriptType currentScriptType() { return query() ? query()() : ScriptType::None; }
+ScriptType currentScriptType()
+{
+    return query() ? query()() : ScriptType::None;
+}
 
 } // namespace engine

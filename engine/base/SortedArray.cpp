@@ -5,12 +5,21 @@
 namespace engine {
 
 namespace {
-Ref* asRef(const SortableObject* object) { return dynamic_cast<Ref*>(const_cast<SortableObject*>(object)); }
-
-bool byId(const SortableObject* a, unsigned id) { return a->getObjectID() < id; }
+Ref* asRef(const SortableObject* object)
+{
+    return dynamic_cast<Ref*>(const_cast<SortableObject*>(object));
 }
 
-SortedArray::~SortedArray() { removeAllObjects(); }
+bool byId(const SortableObject* a, unsigned id)
+{
+    return a->getObjectID() < id;
+}
+}
+
+SortedArray::~SortedArray()
+{
+    removeAllObjects();
+}
 
 SortedArray* SortedArray::create()
 {
@@ -27,7 +36,7 @@ void SortedArray::insertSortedObject(SortableObject* object)
     ref->retain();
     unsigned id = object->getObjectID();
     auto it = std::upper_bound(m_objects.begin(), m_objects.end(), id,
-                               [](unsigned key, const SortableObject* other) { return key < other->getObjectID(); });
+        [](unsigned key, const SortableObject* other) { return key < other->getObjectID(); });
     m_objects.insert(it, object);
 }
 

@@ -10,7 +10,10 @@ namespace engine {
 // A string that can live in arrays and dictionaries (property-list strings arrive so).
 class StringObject : public Ref {
 public:
-    explicit StringObject(std::string value = {}) : m_value(std::move(value)) {}
+    explicit StringObject(std::string value = {})
+        : m_value(std::move(value))
+    {
+    }
 
     static StringObject* create(const std::string& value)
     {

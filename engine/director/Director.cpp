@@ -31,9 +31,15 @@ Director* Director::getInstance()
     return s_director;
 }
 
-Director::Director() { createServices(); }
+Director::Director()
+{
+    createServices();
+}
 
-Director::~Director() { destroyServices(); }
+Director::~Director()
+{
+    destroyServices();
+}
 
 void Director::createServices()
 {
@@ -67,7 +73,10 @@ void Director::destroyServices()
     }
 }
 
-void Director::setOpenGLView(GLView* view) { m_glView = view; }
+void Director::setOpenGLView(GLView* view)
+{
+    m_glView = view;
+}
 
 // --- frame loop ----------------------------------------------------------------------
 
@@ -115,7 +124,10 @@ void Director::drawScene()
     m_glView->endFrame();
 }
 
-void Director::stopAnimation() { m_animating = false; }
+void Director::stopAnimation()
+{
+    m_animating = false;
+}
 
 void Director::startAnimation()
 {
@@ -263,11 +275,20 @@ Size Director::getWinSize() const
     return m_glView->getFrameSize();
 }
 
-Size Director::getWinSizeInPixels() const { return getWinSize() * m_contentScaleFactor; }
+Size Director::getWinSizeInPixels() const
+{
+    return getWinSize() * m_contentScaleFactor;
+}
 
-Size Director::getVisibleSize() const { return m_glView ? m_glView->getVisibleSize() : getWinSize(); }
+Size Director::getVisibleSize() const
+{
+    return m_glView ? m_glView->getVisibleSize() : getWinSize();
+}
 
-Point Director::getVisibleOrigin() const { return m_glView ? m_glView->getVisibleOrigin() : Point(); }
+Point Director::getVisibleOrigin() const
+{
+    return m_glView ? m_glView->getVisibleOrigin() : Point();
+}
 
 void Director::setContentScaleFactor(float factor)
 {
@@ -283,7 +304,10 @@ void Director::setBorderImage(const std::string& fileName)
         m_glView->setBorderImage(fileName);
 }
 
-void Director::setGLDefaultValuesHook(std::function<void()> hook) { glDefaultsHook() = std::move(hook); }
+void Director::setGLDefaultValuesHook(std::function<void()> hook)
+{
+    glDefaultsHook() = std::move(hook);
+}
 
 void Director::setGLDefaultValues()
 {
@@ -291,7 +315,10 @@ void Director::setGLDefaultValues()
         glDefaultsHook()();
 }
 
-void Director::addPurgeCachedDataHook(std::function<void()> hook) { purgeHooks().push_back(std::move(hook)); }
+void Director::addPurgeCachedDataHook(std::function<void()> hook)
+{
+    purgeHooks().push_back(std::move(hook));
+}
 
 void Director::purgeCachedData()
 {

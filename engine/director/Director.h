@@ -111,8 +111,8 @@ private:
     ActionManager* m_actionManager = nullptr;
     TouchDispatcher* m_touchDispatcher = nullptr;
 
-    Scene* m_runningScene = nullptr;  // retained (also in the stack)
-    Scene* m_nextScene = nullptr;     // retained
+    Scene* m_runningScene = nullptr; // retained (also in the stack)
+    Scene* m_nextScene = nullptr; // retained
     std::vector<Scene*> m_sceneStack; // retained
     bool m_sendCleanupToScene = false;
 
@@ -127,7 +127,7 @@ private:
     bool m_tearDownPending = false;
     unsigned m_totalFrames = 0;
 
-    Size m_headlessWinSize{640.f, 960.f};
+    Size m_headlessWinSize { 640.f, 960.f };
     float m_contentScaleFactor = 1.f;
     bool m_displayStats = false;
 };

@@ -24,14 +24,14 @@ DrawNode* DrawNode::create()
 
 bool DrawNode::init()
 {
-    m_blendFunc = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    m_blendFunc = BlendFunc { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA };
     return Node::init();
 }
 
 void DrawNode::addTriangle(const Point& a, const Point& b, const Point& c, const Color4F& color)
 {
-    for (const Point& p : {a, b, c})
-        m_vertices.push_back(Vertex{p.x, p.y, color.r, color.g, color.b, color.a});
+    for (const Point& p : { a, b, c })
+        m_vertices.push_back(Vertex { p.x, p.y, color.r, color.g, color.b, color.a });
 }
 
 void DrawNode::addQuad(const Point& a, const Point& b, const Point& c, const Point& d, const Color4F& color)
@@ -40,8 +40,8 @@ void DrawNode::addQuad(const Point& a, const Point& b, const Point& c, const Poi
     addTriangle(a, c, d, color);
 }
 
-void DrawNode::drawPolygon(const Point* vertices, unsigned count, const Color4F& fill, float borderWidth,
-                           const Color4F& border)
+void DrawNode::drawPolygon(
+    const Point* vertices, unsigned count, const Color4F& fill, float borderWidth, const Color4F& border)
 {
     if (!vertices || count == 0)
         return;
@@ -92,7 +92,7 @@ void DrawNode::drawDot(const Point& position, float radius, const Color4F& color
         float t0 = static_cast<float>(i) * 6.2831853f / segments;
         float t1 = static_cast<float>(i + 1) * 6.2831853f / segments;
         addTriangle(position, position + Point(std::cos(t0), std::sin(t0)) * radius,
-                    position + Point(std::cos(t1), std::sin(t1)) * radius, color);
+            position + Point(std::cos(t1), std::sin(t1)) * radius, color);
     }
 }
 

@@ -16,8 +16,8 @@ public:
     // A filled polygon with an outline borderWidth points thick, centred on the edges.
     // A fully transparent fill draws only the outline; a zero width or transparent border
     // draws only the fill. The polygon may be concave only when the fill is transparent.
-    void drawPolygon(const Point* vertices, unsigned count, const Color4F& fill, float borderWidth,
-                     const Color4F& border);
+    void drawPolygon(
+        const Point* vertices, unsigned count, const Color4F& fill, float borderWidth, const Color4F& border);
     // A segment of the given radius (half its thickness) with square ends.
     void drawSegment(const Point& from, const Point& to, float radius, const Color4F& color);
     void drawDot(const Point& position, float radius, const Color4F& color);
@@ -40,7 +40,7 @@ private:
     void addQuad(const Point& a, const Point& b, const Point& c, const Point& d, const Color4F& color);
 
     std::vector<Vertex> m_vertices; // triangles
-    BlendFunc m_blendFunc{0x0302, 0x0303}; // straight alpha: colours are not premultiplied
+    BlendFunc m_blendFunc { 0x0302, 0x0303 }; // straight alpha: colours are not premultiplied
 };
 
 } // namespace engine

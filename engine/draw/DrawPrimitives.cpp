@@ -12,7 +12,7 @@ namespace engine::draw {
 
 namespace {
 
-Color4F s_color{1.f, 1.f, 1.f, 1.f};
+Color4F s_color { 1.f, 1.f, 1.f, 1.f };
 float s_lineWidth = 1.f;
 
 void drawArrays(GLenum mode, const float* xy, int count, const Color4F& color)
@@ -48,12 +48,12 @@ std::vector<float> flatten(const Point* vertices, unsigned count)
 
 void setDrawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
-    s_color = Color4F{r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+    s_color = Color4F { r / 255.f, g / 255.f, b / 255.f, a / 255.f };
 }
 
 void setDrawColor4F(float r, float g, float b, float a)
 {
-    s_color = Color4F{r, g, b, a};
+    s_color = Color4F { r, g, b, a };
 }
 
 Color4F getDrawColor()
@@ -69,25 +69,27 @@ void setLineWidth(float width)
 void drawPoint(const Point& point)
 {
     // A one-pixel square: point sprites need a size the position-only program lacks.
-    Point square[4] = {point, point + Point(1, 0), point + Point(1, 1), point + Point(0, 1)};
+    Point square[4] = { point, point + Point(1, 0), point + Point(1, 1), point + Point(0, 1) };
     drawSolidPoly(square, 4, s_color);
 }
 
 void drawLine(const Point& from, const Point& to)
 {
-    const float xy[] = {from.x, from.y, to.x, to.y};
+    const float xy[] = { from.x, from.y, to.x, to.y };
     drawArrays(GL_LINES, xy, 2, s_color);
 }
 
 void drawRect(const Point& origin, const Point& destination)
 {
-    Point corners[4] = {origin, Point(destination.x, origin.y), destination, Point(origin.x, destination.y)};
+    Point corners[4]
+        = { origin, Point(destination.x, origin.y), destination, Point(origin.x, destination.y) };
     drawPoly(corners, 4, true);
 }
 
 void drawSolidRect(const Point& origin, const Point& destination, const Color4F& color)
 {
-    Point corners[4] = {origin, Point(destination.x, origin.y), destination, Point(origin.x, destination.y)};
+    Point corners[4]
+        = { origin, Point(destination.x, origin.y), destination, Point(origin.x, destination.y) };
     drawSolidPoly(corners, 4, color);
 }
 
@@ -109,7 +111,7 @@ void drawSolidPoly(const Point* vertices, unsigned count, const Color4F& color)
 
 void resetPrimitiveState()
 {
-    s_color = Color4F{1.f, 1.f, 1.f, 1.f};
+    s_color = Color4F { 1.f, 1.f, 1.f, 1.f };
     s_lineWidth = 1.f;
 }
 

@@ -25,8 +25,8 @@ EglShared& shared()
         return s;
     s.tried = true;
 
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay
+        = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
         log("EGL: eglGetPlatformDisplayEXT is not available");
         return s;
@@ -45,18 +45,16 @@ EglShared& shared()
         log("EGL: OpenGL ES API not available (error 0x%x)", eglGetError());
         return s;
     }
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                    EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-                                    EGL_NONE};
+    const EGLint configAttribs[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE };
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
         log("EGL: no RGBA8 pbuffer configuration for OpenGL ES 2");
         return s;
     }
-    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    const EGLint contextAttribs[] = { EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE };
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
         log("EGL: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
@@ -79,7 +77,7 @@ EglSurface* EglSurface::create(int width, int height)
     EglShared& s = shared();
     if (s.context == EGL_NO_CONTEXT)
         return nullptr;
-    const EGLint attribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    const EGLint attribs[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
     EGLSurface surface = eglCreatePbufferSurface(s.display, s.config, attribs);
     if (surface == EGL_NO_SURFACE) {
         log("EGL: cannot create a %d x %d pbuffer (error 0x%x)", width, height, eglGetError());
@@ -94,7 +92,9 @@ EglSurface* EglSurface::create(int width, int height)
 }
 
 EglSurface::EglSurface(void* surface, int width, int height)
-    : m_surface(surface), m_width(width), m_height(height)
+    : m_surface(surface)
+    , m_width(width)
+    , m_height(height)
 {
 }
 

@@ -14,7 +14,7 @@ public:
     static SdlSurface* create(int width, int height, const char* title);
     ~SdlSurface() override;
 
-    int getWidth() const override;  // drawable pixels
+    int getWidth() const override; // drawable pixels
     int getHeight() const override;
     bool makeCurrent() override;
     void swapBuffers() override;
@@ -23,7 +23,11 @@ public:
     SDL_Window* getWindow() const { return m_window; }
 
 private:
-    SdlSurface(SDL_Window* window, void* context) : m_window(window), m_context(context) {}
+    SdlSurface(SDL_Window* window, void* context)
+        : m_window(window)
+        , m_context(context)
+    {
+    }
 
     SDL_Window* m_window;
     void* m_context; // SDL_GLContext

@@ -112,7 +112,7 @@ bool BMFontConfiguration::initWithText(const std::string& text, const std::strin
                 continue;
             Glyph g;
             g.rect = Rect(static_cast<float>(number(f, "x")), static_cast<float>(number(f, "y")),
-                          static_cast<float>(number(f, "width")), static_cast<float>(number(f, "height")));
+                static_cast<float>(number(f, "width")), static_cast<float>(number(f, "height")));
             g.xOffset = number(f, "xoffset");
             g.yOffset = number(f, "yoffset");
             g.xAdvance = number(f, "xadvance");
@@ -123,7 +123,8 @@ bool BMFontConfiguration::initWithText(const std::string& text, const std::strin
             long first = std::strtol(f["first"].c_str(), nullptr, 10);
             long second = std::strtol(f["second"].c_str(), nullptr, 10);
             if (first >= 0 && second >= 0)
-                m_kerning[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] = number(f, "amount");
+                m_kerning[{ static_cast<char32_t>(first), static_cast<char32_t>(second) }]
+                    = number(f, "amount");
         }
     }
     return !m_atlasFile.empty();
@@ -137,7 +138,7 @@ const BMFontConfiguration::Glyph* BMFontConfiguration::glyphFor(char32_t code) c
 
 int BMFontConfiguration::kerning(char32_t first, char32_t second) const
 {
-    auto it = m_kerning.find({first, second});
+    auto it = m_kerning.find({ first, second });
     return it == m_kerning.end() ? 0 : it->second;
 }
 

@@ -18,7 +18,7 @@ bool endsWith(const std::string& text, const std::string& suffix)
     if (text.size() < suffix.size())
         return false;
     return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 bool isFontFileName(const std::string& name)
@@ -61,7 +61,8 @@ FcPattern* patternForFaceName(const std::string& name)
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     std::string lower = style;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (lower.find("bold") != std::string::npos || lower.find("black") != std::string::npos)
         FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
     if (lower.find("italic") != std::string::npos || lower.find("oblique") != std::string::npos)

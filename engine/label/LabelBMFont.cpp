@@ -29,7 +29,7 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
 }
 
 LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fntFile, float width,
-                                 TextHAlignment alignment, const Point& imageOffset)
+    TextHAlignment alignment, const Point& imageOffset)
 {
     auto* label = new LabelBMFont();
     if (label->initWithString(text, fntFile, width, alignment, imageOffset)) {
@@ -55,7 +55,7 @@ bool LabelBMFont::init()
 }
 
 bool LabelBMFont::initWithString(const std::string& text, const std::string& fntFile, float width,
-                                 TextHAlignment alignment, const Point& imageOffset)
+    TextHAlignment alignment, const Point& imageOffset)
 {
     BMFontConfiguration* config = BMFontConfiguration::configurationForFile(fntFile);
     if (!config)
@@ -65,7 +65,8 @@ bool LabelBMFont::initWithString(const std::string& text, const std::string& fnt
         log("LabelBMFont: cannot load font %s", fntFile.c_str());
         return false;
     }
-    if (!SpriteBatchNode::initWithTexture(texture, static_cast<unsigned>(std::max<std::size_t>(text.size(), 1))))
+    if (!SpriteBatchNode::initWithTexture(
+            texture, static_cast<unsigned>(std::max<std::size_t>(text.size(), 1))))
         return false;
     config->retain();
     if (m_configuration)
@@ -191,11 +192,12 @@ void LabelBMFont::layoutLetters()
         if (!g || g->rect.size.width <= 0.f || g->rect.size.height <= 0.f) {
             letter->setTextureRect(Rect());
             letter->setVisible(false);
-            letter->setPosition(Point(penX[i] / s, (boxHeight - lineHeight * static_cast<float>(line[i] + 1)) / s));
+            letter->setPosition(
+                Point(penX[i] / s, (boxHeight - lineHeight * static_cast<float>(line[i] + 1)) / s));
             continue;
         }
         Rect rect(g->rect.origin.x / s + m_imageOffset.x, g->rect.origin.y / s + m_imageOffset.y,
-                  g->rect.size.width / s, g->rect.size.height / s);
+            g->rect.size.width / s, g->rect.size.height / s);
         letter->setTextureRect(rect);
         letter->setVisible(true);
         letter->setScale(1.f);
@@ -207,8 +209,8 @@ void LabelBMFont::layoutLetters()
         else if (m_alignment == TextHAlignment::Right)
             lineOffset = spare;
         float cx = lineOffset + penX[i] + static_cast<float>(g->xOffset) + g->rect.size.width / 2.f;
-        float cy = boxHeight - lineHeight * static_cast<float>(line[i]) - static_cast<float>(g->yOffset) -
-                   g->rect.size.height / 2.f;
+        float cy = boxHeight - lineHeight * static_cast<float>(line[i]) - static_cast<float>(g->yOffset)
+            - g->rect.size.height / 2.f;
         letter->setPosition(Point(cx / s, cy / s));
     }
     colorLetters();

@@ -23,13 +23,14 @@ public:
     // Null (logged with the file name) when the font or its page image cannot be loaded.
     static LabelBMFont* create(const std::string& text, const std::string& fntFile);
     static LabelBMFont* create(const std::string& text, const std::string& fntFile, float width,
-                               TextHAlignment alignment = TextHAlignment::Left, const Point& imageOffset = Point());
+        TextHAlignment alignment = TextHAlignment::Left, const Point& imageOffset = Point());
 
     LabelBMFont() = default;
     ~LabelBMFont() override;
     bool init() override;
-    virtual bool initWithString(const std::string& text, const std::string& fntFile, float width = kAutomaticWidth,
-                                TextHAlignment alignment = TextHAlignment::Left, const Point& imageOffset = Point());
+    virtual bool initWithString(const std::string& text, const std::string& fntFile,
+        float width = kAutomaticWidth, TextHAlignment alignment = TextHAlignment::Left,
+        const Point& imageOffset = Point());
 
     virtual void setString(const std::string& text);
     const std::string& getString() const { return m_text; }

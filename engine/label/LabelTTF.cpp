@@ -9,8 +9,7 @@ namespace engine {
 
 namespace {
 
-template <class Init>
-LabelTTF* make(Init init)
+template <class Init> LabelTTF* make(Init init)
 {
     auto* label = new LabelTTF();
     if (init(label)) {
@@ -36,7 +35,7 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
 }
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextHAlignment hAlignment)
+    const Size& dimensions, TextHAlignment hAlignment)
 {
     return make([&](LabelTTF* l) {
         return l->initWithString(text, fontName, fontSize, dimensions, hAlignment, TextVAlignment::Top);
@@ -44,9 +43,11 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
 }
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    return make([&](LabelTTF* l) { return l->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment); });
+    return make([&](LabelTTF* l) {
+        return l->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
+    });
 }
 
 LabelTTF::LabelTTF() = default;
@@ -71,7 +72,7 @@ bool LabelTTF::initWithString(const std::string& text, const std::string& fontNa
 }
 
 bool LabelTTF::initWithString(const std::string& text, const std::string& fontName, float fontSize,
-                              const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     if (!Sprite::init())
         return false;

@@ -19,16 +19,16 @@ public:
     // Null, with "LabelTTF: cannot find font <name>", when the font cannot be found.
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
-                            const Size& dimensions, TextHAlignment hAlignment);
+        const Size& dimensions, TextHAlignment hAlignment);
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
-                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
+        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
 
     LabelTTF();
     ~LabelTTF() override;
     bool init() override;
     virtual bool initWithString(const std::string& text, const std::string& fontName, float fontSize);
     virtual bool initWithString(const std::string& text, const std::string& fontName, float fontSize,
-                                const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
+        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
 
     virtual void setString(const std::string& text);
     const std::string& getString() const { return m_text; }

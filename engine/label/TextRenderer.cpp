@@ -58,8 +58,8 @@ struct Glyph {
 
 bool isWide(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
 }
 
 // Max of the coverage over a disc of the radius: the stroke's coverage.
@@ -139,7 +139,8 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     int descender = static_cast<int>(-(primary->size->metrics.descender >> 6));
     int lineHeight = std::max(static_cast<int>(primary->size->metrics.height >> 6), ascender + descender);
     int pad = style.stroke ? static_cast<int>(std::ceil(style.strokeSize * scale)) : 0;
-    int maxWidth = style.dimensions.width > 0.f ? static_cast<int>(style.dimensions.width * scale) - 2 * pad : 0;
+    int maxWidth
+        = style.dimensions.width > 0.f ? static_cast<int>(style.dimensions.width * scale) - 2 * pad : 0;
 
     // Lay out: glyphs per line, wrapping at spaces (or between wide characters).
     std::vector<std::vector<Glyph>> lines(1);

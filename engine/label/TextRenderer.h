@@ -11,13 +11,13 @@ namespace engine {
 // How a TrueType label draws its text.
 struct TextStyle {
     std::string fontName;
-    float fontSize = 12.f;  // points
-    Size dimensions;        // points; zero width = one line per '\n', zero height = fit the text
+    float fontSize = 12.f; // points
+    Size dimensions; // points; zero width = one line per '\n', zero height = fit the text
     TextHAlignment hAlignment = TextHAlignment::Left;
     TextVAlignment vAlignment = TextVAlignment::Top;
-    Color3B fillColor{255, 255, 255};
+    Color3B fillColor { 255, 255, 255 };
     bool stroke = false;
-    Color3B strokeColor{0, 0, 0};
+    Color3B strokeColor { 0, 0, 0 };
     float strokeSize = 0.f; // points, outline radius
     float pixelsPerPoint = 1.f;
 };
@@ -32,7 +32,8 @@ struct RenderedText {
 // Lays the UTF-8 text out (lines at '\n', words wrapped inside a fixed width, CJK text
 // wrapped between characters) and rasterises it with FreeType. A glyph the face lacks comes
 // from the CJK fallback face when that has it. The image is at most 2048 pixels on a side
-// (larger dimensions are cut). False when the font cannot be found or loaded. Main thread only (the face cache is not locked).
+// (larger dimensions are cut). False when the font cannot be found or loaded. Main thread only (the face
+// cache is not locked).
 bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out);
 
 // Decodes UTF-8; malformed bytes become U+FFFD, one per byte.

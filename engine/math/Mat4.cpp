@@ -84,8 +84,8 @@ Point Mat4::transformPoint(const Point& p) const
     float y = m[1] * p.x + m[5] * p.y + m[13];
     float w = m[3] * p.x + m[7] * p.y + m[15];
     if (w != 0.f && w != 1.f)
-        return {x / w, y / w};
-    return {x, y};
+        return { x / w, y / w };
+    return { x, y };
 }
 
 } // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 // Column-major 4x4 float matrix, laid out as OpenGL expects: m[column * 4 + row].
 // Points are column vectors, so (a * b) applies b first.
 struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 
     static Mat4 identity() { return {}; }
     static Mat4 translation(float x, float y, float z = 0.f);
@@ -27,7 +27,7 @@ struct Mat4 {
 
     // (x, y, 0, 1) through the matrix, then divided by w.
     Point transformPoint(const Point& p) const;
-    bool isIdentity() const { return *this == Mat4{}; }
+    bool isIdentity() const { return *this == Mat4 {}; }
 };
 
 } // namespace engine

@@ -14,7 +14,10 @@ MatrixStack& MatrixStack::projection()
     return s_projection;
 }
 
-Mat4 MatrixStack::currentMVP() { return projection().current() * modelView().current(); }
+Mat4 MatrixStack::currentMVP()
+{
+    return projection().current() * modelView().current();
+}
 
 void MatrixStack::resetAll()
 {

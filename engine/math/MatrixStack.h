@@ -18,19 +18,22 @@ public:
     // Both stacks back to a single identity matrix (tests, context loss).
     static void resetAll();
 
-    MatrixStack() : m_stack(1) {}
+    MatrixStack()
+        : m_stack(1)
+    {
+    }
 
     // Duplicates the current matrix.
     void push() { m_stack.push_back(m_stack.back()); }
     // The bottom matrix is never popped; an unbalanced pop leaves it in place.
     void pop();
     void load(const Mat4& matrix) { m_stack.back() = matrix; }
-    void loadIdentity() { m_stack.back() = Mat4{}; }
+    void loadIdentity() { m_stack.back() = Mat4 {}; }
     // current = current * matrix (the matrix applies first to points).
     void multiply(const Mat4& matrix) { m_stack.back() = m_stack.back() * matrix; }
     const Mat4& current() const { return m_stack.back(); }
     std::size_t depth() const { return m_stack.size(); }
-    void reset() { m_stack.assign(1, Mat4{}); }
+    void reset() { m_stack.assign(1, Mat4 {}); }
 
 private:
     std::vector<Mat4> m_stack;

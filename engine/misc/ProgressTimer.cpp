@@ -136,7 +136,7 @@ void ProgressTimer::updateVertices()
         float fy = 1.f - std::clamp(m_barChangeRate.y, 0.f, 1.f) * (1.f - alpha);
         float s0 = m_midpoint.x * (1.f - fx), s1 = s0 + fx;
         float t0 = m_midpoint.y * (1.f - fy), t1 = t0 + fy;
-        m_vertices = {vertexAt(s0, t0), vertexAt(s1, t0), vertexAt(s0, t1), vertexAt(s1, t1)};
+        m_vertices = { vertexAt(s0, t0), vertexAt(s1, t0), vertexAt(s0, t1), vertexAt(s1, t1) };
         return;
     }
     // Radial: a fan from the midpoint, clockwise from twelve o'clock (anticlockwise when
@@ -168,7 +168,7 @@ void ProgressTimer::updateVertices()
     };
     std::vector<std::pair<float, Point>> rim;
     rim.emplace_back(0.f, boundaryAt(0.f));
-    for (Point corner : {Point(1, 1), Point(1, 0), Point(0, 0), Point(0, 1)}) {
+    for (Point corner : { Point(1, 1), Point(1, 0), Point(0, 0), Point(0, 1) }) {
         float a = angleOf(corner);
         if (a > 0.f && a < sweep)
             rim.emplace_back(a, corner);
@@ -199,14 +199,14 @@ void ProgressTimer::draw()
     gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const auto* base = reinterpret_cast<const std::uint8_t*>(m_vertices.data());
-    glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, x));
+    glVertexAttribPointer(
+        gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), base + offsetof(QuadVertex, x));
     glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, u));
+        base + offsetof(QuadVertex, u));
     glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, color));
+        base + offsetof(QuadVertex, color));
     glDrawArrays(m_type == Type::Bar ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN, 0,
-                 static_cast<GLsizei>(m_vertices.size()));
+        static_cast<GLsizei>(m_vertices.size()));
     gl::incrementDrawCalls();
 }
 

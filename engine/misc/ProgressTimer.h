@@ -52,8 +52,8 @@ private:
     Sprite* m_sprite = nullptr;
     Type m_type = Type::Radial;
     float m_percentage = 0.f;
-    Point m_midpoint{0.5f, 0.5f};
-    Point m_barChangeRate{1.f, 1.f};
+    Point m_midpoint { 0.5f, 0.5f };
+    Point m_barChangeRate { 1.f, 1.f };
     bool m_reverse = false;
     std::vector<QuadVertex> m_vertices;
 };

@@ -124,7 +124,7 @@ void RenderTexture::begin()
     float s = contentScaleFactor();
     MatrixStack::projection().push();
     MatrixStack::projection().load(Mat4::ortho(0.f, static_cast<float>(m_pixelsWide) / s, 0.f,
-                                               static_cast<float>(m_pixelsHigh) / s, -1024.f, 1024.f));
+        static_cast<float>(m_pixelsHigh) / s, -1024.f, 1024.f));
     MatrixStack::modelView().push();
     MatrixStack::modelView().loadIdentity();
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);

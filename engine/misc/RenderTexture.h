@@ -47,7 +47,7 @@ private:
 
     unsigned m_framebuffer = 0;
     int m_oldFramebuffer = 0;
-    int m_oldViewport[4] = {0, 0, 0, 0};
+    int m_oldViewport[4] = { 0, 0, 0, 0 };
     bool m_oldScissor = false;
     bool m_drawing = false;
     int m_pixelsWide = 0;

@@ -13,8 +13,7 @@ namespace engine {
 
 namespace {
 
-template <class Init>
-Scale9Sprite* make(Init init)
+template <class Init> Scale9Sprite* make(Init init)
 {
     auto* sprite = new Scale9Sprite();
     if (init(sprite)) {
@@ -118,8 +117,8 @@ void Scale9Sprite::createSlices()
     m_centre.size.width = std::min(m_centre.size.width, w - m_centre.origin.x);
     m_centre.size.height = std::min(m_centre.size.height, h - m_centre.origin.y);
 
-    const float xs[4] = {0.f, m_centre.origin.x, m_centre.getMaxX(), w};
-    const float ys[4] = {0.f, m_centre.origin.y, m_centre.getMaxY(), h};
+    const float xs[4] = { 0.f, m_centre.origin.x, m_centre.getMaxX(), w };
+    const float ys[4] = { 0.f, m_centre.origin.y, m_centre.getMaxY(), h };
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             float x0 = xs[col], y0 = ys[row];
@@ -161,10 +160,10 @@ void Scale9Sprite::layoutSlices()
     // Borders shrink together when the content cannot hold them.
     float fx = left + right > cw && left + right > 0.f ? cw / (left + right) : 1.f;
     float fy = top + bottom > ch && top + bottom > 0.f ? ch / (top + bottom) : 1.f;
-    const float widths[3] = {left * fx, std::max(0.f, cw - (left + right) * fx), right * fx};
-    const float heights[3] = {top * fy, std::max(0.f, ch - (top + bottom) * fy), bottom * fy};
-    const float sourceW[3] = {left, m_centre.size.width, right};
-    const float sourceH[3] = {top, m_centre.size.height, bottom};
+    const float widths[3] = { left * fx, std::max(0.f, cw - (left + right) * fx), right * fx };
+    const float heights[3] = { top * fy, std::max(0.f, ch - (top + bottom) * fy), bottom * fy };
+    const float sourceW[3] = { left, m_centre.size.width, right };
+    const float sourceH[3] = { top, m_centre.size.height, bottom };
     // Rows run from the image's top down; node y runs up.
     float y = ch;
     for (int row = 0; row < 3; ++row) {
@@ -173,8 +172,8 @@ void Scale9Sprite::layoutSlices()
         for (int col = 0; col < 3; ++col) {
             Sprite* slice = m_slices[row * 3 + col];
             const Size& source = slice->getTextureRect().size;
-            bool shown = sourceW[col] > 0.f && sourceH[row] > 0.f && widths[col] > 0.f && heights[row] > 0.f &&
-                         source.width > 0.f && source.height > 0.f;
+            bool shown = sourceW[col] > 0.f && sourceH[row] > 0.f && widths[col] > 0.f && heights[row] > 0.f
+                && source.width > 0.f && source.height > 0.f;
             slice->setVisible(shown);
             if (shown) {
                 slice->setPosition(Point(x, y));

@@ -55,7 +55,7 @@ private:
     Rect m_centre; // the effective centre slice
     Size m_originalSize;
     SpriteBatchNode* m_batch = nullptr; // child
-    Sprite* m_slices[9] = {};           // children of the batch; row by row from the top
+    Sprite* m_slices[9] = {}; // children of the batch; row by row from the top
 };
 
 } // namespace engine

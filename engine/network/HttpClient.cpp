@@ -91,7 +91,7 @@ void HttpClient::send(HttpRequest* request)
     job.headers = request->getHeaders();
     job.connectTimeout = m_timeoutForConnect;
     job.readTimeout = m_timeoutForRead;
-    m_inFlight[job.id] = InFlight{ request, new HttpResponse(request) };
+    m_inFlight[job.id] = InFlight { request, new HttpResponse(request) };
     m_worker->add(std::move(job));
     scheduler()->scheduleUpdateForTarget(this, 0, false);
 }

@@ -54,7 +54,7 @@ private:
     static void stopAtExit();
 
     struct InFlight {
-        HttpRequest* request;   // retained
+        HttpRequest* request; // retained
         HttpResponse* response; // owned
     };
 

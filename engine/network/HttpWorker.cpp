@@ -144,7 +144,7 @@ HttpWorker::Result HttpWorker::perform(const Job& job, const std::atomic<bool>& 
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // The read time-out: the transfer fails once it has gone that long without a byte.
-    Watch watch{ &quit, std::chrono::seconds(job.readTimeout) };
+    Watch watch { &quit, std::chrono::seconds(job.readTimeout) };
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
     if (headers)

@@ -55,7 +55,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     std::deque<Result> m_results;
-    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_quit { false };
     std::thread m_thread;
 };
 

@@ -6,7 +6,10 @@ namespace {
 Application* s_instance = nullptr;
 }
 
-Application::Application() { s_instance = this; }
+Application::Application()
+{
+    s_instance = this;
+}
 
 Application::~Application()
 {
@@ -14,8 +17,14 @@ Application::~Application()
         s_instance = nullptr;
 }
 
-Application* Application::getInstance() { return s_instance; }
+Application* Application::getInstance()
+{
+    return s_instance;
+}
 
-int Application::run() { return applicationDidFinishLaunching() ? 0 : 1; }
+int Application::run()
+{
+    return applicationDidFinishLaunching() ? 0 : 1;
+}
 
 } // namespace engine

@@ -18,9 +18,9 @@ public:
         (void)path;
         (void)loop;
     }
-    void stopBackgroundMusic() {}
-    void pauseBackgroundMusic() {}
-    void resumeBackgroundMusic() {}
+    void stopBackgroundMusic() { }
+    void pauseBackgroundMusic() { }
+    void resumeBackgroundMusic() { }
     bool isBackgroundMusicPlaying() const { return false; }
     void preloadEffect(const std::string& path) { (void)path; }
     // Returns a sound id; 0 as nothing plays.
@@ -31,7 +31,7 @@ public:
         return 0;
     }
     void stopEffect(unsigned id) { (void)id; }
-    void stopAllEffects() {}
+    void stopAllEffects() { }
     void unloadEffect(const std::string& path) { (void)path; }
     void setBackgroundMusicVolume(float volume) { m_musicVolume = volume; }
     float getBackgroundMusicVolume() const { return m_musicVolume; }

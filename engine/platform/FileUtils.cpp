@@ -70,7 +70,10 @@ void FileUtils::destroyInstance()
     s_instance = nullptr;
 }
 
-FileUtils::FileUtils() : m_writablePath(defaultWritablePath()) {}
+FileUtils::FileUtils()
+    : m_writablePath(defaultWritablePath())
+{
+}
 
 void FileUtils::setResourceRoot(const std::string& root)
 {
@@ -124,7 +127,10 @@ void FileUtils::addSearchPath(const std::string& path)
     m_fullPathCache.clear();
 }
 
-void FileUtils::purgeCachedEntries() { m_fullPathCache.clear(); }
+void FileUtils::purgeCachedEntries()
+{
+    m_fullPathCache.clear();
+}
 
 void FileUtils::setPackageLookup(PackageLookup lookup)
 {
@@ -296,6 +302,9 @@ bool FileUtils::createDirectory(const std::string& path)
     return isDirectory(path);
 }
 
-bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
 
 } // namespace engine

@@ -29,7 +29,10 @@ void NotificationCenter::purge()
         instance->release();
 }
 
-void NotificationCenter::setScriptCallHook(ScriptCallHook hook) { scriptCallHook() = std::move(hook); }
+void NotificationCenter::setScriptCallHook(ScriptCallHook hook)
+{
+    scriptCallHook() = std::move(hook);
+}
 
 NotificationCenter::~NotificationCenter()
 {
@@ -37,7 +40,8 @@ NotificationCenter::~NotificationCenter()
         observer->alive = false;
 }
 
-void NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, const std::string& name, Ref* sender)
+void NotificationCenter::addObserver(
+    Ref* target, SEL_CallFuncO selector, const std::string& name, Ref* sender)
 {
     if (!target || !selector)
         return;
@@ -46,7 +50,7 @@ void NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, const 
             return;
     RefWatcher::watch(target);
     RefWatcher::watch(sender);
-    m_observers.push_back(std::make_shared<Observer>(Observer{target, selector, 0, name, sender}));
+    m_observers.push_back(std::make_shared<Observer>(Observer { target, selector, 0, name, sender }));
 }
 
 void NotificationCenter::removeObserver(Ref* target, const std::string& name)
@@ -80,7 +84,7 @@ void NotificationCenter::registerScriptObserver(Ref* target, int handler, const 
         if (observer->alive && observer->target == target && observer->name == name && observer->handler)
             return;
     RefWatcher::watch(target);
-    m_observers.push_back(std::make_shared<Observer>(Observer{target, nullptr, handler, name, nullptr}));
+    m_observers.push_back(std::make_shared<Observer>(Observer { target, nullptr, handler, name, nullptr }));
 }
 
 void NotificationCenter::unregisterScriptObserver(Ref* target, const std::string& name)
@@ -121,7 +125,10 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object)
     release();
 }
 
-unsigned NotificationCenter::getObserverCount() const { return static_cast<unsigned>(m_observers.size()); }
+unsigned NotificationCenter::getObserverCount() const
+{
+    return static_cast<unsigned>(m_observers.size());
+}
 
 void NotificationCenter::refDestroyed(Ref* object)
 {

@@ -24,11 +24,21 @@ std::string escape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '=': out += "\\e"; break;
-        default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '=':
+            out += "\\e";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -46,11 +56,20 @@ bool unescape(std::string_view text, std::string& out)
         if (++i == text.size())
             return false;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 'e': out += '='; break;
-        default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'e':
+            out += '=';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -106,7 +125,10 @@ void UserDefault::purge()
     s_instance = nullptr;
 }
 
-std::string UserDefault::getStorePath() { return FileUtils::getInstance()->getWritablePath() + fileName(); }
+std::string UserDefault::getStorePath()
+{
+    return FileUtils::getInstance()->getWritablePath() + fileName();
+}
 
 void UserDefault::load()
 {
@@ -165,11 +187,20 @@ double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
     return value ? std::strtod(value->c_str(), nullptr) : defaultValue;
 }
 
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) { m_values[key] = value; }
+void UserDefault::setStringForKey(const std::string& key, const std::string& value)
+{
+    m_values[key] = value;
+}
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) { m_values[key] = std::to_string(value); }
+void UserDefault::setIntegerForKey(const std::string& key, int value)
+{
+    m_values[key] = std::to_string(value);
+}
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { m_values[key] = value ? "true" : "false"; }
+void UserDefault::setBoolForKey(const std::string& key, bool value)
+{
+    m_values[key] = value ? "true" : "false";
+}
 
 void UserDefault::setFloatForKey(const std::string& key, float value)
 {
@@ -185,7 +216,10 @@ void UserDefault::setDoubleForKey(const std::string& key, double value)
     m_values[key] = text;
 }
 
-void UserDefault::removeKey(const std::string& key) { m_values.erase(key); }
+void UserDefault::removeKey(const std::string& key)
+{
+    m_values.erase(key);
+}
 
 bool UserDefault::flush()
 {

@@ -14,7 +14,10 @@ struct CapturedFrame {
     std::vector<std::uint8_t> pixels; // width * height * 4 bytes
 
     // x from the left, y from the top.
-    const std::uint8_t* at(int x, int y) const { return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const std::uint8_t* at(int x, int y) const
+    {
+        return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
 };
 
 // Reads the rectangle (x, y from the bottom left, in framebuffer pixels).

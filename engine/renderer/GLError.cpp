@@ -22,8 +22,7 @@ bool checkGLError(const char* file, int line)
 
 void clearGLErrors()
 {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) { }
 }
 
 } // namespace engine

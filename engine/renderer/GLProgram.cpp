@@ -23,7 +23,7 @@ unsigned GLProgram::compile(unsigned type, const char* source)
         text = "precision mediump float;\n";
     text += source;
     GLuint shader = glCreateShader(type);
-    const char* sources[] = {text.c_str()};
+    const char* sources[] = { text.c_str() };
     glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

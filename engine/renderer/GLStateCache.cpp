@@ -79,8 +79,8 @@ void blendFunc(unsigned src, unsigned dst)
 void enableVertexAttribs(unsigned flags)
 {
     State& s = state();
-    const unsigned bits[] = {kVertexAttribFlagPosition, kVertexAttribFlagColor, kVertexAttribFlagTexCoords};
-    const GLuint indices[] = {kVertexAttribPosition, kVertexAttribColor, kVertexAttribTexCoords};
+    const unsigned bits[] = { kVertexAttribFlagPosition, kVertexAttribFlagColor, kVertexAttribFlagTexCoords };
+    const GLuint indices[] = { kVertexAttribPosition, kVertexAttribColor, kVertexAttribTexCoords };
     for (int i = 0; i < 3; ++i) {
         bool want = (flags & bits[i]) != 0;
         bool known = s.attribs != kUnknown;
@@ -107,9 +107,15 @@ namespace {
 unsigned s_contextGeneration = 0;
 }
 
-unsigned contextGeneration() { return s_contextGeneration; }
+unsigned contextGeneration()
+{
+    return s_contextGeneration;
+}
 
-void beginNewContext() { ++s_contextGeneration; }
+void beginNewContext()
+{
+    ++s_contextGeneration;
+}
 
 bool hasCurrentContext()
 {

@@ -15,7 +15,8 @@ enum VertexAttribFlags : unsigned {
     kVertexAttribFlagPosition = 1u << 0,
     kVertexAttribFlagColor = 1u << 1,
     kVertexAttribFlagTexCoords = 1u << 2,
-    kVertexAttribFlagPosColorTex = kVertexAttribFlagPosition | kVertexAttribFlagColor | kVertexAttribFlagTexCoords,
+    kVertexAttribFlagPosColorTex
+    = kVertexAttribFlagPosition | kVertexAttribFlagColor | kVertexAttribFlagTexCoords,
 };
 
 // A cache of the GL state the renderer changes most, to skip redundant calls. It must be
@@ -23,7 +24,7 @@ enum VertexAttribFlags : unsigned {
 // Main (GL) thread only.
 void useProgram(unsigned program);
 void deleteProgram(unsigned program);
-void bindTexture2D(unsigned texture);   // on texture unit 0
+void bindTexture2D(unsigned texture); // on texture unit 0
 void deleteTexture(unsigned texture);
 // (GL_ONE, GL_ZERO) switches blending off; anything else switches it on.
 void blendFunc(unsigned src, unsigned dst);

@@ -7,7 +7,7 @@ namespace engine {
 class GLSurface {
 public:
     virtual ~GLSurface() = default;
-    virtual int getWidth() const = 0;  // pixels
+    virtual int getWidth() const = 0; // pixels
     virtual int getHeight() const = 0; // pixels
     virtual bool makeCurrent() = 0;
     virtual void swapBuffers() = 0;

@@ -73,8 +73,8 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 
 void GLView::updateDesignResolution()
 {
-    if (m_frameSize.width <= 0.f || m_frameSize.height <= 0.f || m_designSize.width <= 0.f ||
-        m_designSize.height <= 0.f)
+    if (m_frameSize.width <= 0.f || m_frameSize.height <= 0.f || m_designSize.width <= 0.f
+        || m_designSize.height <= 0.f)
         return;
     m_scaleX = m_frameSize.width / m_designSize.width;
     m_scaleY = m_frameSize.height / m_designSize.height;
@@ -116,7 +116,8 @@ Point GLView::getVisibleOrigin() const
 {
     if (m_policy == ResolutionPolicy::NoBorder) {
         Size visible = getVisibleSize();
-        return Point((m_designSize.width - visible.width) / 2.f, (m_designSize.height - visible.height) / 2.f);
+        return Point(
+            (m_designSize.width - visible.width) / 2.f, (m_designSize.height - visible.height) / 2.f);
     }
     return Point();
 }
@@ -129,8 +130,8 @@ Size GLView::getWorldSize() const
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
     glViewport(static_cast<GLint>(std::lround(x * m_scaleX + m_viewPortRect.origin.x)),
-               static_cast<GLint>(std::lround(y * m_scaleY + m_viewPortRect.origin.y)),
-               static_cast<GLsizei>(std::lround(w * m_scaleX)), static_cast<GLsizei>(std::lround(h * m_scaleY)));
+        static_cast<GLint>(std::lround(y * m_scaleY + m_viewPortRect.origin.y)),
+        static_cast<GLsizei>(std::lround(w * m_scaleX)), static_cast<GLsizei>(std::lround(h * m_scaleY)));
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
@@ -140,8 +141,8 @@ void GLView::setScissorInPoints(float x, float y, float w, float h)
     long bottom = std::lround(y * m_scaleY + m_viewPortRect.origin.y);
     long right = std::lround((x + w) * m_scaleX + m_viewPortRect.origin.x);
     long top = std::lround((y + h) * m_scaleY + m_viewPortRect.origin.y);
-    GLint box[4] = {static_cast<GLint>(left), static_cast<GLint>(bottom),
-                    static_cast<GLint>(std::max(0L, right - left)), static_cast<GLint>(std::max(0L, top - bottom))};
+    GLint box[4] = { static_cast<GLint>(left), static_cast<GLint>(bottom),
+        static_cast<GLint>(std::max(0L, right - left)), static_cast<GLint>(std::max(0L, top - bottom)) };
     glScissor(box[0], box[1], box[2], box[3]);
     m_scissorPoints = Rect(x, y, std::max(0.f, w), std::max(0.f, h));
     std::copy(box, box + 4, m_scissorBox);
@@ -154,7 +155,7 @@ bool GLView::isScissorEnabled() const
 
 Rect GLView::getScissorRect() const
 {
-    GLint box[4] = {0, 0, 0, 0};
+    GLint box[4] = { 0, 0, 0, 0 };
     glGetIntegerv(GL_SCISSOR_BOX, box);
     // The rectangle last set in points comes back exactly while GL still holds its box;
     // a box set by someone else is converted back from pixels.
@@ -168,7 +169,7 @@ Rect GLView::getScissorRect() const
 Point GLView::convertFramePixelToPoint(float x, float y) const
 {
     return Point((x - m_viewPortRect.origin.x) / m_scaleX,
-                 (m_frameSize.height - y - m_viewPortRect.origin.y) / m_scaleY);
+        (m_frameSize.height - y - m_viewPortRect.origin.y) / m_scaleY);
 }
 
 void GLView::beginFrame()
@@ -180,7 +181,7 @@ void GLView::beginFrame()
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glViewport(static_cast<GLint>(m_viewPortRect.origin.x), static_cast<GLint>(m_viewPortRect.origin.y),
-               static_cast<GLsizei>(m_viewPortRect.size.width), static_cast<GLsizei>(m_viewPortRect.size.height));
+        static_cast<GLsizei>(m_viewPortRect.size.width), static_cast<GLsizei>(m_viewPortRect.size.height));
     loadOrthographicProjection(getWorldSize());
 }
 

@@ -10,9 +10,9 @@ namespace engine {
 class GLSurface;
 
 enum class ResolutionPolicy {
-    ExactFit = 0,  // stretch to fill, aspect lost
-    NoBorder = 1,  // uniform scale, fills the frame, design area cropped
-    ShowAll = 2,   // uniform scale, whole design area visible, borders on the spare sides
+    ExactFit = 0, // stretch to fill, aspect lost
+    NoBorder = 1, // uniform scale, fills the frame, design area cropped
+    ShowAll = 2, // uniform scale, whole design area visible, borders on the spare sides
     FixedHeight = 3,
     FixedWidth = 4,
     Unknown = 5,
@@ -64,7 +64,7 @@ public:
 
     // Frame steps called by the director.
     void beginFrame(); // viewport, clear, projection
-    void endFrame();   // letterbox border image, swap buffers
+    void endFrame(); // letterbox border image, swap buffers
 
     // Image drawn in the letterbox borders left by ShowAll.
     void setBorderImage(const std::string& fileName) { m_borderImage = fileName; }
@@ -86,7 +86,7 @@ private:
     // The scissor last set in points and the pixel box it became, so that getScissorRect
     // hands back exactly what was set while GL still holds that box.
     Rect m_scissorPoints;
-    int m_scissorBox[4] = {0, 0, 0, 0};
+    int m_scissorBox[4] = { 0, 0, 0, 0 };
 };
 
 } // namespace engine

@@ -30,13 +30,13 @@ void jpegErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-void jpegSilence(j_common_ptr) {}
+void jpegSilence(j_common_ptr) { }
 
 } // namespace
 
 Image::Format Image::detectFormat(const std::uint8_t* data, std::size_t length)
 {
-    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const std::uint8_t png[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     if (length >= sizeof png && std::memcmp(data, png, sizeof png) == 0)
         return Format::Png;
     if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
@@ -87,8 +87,8 @@ bool Image::decodePng(const std::uint8_t* data, std::size_t length)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, length))
         return false;
-    if (image.width == 0 || image.height == 0 ||
-        static_cast<long long>(image.width) * image.height > kMaxPixels) {
+    if (image.width == 0 || image.height == 0
+        || static_cast<long long>(image.width) * image.height > kMaxPixels) {
         png_image_free(&image);
         return false;
     }
@@ -128,9 +128,9 @@ bool Image::decodeJpeg(const std::uint8_t* data, std::size_t length)
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 ||
-        static_cast<long long>(info.output_width) * info.output_height > kMaxPixels ||
-        info.output_components != 4) {
+    if (info.output_width == 0 || info.output_height == 0
+        || static_cast<long long>(info.output_width) * info.output_height > kMaxPixels
+        || info.output_components != 4) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -22,8 +22,8 @@ std::string s_failedImage;
 void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, const Rect& viewport)
 {
     float fw = frameSize.width, fh = frameSize.height;
-    bool borders = viewport.getMinX() > 0.5f || viewport.getMinY() > 0.5f || viewport.getMaxX() < fw - 0.5f ||
-                   viewport.getMaxY() < fh - 0.5f;
+    bool borders = viewport.getMinX() > 0.5f || viewport.getMinY() > 0.5f || viewport.getMaxX() < fw - 0.5f
+        || viewport.getMaxY() < fh - 0.5f;
     if (!borders || imageFile.empty() || imageFile == s_failedImage)
         return;
     Texture2D* texture = TextureCache::getInstance().addImage(imageFile);
@@ -36,7 +36,8 @@ void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, c
         return;
 
     // Cover the whole frame with the image, keeping its aspect, centred.
-    float iw = static_cast<float>(texture->getPixelsWide()), ih = static_cast<float>(texture->getPixelsHigh());
+    float iw = static_cast<float>(texture->getPixelsWide()),
+          ih = static_cast<float>(texture->getPixelsHigh());
     float scale = std::max(fw / iw, fh / ih);
     float w = iw * scale, h = ih * scale;
     float x0 = (fw - w) / 2.f, y0 = (fh - h) / 2.f;
@@ -46,10 +47,9 @@ void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, c
         float u, v;
     };
     // Image rows are uploaded top first, so v = 0 is the top edge.
-    const Vertex quad[4] = {{x0, y0, 0, 255, 255, 255, 255, 0, 1},
-                            {x0 + w, y0, 0, 255, 255, 255, 255, 1, 1},
-                            {x0, y0 + h, 0, 255, 255, 255, 255, 0, 0},
-                            {x0 + w, y0 + h, 0, 255, 255, 255, 255, 1, 0}};
+    const Vertex quad[4]
+        = { { x0, y0, 0, 255, 255, 255, 255, 0, 1 }, { x0 + w, y0, 0, 255, 255, 255, 255, 1, 1 },
+              { x0, y0 + h, 0, 255, 255, 255, 255, 0, 0 }, { x0 + w, y0 + h, 0, 255, 255, 255, 255, 1, 0 } };
 
     MatrixStack& projection = MatrixStack::projection();
     MatrixStack& modelView = MatrixStack::modelView();
@@ -72,9 +72,9 @@ void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, c
 
     // Only the strips outside the design area: the scene stays as drawn.
     const Rect strips[4] = {
-        Rect(0, 0, fw, viewport.getMinY()),                                             // bottom
-        Rect(0, viewport.getMaxY(), fw, fh - viewport.getMaxY()),                       // top
-        Rect(0, viewport.getMinY(), viewport.getMinX(), viewport.size.height),          // left
+        Rect(0, 0, fw, viewport.getMinY()), // bottom
+        Rect(0, viewport.getMaxY(), fw, fh - viewport.getMaxY()), // top
+        Rect(0, viewport.getMinY(), viewport.getMinX(), viewport.size.height), // left
         Rect(viewport.getMaxX(), viewport.getMinY(), fw - viewport.getMaxX(), viewport.size.height), // right
     };
     glEnable(GL_SCISSOR_TEST);
@@ -82,14 +82,14 @@ void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, c
         if (strip.size.width < 0.5f || strip.size.height < 0.5f)
             continue;
         glScissor(static_cast<GLint>(strip.origin.x + 0.5f), static_cast<GLint>(strip.origin.y + 0.5f),
-                  static_cast<GLsizei>(strip.size.width + 0.5f), static_cast<GLsizei>(strip.size.height + 0.5f));
+            static_cast<GLsizei>(strip.size.width + 0.5f), static_cast<GLsizei>(strip.size.height + 0.5f));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         gl::incrementDrawCalls();
     }
     glDisable(GL_SCISSOR_TEST);
 
     glViewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
-               static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
+        static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
     projection.pop();
     modelView.pop();
 }

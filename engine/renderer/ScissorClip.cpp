@@ -40,8 +40,8 @@ void ScissorClip::end()
         return;
     m_active = false;
     if (m_restoreParent)
-        GLView::getInstance()->setScissorInPoints(m_parentRect.origin.x, m_parentRect.origin.y,
-                                                  m_parentRect.size.width, m_parentRect.size.height);
+        GLView::getInstance()->setScissorInPoints(
+            m_parentRect.origin.x, m_parentRect.origin.y, m_parentRect.size.width, m_parentRect.size.height);
     else
         glDisable(GL_SCISSOR_TEST);
 }

@@ -83,8 +83,8 @@ void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
 
 void ShaderCache::loadDefaultShaders()
 {
-    for (const char* key : {kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest, kShaderPositionColor,
-                            kShaderPositionTextureA8Color, kShaderPositionUColor}) {
+    for (const char* key : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
+             kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor }) {
         GLProgram* program = programForKey(key);
         if (program) {
             buildDefault(program, key);
@@ -99,8 +99,8 @@ void ShaderCache::loadDefaultShaders()
 
 void ShaderCache::reloadDefaultShaders()
 {
-    for (const char* key : {kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest, kShaderPositionColor,
-                            kShaderPositionTextureA8Color, kShaderPositionUColor})
+    for (const char* key : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
+             kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor })
         if (GLProgram* program = programForKey(key))
             program->reset(true);
     gl::invalidateStateCache();

@@ -47,8 +47,8 @@ bool Texture2D::initWithImage(const Image* image)
     return upload(premultiplied.data(), PixelFormat::RGBA8888, image->width(), image->height());
 }
 
-bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh,
-                             bool premultipliedAlpha)
+bool Texture2D::initWithData(
+    const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, bool premultipliedAlpha)
 {
     if (pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
@@ -76,7 +76,7 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum glFormat = format == PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), pixelsWide, pixelsHigh, 0, glFormat,
-                 GL_UNSIGNED_BYTE, data);
+        GL_UNSIGNED_BYTE, data);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_pixelsWide = pixelsWide;
@@ -117,8 +117,8 @@ bool Texture2D::reload()
         if (image.initWithImageFileThreadSafe(m_filePath) && initWithImage(&image))
             return true;
     }
-    std::vector<std::uint8_t> blank(static_cast<std::size_t>(m_pixelsWide) * m_pixelsHigh *
-                                    (m_format == PixelFormat::A8 ? 1 : 4));
+    std::vector<std::uint8_t> blank(
+        static_cast<std::size_t>(m_pixelsWide) * m_pixelsHigh * (m_format == PixelFormat::A8 ? 1 : 4));
     upload(blank.data(), m_format, m_pixelsWide, m_pixelsHigh);
     if (m_reloadCallback)
         m_reloadCallback();

@@ -25,8 +25,8 @@ public:
     bool initWithImage(const Image* image);
     // Uploads raw pixels (RGBA8888: 4 bytes, A8: 1 byte per pixel), bottom row first as
     // GL takes them; data may be null for an uninitialised texture (render targets).
-    bool initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh,
-                      bool premultipliedAlpha = true);
+    bool initWithData(
+        const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, bool premultipliedAlpha = true);
 
     unsigned getName() const { return m_name; }
     int getPixelsWide() const { return m_pixelsWide; }

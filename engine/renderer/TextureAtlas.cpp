@@ -41,7 +41,7 @@ TextureAtlas::~TextureAtlas()
 {
     if (m_texture)
         m_texture->release();
-    GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
+    GLuint buffers[2] = { m_vertexBuffer, m_indexBuffer };
     if ((m_vertexBuffer || m_indexBuffer) && m_bufferContext == gl::contextGeneration())
         glDeleteBuffers(2, buffers);
 }
@@ -158,7 +158,7 @@ void TextureAtlas::uploadIfDirty()
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
-                     indices.data(), GL_STATIC_DRAW);
+            indices.data(), GL_STATIC_DRAW);
         m_indexedQuads = indexed;
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
@@ -166,7 +166,8 @@ void TextureAtlas::uploadIfDirty()
         return;
     auto bytes = static_cast<GLsizeiptr>(m_quads.size() * sizeof(Quad));
     if (m_uploadedCapacity < m_quads.size() || m_uploadedCapacity != m_capacity) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_capacity * sizeof(Quad)), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(
+            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_capacity * sizeof(Quad)), nullptr, GL_DYNAMIC_DRAW);
         m_uploadedCapacity = m_capacity;
     }
     if (bytes > 0)
@@ -194,11 +195,11 @@ void TextureAtlas::drawNumberOfQuads(unsigned count, unsigned start)
         unsigned chunk = std::min(count, kMaxQuadsPerDraw);
         auto offset = static_cast<std::uintptr_t>(start) * sizeof(Quad);
         glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<const void*>(offset + offsetof(QuadVertex, x)));
+            reinterpret_cast<const void*>(offset + offsetof(QuadVertex, x)));
         glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                              reinterpret_cast<const void*>(offset + offsetof(QuadVertex, color)));
+            reinterpret_cast<const void*>(offset + offsetof(QuadVertex, color)));
         glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<const void*>(offset + offsetof(QuadVertex, u)));
+            reinterpret_cast<const void*>(offset + offsetof(QuadVertex, u)));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk * 6), GL_UNSIGNED_SHORT, nullptr);
         gl::incrementDrawCalls();
         count -= chunk;

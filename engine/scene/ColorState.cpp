@@ -16,22 +16,22 @@ void ColorState::setColor(Node* self, const Color3B& color)
     realColor = color;
     // Only a cascading parent passes its colour down.
     Node* parent = self->getParent();
-    updateDisplayedColor(self, parent && parent->isCascadeColorEnabled() ? parent->getDisplayedColor()
-                                                                         : Color3B{});
+    updateDisplayedColor(
+        self, parent && parent->isCascadeColorEnabled() ? parent->getDisplayedColor() : Color3B {});
 }
 
 void ColorState::setOpacity(Node* self, std::uint8_t opacity)
 {
     realOpacity = opacity;
     Node* parent = self->getParent();
-    updateDisplayedOpacity(self, parent && parent->isCascadeOpacityEnabled() ? parent->getDisplayedOpacity()
-                                                                             : std::uint8_t{255});
+    updateDisplayedOpacity(self,
+        parent && parent->isCascadeOpacityEnabled() ? parent->getDisplayedOpacity() : std::uint8_t { 255 });
 }
 
 void ColorState::updateDisplayedColor(Node* self, const Color3B& parentColor)
 {
-    displayedColor = {mul(realColor.r, parentColor.r), mul(realColor.g, parentColor.g),
-                      mul(realColor.b, parentColor.b)};
+    displayedColor = { mul(realColor.r, parentColor.r), mul(realColor.g, parentColor.g),
+        mul(realColor.b, parentColor.b) };
     if (cascadeColor)
         for (Ref* child : *self->getChildren())
             static_cast<Node*>(child)->updateDisplayedColor(displayedColor);

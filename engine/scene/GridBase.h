@@ -11,7 +11,7 @@ class Node;
 class GridBase : public Ref {
 public:
     bool isActive() const { return m_active; }
-    void beforeDraw() {}
+    void beforeDraw() { }
     void afterDraw(Node* target) { (void)target; }
 
 private:

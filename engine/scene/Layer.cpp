@@ -84,14 +84,17 @@ void Layer::unregisterFromTouchDispatcher()
     Director::getInstance()->getTouchDispatcher()->removeDelegate(static_cast<TargetedTouchDelegate*>(this));
 }
 
-bool Layer::touchBegan(Touch*, Event*) { return false; }
-void Layer::touchMoved(Touch*, Event*) {}
-void Layer::touchEnded(Touch*, Event*) {}
-void Layer::touchCancelled(Touch*, Event*) {}
-void Layer::touchesBegan(const std::vector<Touch*>&, Event*) {}
-void Layer::touchesMoved(const std::vector<Touch*>&, Event*) {}
-void Layer::touchesEnded(const std::vector<Touch*>&, Event*) {}
-void Layer::touchesCancelled(const std::vector<Touch*>&, Event*) {}
+bool Layer::touchBegan(Touch*, Event*)
+{
+    return false;
+}
+void Layer::touchMoved(Touch*, Event*) { }
+void Layer::touchEnded(Touch*, Event*) { }
+void Layer::touchCancelled(Touch*, Event*) { }
+void Layer::touchesBegan(const std::vector<Touch*>&, Event*) { }
+void Layer::touchesMoved(const std::vector<Touch*>&, Event*) { }
+void Layer::touchesEnded(const std::vector<Touch*>&, Event*) { }
+void Layer::touchesCancelled(const std::vector<Touch*>&, Event*) { }
 
 void Layer::onEnter()
 {

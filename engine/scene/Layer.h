@@ -8,7 +8,7 @@ namespace engine {
 
 enum class TouchMode {
     AllAtOnce = 0, // a standard handler gets every touch of an event together
-    OneByOne = 1,  // a targeted handler claims touches one at a time
+    OneByOne = 1, // a targeted handler claims touches one at a time
 };
 
 // A node that can receive touches. Ignores its anchor point for positioning (its

@@ -42,7 +42,10 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height)
     return layer;
 }
 
-bool LayerColor::init() { return initWithColor(Color4B{0, 0, 0, 0}); }
+bool LayerColor::init()
+{
+    return initWithColor(Color4B { 0, 0, 0, 0 });
+}
 
 bool LayerColor::initWithColor(const Color4B& color)
 {
@@ -54,8 +57,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
 {
     if (!Layer::init())
         return false;
-    m_blendFunc = {kGLSrcAlpha, kGLOneMinusSrcAlpha};
-    m_color.realColor = m_color.displayedColor = {color.r, color.g, color.b};
+    m_blendFunc = { kGLSrcAlpha, kGLOneMinusSrcAlpha };
+    m_color.realColor = m_color.displayedColor = { color.r, color.g, color.b };
     m_color.realOpacity = m_color.displayedOpacity = color.a;
     setContentSize(Size(width, height));
     updateColor();
@@ -64,10 +67,10 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
 
 void LayerColor::setContentSize(const Size& size)
 {
-    m_squareVertices[0] = {0.f, 0.f};
-    m_squareVertices[1] = {size.width, 0.f};
-    m_squareVertices[2] = {0.f, size.height};
-    m_squareVertices[3] = {size.width, size.height};
+    m_squareVertices[0] = { 0.f, 0.f };
+    m_squareVertices[1] = { size.width, 0.f };
+    m_squareVertices[2] = { 0.f, size.height };
+    m_squareVertices[3] = { size.width, size.height };
     LayerRGBA::setContentSize(size);
 }
 
@@ -97,8 +100,8 @@ void LayerColor::updateDisplayedOpacity(std::uint8_t parentOpacity)
 
 void LayerColor::updateColor()
 {
-    Color4F c{m_color.displayedColor.r / 255.f, m_color.displayedColor.g / 255.f,
-              m_color.displayedColor.b / 255.f, m_color.displayedOpacity / 255.f};
+    Color4F c { m_color.displayedColor.r / 255.f, m_color.displayedColor.g / 255.f,
+        m_color.displayedColor.b / 255.f, m_color.displayedOpacity / 255.f };
     for (Color4F& corner : m_squareColors)
         corner = c;
 }

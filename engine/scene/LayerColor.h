@@ -45,7 +45,7 @@ public:
 protected:
     virtual void updateColor();
 
-    BlendFunc m_blendFunc{kGLSrcAlpha, kGLOneMinusSrcAlpha};
+    BlendFunc m_blendFunc { kGLSrcAlpha, kGLOneMinusSrcAlpha };
     Point m_squareVertices[4];
     Color4F m_squareColors[4];
 };

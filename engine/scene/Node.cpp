@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 // Global so that arrival order is comparable across parents after reparenting.
 unsigned s_nextOrderOfArrival = 1;
-const Color3B kWhite{};
+const Color3B kWhite {};
 
 // Keeps the children alive while they are walked, for callbacks that remove them.
 std::vector<Node*> retainedChildren(const Array* children)
@@ -37,7 +37,11 @@ void releaseAll(const std::vector<Node*>& nodes)
 }
 }
 
-Node::Node() : m_children(new Array()), m_scriptType(currentScriptType()) {}
+Node::Node()
+    : m_children(new Array())
+    , m_scriptType(currentScriptType())
+{
+}
 
 Node::~Node()
 {
@@ -97,7 +101,7 @@ void Node::setContentSize(const Size& size)
 
 void Node::updateAnchorPointInPoints()
 {
-    m_anchorPointInPoints = {m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height};
+    m_anchorPointInPoints = { m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height };
     m_transformDirty = true;
 }
 
@@ -125,7 +129,10 @@ void Node::setRotation(float degrees)
     m_transformDirty = true;
 }
 
-const Color3B& Node::getColor() const { return kWhite; }
+const Color3B& Node::getColor() const
+{
+    return kWhite;
+}
 
 void Node::setUserObject(Ref* object)
 {
@@ -145,13 +152,19 @@ void Node::insertChild(Node* child, int zOrder)
     const auto& list = m_children->data();
     // After every child with a z-order <= zOrder: equal z-orders keep arrival order.
     auto it = std::upper_bound(list.begin(), list.end(), zOrder,
-                               [](int z, const Ref* other) { return z < static_cast<const Node*>(other)->m_zOrder; });
+        [](int z, const Ref* other) { return z < static_cast<const Node*>(other)->m_zOrder; });
     m_children->insertObject(child, static_cast<unsigned>(it - list.begin()));
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag); }
+void Node::addChild(Node* child)
+{
+    addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag);
+}
 
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->m_tag : kInvalidTag); }
+void Node::addChild(Node* child, int zOrder)
+{
+    addChild(child, zOrder, child ? child->m_tag : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag)
 {
@@ -220,7 +233,10 @@ void Node::removeChild(Node* child, bool cleanup)
     child->release();
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup)
+{
+    removeChild(getChildByTag(tag), cleanup);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
@@ -290,7 +306,10 @@ void Node::cleanup()
 
 // --- drawing -------------------------------------------------------------------------
 
-void Node::transform() { MatrixStack::modelView().multiply(Mat4::fromAffine(nodeToParentTransform())); }
+void Node::transform()
+{
+    MatrixStack::modelView().multiply(Mat4::fromAffine(nodeToParentTransform()));
+}
 
 void Node::transformAncestors()
 {
@@ -376,9 +395,15 @@ AffineTransform Node::nodeToWorldTransform() const
     return t;
 }
 
-Point Node::convertToNodeSpace(const Point& worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+Point Node::convertToNodeSpace(const Point& worldPoint) const
+{
+    return worldToNodeTransform().apply(worldPoint);
+}
 
-Point Node::convertToWorldSpace(const Point& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Point Node::convertToWorldSpace(const Point& nodePoint) const
+{
+    return nodeToWorldTransform().apply(nodePoint);
+}
 
 Point Node::convertToNodeSpaceAR(const Point& worldPoint) const
 {
@@ -407,11 +432,20 @@ Rect Node::boundingBox() const
 
 // --- scheduling ----------------------------------------------------------------------
 
-Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+Scheduler* Node::getScheduler() const
+{
+    return Director::getInstance()->getScheduler();
+}
 
-ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+ActionManager* Node::getActionManager() const
+{
+    return Director::getInstance()->getActionManager();
+}
 
-void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.f, Scheduler::kRepeatForever, 0.f); }
+void Node::schedule(SEL_SCHEDULE selector)
+{
+    schedule(selector, 0.f, Scheduler::kRepeatForever, 0.f);
+}
 
 void Node::schedule(SEL_SCHEDULE selector, float interval)
 {
@@ -424,11 +458,20 @@ void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned repeat, floa
     scheduler->scheduleSelector(selector, this, interval, repeat, delay, scheduler->isTargetPaused(this));
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.f, 0, delay); }
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay)
+{
+    schedule(selector, 0.f, 0, delay);
+}
 
-void Node::unschedule(SEL_SCHEDULE selector) { getScheduler()->unscheduleSelector(selector, this); }
+void Node::unschedule(SEL_SCHEDULE selector)
+{
+    getScheduler()->unscheduleSelector(selector, this);
+}
 
-bool Node::isScheduled(SEL_SCHEDULE selector) const { return getScheduler()->isScheduled(selector, this); }
+bool Node::isScheduled(SEL_SCHEDULE selector) const
+{
+    return getScheduler()->isScheduled(selector, this);
+}
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
@@ -436,9 +479,15 @@ void Node::scheduleUpdateWithPriority(int priority)
     scheduler->scheduleUpdateForTarget(this, priority, scheduler->isTargetPaused(this));
 }
 
-void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdateForTarget(this); }
+void Node::unscheduleUpdate()
+{
+    getScheduler()->unscheduleUpdateForTarget(this);
+}
 
-void Node::unscheduleAllSelectors() { getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllSelectors()
+{
+    getScheduler()->unscheduleAllForTarget(this);
+}
 
 void Node::pauseSchedulerAndActions()
 {
@@ -465,14 +514,29 @@ Action* Node::runAction(Action* action)
     return action;
 }
 
-void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions()
+{
+    getActionManager()->removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+void Node::stopAction(Action* action)
+{
+    getActionManager()->removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag)
+{
+    getActionManager()->removeActionByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const
+{
+    return getActionManager()->getActionByTag(tag, this);
+}
 
-unsigned Node::getNumberOfRunningActions() const { return getActionManager()->numberOfRunningActionsInTarget(this); }
+unsigned Node::getNumberOfRunningActions() const
+{
+    return getActionManager()->numberOfRunningActionsInTarget(this);
+}
 
 } // namespace engine

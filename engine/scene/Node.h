@@ -139,8 +139,8 @@ public:
     // running, then exits its children.
     virtual void onEnter();
     virtual void onExit();
-    virtual void onEnterTransitionDidFinish() {}
-    virtual void onExitTransitionDidStart() {}
+    virtual void onEnterTransitionDidFinish() { }
+    virtual void onExitTransitionDidStart() { }
     bool isRunning() const { return m_running; }
     // Stops this node's and its subtree's actions and scheduled callbacks.
     virtual void cleanup();
@@ -149,7 +149,7 @@ public:
     // transform(), visit children with negative z, draw(), visit the rest, pop.
     virtual void visit();
     // The node's own drawing with the current model-view matrix; nothing on Node.
-    virtual void draw() {}
+    virtual void draw() { }
     // Multiplies the model-view matrix by the node-to-parent transform.
     virtual void transform();
     // Multiplies in every ancestor's transform, outermost first (for grid steps).

@@ -17,7 +17,10 @@ Scheduler::ScriptCallHook& scriptCallHook()
 constexpr float kDueTolerance = 0.01f;
 }
 
-void Scheduler::setScriptCallHook(ScriptCallHook hook) { scriptCallHook() = std::move(hook); }
+void Scheduler::setScriptCallHook(ScriptCallHook hook)
+{
+    scriptCallHook() = std::move(hook);
+}
 
 Scheduler::~Scheduler()
 {
@@ -47,8 +50,8 @@ Scheduler::TargetEntry* Scheduler::findEntry(const Ref* target) const
     return it == m_targets.end() ? nullptr : it->second.get();
 }
 
-void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat,
-                                 float delay, bool paused)
+void Scheduler::scheduleSelector(
+    SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat, float delay, bool paused)
 {
     if (!selector || !target)
         return;
@@ -182,7 +185,10 @@ void Scheduler::forgetTarget(const Ref* target, bool destroyed)
         compactIfWorthIt();
 }
 
-void Scheduler::unscheduleAllForTarget(const Ref* target) { forgetTarget(target, false); }
+void Scheduler::unscheduleAllForTarget(const Ref* target)
+{
+    forgetTarget(target, false);
+}
 
 void Scheduler::unscheduleAll()
 {
@@ -198,7 +204,10 @@ void Scheduler::unscheduleAll()
         compact();
 }
 
-void Scheduler::refDestroyed(Ref* object) { forgetTarget(object, true); }
+void Scheduler::refDestroyed(Ref* object)
+{
+    forgetTarget(object, true);
+}
 
 void Scheduler::pauseTarget(Ref* target)
 {

@@ -37,8 +37,8 @@ public:
     // is due. A timer fires at most once per frame and gets the time elapsed since it
     // last fired (since scheduling for the first run). Scheduling a selector that is
     // already scheduled for the target changes its interval and repeat in place.
-    void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat,
-                          float delay, bool paused);
+    void scheduleSelector(
+        SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat, float delay, bool paused);
     // Repeats forever, no delay.
     void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
     void unscheduleSelector(SEL_SCHEDULE selector, Ref* target);
@@ -87,12 +87,12 @@ private:
         unsigned repeat = 0;
         float delay = 0.f;
         unsigned runs = 0;
-        float phase = 0.f;      // time towards the next due run
+        float phase = 0.f; // time towards the next due run
         float sinceFired = 0.f; // handed to the callback
         bool delayDone = true;
-        bool paused = false;    // script entries only; selectors use the target's state
+        bool paused = false; // script entries only; selectors use the target's state
         bool dead = false;
-        bool fresh = false;     // scheduled during the current frame
+        bool fresh = false; // scheduled during the current frame
         TargetEntry* owner = nullptr;
     };
     struct UpdateEntry {
@@ -118,8 +118,8 @@ private:
 
     std::unordered_map<const Ref*, std::unique_ptr<TargetEntry>> m_targets;
     std::vector<std::unique_ptr<TargetEntry>> m_retiredEntries;
-    std::vector<Timer*> m_timers;        // selector timers, scheduling order
-    std::vector<Timer*> m_scriptTimers;  // script entries, scheduling order
+    std::vector<Timer*> m_timers; // selector timers, scheduling order
+    std::vector<Timer*> m_scriptTimers; // script entries, scheduling order
     std::vector<UpdateEntry*> m_updates; // sorted by (priority, order)
     std::vector<UpdateEntry*> m_pendingUpdates;
     std::uint64_t m_nextOrder = 0;

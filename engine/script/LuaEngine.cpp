@@ -20,8 +20,7 @@ LuaEngine* LuaEngine::defaultEngine()
 LuaEngine* LuaEngine::current()
 {
     ScriptEngine* engine = ScriptEngineManager::instance().getScriptEngine();
-    return engine && engine->getScriptType() == ScriptType::Lua ? static_cast<LuaEngine*>(engine)
-                                                                  : nullptr;
+    return engine && engine->getScriptType() == ScriptType::Lua ? static_cast<LuaEngine*>(engine) : nullptr;
 }
 
 LuaEngine::LuaEngine()

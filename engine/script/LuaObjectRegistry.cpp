@@ -20,8 +20,8 @@ namespace engine {
 namespace {
 
 // Registry keys: the addresses of these are unique light userdata.
-char kObjectsKey;  // object key -> userdata (weak values)
-char kExtrasKey;   // userdata -> object key (weak keys), for objects with a second userdata
+char kObjectsKey; // object key -> userdata (weak values)
+char kExtrasKey; // userdata -> object key (weak keys), for objects with a second userdata
 char kSentinelKey; // finalised by lua_close, which tells us the state is gone
 
 struct OpenState {
@@ -94,9 +94,9 @@ int onStateClosed(lua_State* L)
 {
     ++s_generation;
     auto& states = openStates();
-    states.erase(std::remove_if(states.begin(), states.end(),
-                                [L](const OpenState& open) { return open.state == L; }),
-                 states.end());
+    states.erase(
+        std::remove_if(states.begin(), states.end(), [L](const OpenState& open) { return open.state == L; }),
+        states.end());
     return 0;
 }
 
@@ -204,7 +204,7 @@ std::uint64_t LuaObjectRegistry::open(lua_State* L)
     ++s_generation;
     s_mainThread = std::this_thread::get_id();
     static std::uint64_t s_lastSerial = 0;
-    openStates().push_back({L, ++s_lastSerial});
+    openStates().push_back({ L, ++s_lastSerial });
     setRefDestroyHook(&LuaObjectRegistry::invalidate);
     return s_lastSerial;
 }
@@ -227,7 +227,7 @@ void LuaObjectRegistry::nameType(const std::type_info& type, const char* scriptN
     scriptNames()[std::type_index(type)] = scriptName;
 }
 
-std::atomic<bool> LuaObjectRegistry::s_pending{false};
+std::atomic<bool> LuaObjectRegistry::s_pending { false };
 
 void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char* type)
 {

@@ -56,11 +56,7 @@ public:
     // pointer (an array element, a child, a handler argument typed "Node") is pushed as
     // what it really is when that class is registered in the state.
     static void nameType(const std::type_info& type, const char* scriptName);
-    template <class T>
-    static void nameType(const char* scriptName)
-    {
-        nameType(typeid(T), scriptName);
-    }
+    template <class T> static void nameType(const char* scriptName) { nameType(typeid(T), scriptName); }
 
     // Changes whenever a state is opened or closed, so that caches keyed by addresses of
     // Lua objects can tell that those addresses may now name something else.

@@ -34,8 +34,7 @@ public:
     // Handler arguments. pushObject pushes typed userdata without ownership (nil for
     // null); the same object always gives the same userdata while it lives.
     // Objects that are not engine objects (no Ref base) are pushed as they are.
-    template <class T>
-    void pushObject(T* object, const char* typeName)
+    template <class T> void pushObject(T* object, const char* typeName)
     {
         using Plain = std::remove_cv_t<T>;
         auto* plain = const_cast<Plain*>(object);
@@ -47,7 +46,7 @@ public:
     void pushInt(int value);
     void pushFloat(float value);
     void pushBoolean(bool value);
-    void pushString(const char* value);            // nil for null
+    void pushString(const char* value); // nil for null
     void pushString(const char* data, std::size_t length); // may hold zero bytes
     void pushString(std::string_view value);
     void pushNil();

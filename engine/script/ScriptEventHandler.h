@@ -21,7 +21,10 @@ public:
     int notify(const std::string& event, int value = 0);
 
 private:
-    explicit ScriptEventHandler(int handler) : m_handler(handler) {}
+    explicit ScriptEventHandler(int handler)
+        : m_handler(handler)
+    {
+    }
     int m_handler;
 };
 

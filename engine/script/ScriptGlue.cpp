@@ -25,7 +25,10 @@ namespace {
 
 // Releases its handler when the last copy of the action's function goes.
 struct HandlerHolder {
-    explicit HandlerHolder(int id) : handler(id) {}
+    explicit HandlerHolder(int id)
+        : handler(id)
+    {
+    }
     ~HandlerHolder() { releaseScriptHandler(handler); }
     HandlerHolder(const HandlerHolder&) = delete;
     HandlerHolder& operator=(const HandlerHolder&) = delete;
@@ -120,8 +123,9 @@ Spawn* spawnWithArray(Array* actions)
 
 void progressTimerSetType(ProgressTimer* timer, int type)
 {
-    if (timer && (type == static_cast<int>(ProgressTimer::Type::Radial) ||
-                  type == static_cast<int>(ProgressTimer::Type::Bar)))
+    if (timer
+        && (type == static_cast<int>(ProgressTimer::Type::Radial)
+            || type == static_cast<int>(ProgressTimer::Type::Bar)))
         timer->setType(static_cast<ProgressTimer::Type>(type));
 }
 
@@ -135,7 +139,7 @@ unsigned schedulerScheduleScriptFunc(Scheduler* scheduler, int handler, float in
     if (!scheduler)
         return 0;
     unsigned entry = scheduler->scheduleScriptFunc(handler, interval, paused);
-    scriptEntries()[{scheduler, entry}] = {handler, currentEngine()};
+    scriptEntries()[{ scheduler, entry }] = { handler, currentEngine() };
     return entry;
 }
 
@@ -144,7 +148,7 @@ void schedulerUnscheduleScriptEntry(Scheduler* scheduler, unsigned entryId)
     if (!scheduler)
         return;
     scheduler->unscheduleScriptEntry(entryId);
-    auto found = scriptEntries().find({scheduler, entryId});
+    auto found = scriptEntries().find({ scheduler, entryId });
     if (found != scriptEntries().end()) {
         int handler = found->second.handler;
         scriptEntries().erase(found);
@@ -152,23 +156,22 @@ void schedulerUnscheduleScriptEntry(Scheduler* scheduler, unsigned entryId)
     }
 }
 
-void notificationRegisterScriptObserver(NotificationCenter* center, Ref* target, int handler,
-                                        const std::string& name)
+void notificationRegisterScriptObserver(
+    NotificationCenter* center, Ref* target, int handler, const std::string& name)
 {
     if (!center)
         return;
     notificationUnregisterScriptObserver(center, target, name);
     center->registerScriptObserver(target, handler, name);
-    scriptObservers()[{target, name}] = {handler, currentEngine()};
+    scriptObservers()[{ target, name }] = { handler, currentEngine() };
 }
 
-void notificationUnregisterScriptObserver(NotificationCenter* center, Ref* target,
-                                          const std::string& name)
+void notificationUnregisterScriptObserver(NotificationCenter* center, Ref* target, const std::string& name)
 {
     if (!center)
         return;
     center->unregisterScriptObserver(target, name);
-    auto found = scriptObservers().find({target, name});
+    auto found = scriptObservers().find({ target, name });
     if (found != scriptObservers().end()) {
         int handler = found->second.handler;
         scriptObservers().erase(found);

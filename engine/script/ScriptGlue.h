@@ -48,10 +48,9 @@ void schedulerUnscheduleScriptEntry(Scheduler* scheduler, unsigned entryId);
 
 // handler(name, object) whenever name is posted; one handler per (target, name), a new
 // one replaces (and releases) the previous one.
-void notificationRegisterScriptObserver(NotificationCenter* center, Ref* target, int handler,
-                                        const std::string& name);
-void notificationUnregisterScriptObserver(NotificationCenter* center, Ref* target,
-                                          const std::string& name);
+void notificationRegisterScriptObserver(
+    NotificationCenter* center, Ref* target, int handler, const std::string& name);
+void notificationUnregisterScriptObserver(NotificationCenter* center, Ref* target, const std::string& name);
 
 // Routes the engine's script-call hooks (scheduler entries, notification observers) to
 // the current Lua engine. Called when a Lua engine is created; idempotent.

@@ -75,7 +75,10 @@ struct Outcome {
 
 class TestRun {
 public:
-    explicit TestRun(LuaEngine* engine) : L(engine->getLuaStack()->getLuaState()) {}
+    explicit TestRun(LuaEngine* engine)
+        : L(engine->getLuaStack()->getLuaState())
+    {
+    }
 
     // Runs the function on top of L's stack (popped) as a coroutine until it ends.
     Outcome runCoroutine()
@@ -95,11 +98,11 @@ private:
         for (;;) {
             int status = lua_resume(co, arguments);
             if (status == 0)
-                return {true, {}};
+                return { true, {} };
             if (status != LUA_YIELD) {
                 const char* message = lua_tostring(co, -1);
                 luaL_traceback(L, co, message ? message : "(error object is not a string)", 0);
-                Outcome failed{false, lua_tostring(L, -1)};
+                Outcome failed { false, lua_tostring(L, -1) };
                 lua_pop(L, 1);
                 return failed;
             }
@@ -111,7 +114,7 @@ private:
             std::string failure;
             arguments = perform(co, failure);
             if (!failure.empty())
-                return {false, failure};
+                return { false, failure };
         }
     }
 
@@ -136,7 +139,8 @@ private:
             }
         } else if (name == "touch") {
             std::string phase = lua_tostring(co, field(2)) ? lua_tostring(co, -1) : "";
-            Point point(static_cast<float>(lua_tonumber(co, field(3))), static_cast<float>(lua_tonumber(co, field(4))));
+            Point point(static_cast<float>(lua_tonumber(co, field(3))),
+                static_cast<float>(lua_tonumber(co, field(4))));
             int id = static_cast<int>(lua_tointeger(co, field(5)));
             TouchDispatcher* touches = director->getTouchDispatcher();
             if (phase == "began")
@@ -163,8 +167,8 @@ private:
         } else if (name == "screenshot") {
             std::string path = lua_tostring(co, field(2)) ? lua_tostring(co, -1) : "";
             GLSurface* surface = GLView::getInstance()->getSurface();
-            bool written = surface && !path.empty() &&
-                           writePng(path, captureFramebuffer(surface->getWidth(), surface->getHeight()));
+            bool written = surface && !path.empty()
+                && writePng(path, captureFramebuffer(surface->getWidth(), surface->getHeight()));
             lua_settop(co, 0);
             lua_pushboolean(co, written ? 1 : 0);
             return 1;
@@ -187,7 +191,8 @@ LuaEngine* prepareEngine()
     GLView* view = GLView::getInstance();
     if (GLSurface* surface = view->getSurface()) {
         if (view->getFrameSize().width <= 0.f)
-            view->setFrameSize(static_cast<float>(surface->getWidth()), static_cast<float>(surface->getHeight()));
+            view->setFrameSize(
+                static_cast<float>(surface->getWidth()), static_cast<float>(surface->getHeight()));
         if (view->getDesignResolutionSize().width <= 0.f) {
             Size frame = view->getFrameSize();
             view->setDesignResolutionSize(frame.width, frame.height, ResolutionPolicy::ShowAll);
@@ -251,7 +256,7 @@ void runScript(const std::filesystem::path& file, ScriptTestSummary& summary)
         std::fclose(input);
     }
     if (!input || luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
-        Outcome failed{false, input ? lua_tostring(L, -1) : "cannot read the file"};
+        Outcome failed { false, input ? lua_tostring(L, -1) : "cannot read the file" };
         report(summary, name, failed);
         finishEngine();
         return;
@@ -277,7 +282,8 @@ void runScript(const std::filesystem::path& file, ScriptTestSummary& summary)
             lua_getfield(L, -2, "fn");
             lua_replace(L, 1);
             lua_settop(L, 1);
-            Outcome outcome = lua_isfunction(L, 1) ? run.runCoroutine() : Outcome{false, "case without a function"};
+            Outcome outcome
+                = lua_isfunction(L, 1) ? run.runCoroutine() : Outcome { false, "case without a function" };
             lua_settop(L, 0);
             report(summary, caseName, outcome);
         }
@@ -294,8 +300,8 @@ ScriptTestSummary ScriptTestDriver::runFolder(const std::string& dir, const std:
     std::vector<std::filesystem::path> scripts;
     for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         const auto& path = entry.path();
-        if (entry.is_regular_file() && path.extension() == ".lua" &&
-            (filter.empty() || path.filename().string().find(filter) != std::string::npos))
+        if (entry.is_regular_file() && path.extension() == ".lua"
+            && (filter.empty() || path.filename().string().find(filter) != std::string::npos))
             scripts.push_back(path);
     }
     if (error) {
@@ -314,7 +320,7 @@ ScriptTestSummary ScriptTestDriver::runFolder(const std::string& dir, const std:
 
 extern "C" int courtside_run_script_tests(const char* dir, const char* filter)
 {
-    engine::ScriptTestSummary summary =
-        engine::ScriptTestDriver::runFolder(dir ? dir : "", filter ? filter : "");
+    engine::ScriptTestSummary summary
+        = engine::ScriptTestDriver::runFolder(dir ? dir : "", filter ? filter : "");
     return summary.failed;
 }

@@ -44,5 +44,5 @@ public:
 } // namespace engine
 
 // The exported entry for runners: returns the number of failed tests (0: all passed).
-extern "C" __attribute__((visibility("default"))) int courtside_run_script_tests(const char* dir,
-                                                                              const char* filter);
+extern "C" __attribute__((visibility("default"))) int courtside_run_script_tests(
+    const char* dir, const char* filter);

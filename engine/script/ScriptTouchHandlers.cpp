@@ -18,7 +18,9 @@ namespace engine {
 class ScriptTouchHandler : public Ref, public TargetedTouchDelegate {
 public:
     ScriptTouchHandler(Layer* layer, int handler, ScriptEngine* owner)
-        : m_layer(layer), m_handler(handler), m_owner(owner)
+        : m_layer(layer)
+        , m_handler(handler)
+        , m_owner(owner)
     {
     }
     ~ScriptTouchHandler() override { releaseScriptHandler(m_handler); }
@@ -74,8 +76,8 @@ void ScriptTouchHandlers::registerHandler(Layer* layer, int handler, int priorit
     unregisterHandler(layer);
     if (handler == 0)
         return;
-    auto* touchHandler =
-        new ScriptTouchHandler(layer, handler, ScriptEngineManager::instance().getScriptEngine());
+    auto* touchHandler
+        = new ScriptTouchHandler(layer, handler, ScriptEngineManager::instance().getScriptEngine());
     m_handlers[layer] = touchHandler;
     RefWatcher::watch(layer);
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(touchHandler, priority, swallows);
@@ -88,8 +90,8 @@ void ScriptTouchHandlers::unregisterHandler(Layer* layer)
         remove(found, true);
 }
 
-void ScriptTouchHandlers::remove(std::map<const Ref*, ScriptTouchHandler*>::iterator found,
-                                 bool releaseHandler)
+void ScriptTouchHandlers::remove(
+    std::map<const Ref*, ScriptTouchHandler*>::iterator found, bool releaseHandler)
 {
     ScriptTouchHandler* touchHandler = found->second;
     m_handlers.erase(found);

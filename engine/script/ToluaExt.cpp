@@ -9,7 +9,7 @@ namespace {
 
 struct CheckEntry {
     const void* subject; // metatable of a userdata, or a class table
-    const char* type;    // the generated code's literal
+    const char* type; // the generated code's literal
     std::uint64_t generation;
 };
 
@@ -52,7 +52,7 @@ int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_E
         return 1;
     if (!tolua_isusertype(L, lo, type, def, err))
         return 0;
-    entry = {metatable, type, generation};
+    entry = { metatable, type, generation };
     return 1;
 }
 
@@ -67,15 +67,15 @@ int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_
         return 1;
     if (!tolua_isusertable(L, lo, type, def, err))
         return 0;
-    entry = {table, type, generation};
+    entry = { table, type, generation };
     return 1;
 }
 
 ToluaextHandlerId toluaext_ref_function(lua_State* L, int lo, int def)
 {
     if (lua_gettop(L) < abs(lo) || !lua_isfunction(L, lo))
-        return {def};
-    return {engine::LuaHandlerRegistry::reference(L, lo)};
+        return { def };
+    return { engine::LuaHandlerRegistry::reference(L, lo) };
 }
 
 void toluaext_remove_function_by_refid(lua_State* L, int refid)

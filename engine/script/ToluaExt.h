@@ -50,8 +50,7 @@ int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_
 // unless native code retained it meanwhile — a node added to the scene, a request queued
 // for download — which then keeps it alive, instead of being left with freed memory.
 // Other objects (value types) are deleted.
-template <class T>
-inline void toluaext_collect(T* self)
+template <class T> inline void toluaext_collect(T* self)
 {
     if constexpr (std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>) {
         if (self)
@@ -63,8 +62,7 @@ inline void toluaext_collect(T* self)
 
 // The generated code's object push. Engine objects are tracked; anything else goes
 // straight to tolua++.
-template <class T>
-inline void toluaext_pushusertype(lua_State* L, T* value, const char* type)
+template <class T> inline void toluaext_pushusertype(lua_State* L, T* value, const char* type)
 {
     using Plain = std::remove_cv_t<T>;
     Plain* object = const_cast<Plain*>(value);
@@ -73,7 +71,8 @@ inline void toluaext_pushusertype(lua_State* L, T* value, const char* type)
     } else if constexpr (std::is_polymorphic_v<Plain>) {
         // An interface of an engine object (a node's blend interface): its userdata must
         // die with the object too, and keeps the interface's own type and address.
-        engine::LuaObjectRegistry::pushAs(L, dynamic_cast<engine::Ref*>(object), static_cast<void*>(object), type);
+        engine::LuaObjectRegistry::pushAs(
+            L, dynamic_cast<engine::Ref*>(object), static_cast<void*>(object), type);
     } else {
         tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(object)), type);
     }

@@ -20,8 +20,7 @@ namespace engine {
 
 namespace {
 
-template <class Init>
-Sprite* make(Init init)
+template <class Init> Sprite* make(Init init)
 {
     auto* sprite = new Sprite();
     if (init(sprite)) {
@@ -122,7 +121,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     m_offsetPosition = Point();
     m_unflippedOffsetPositionFromCenter = Point();
     Node::setAnchorPoint(Point(0.5f, 0.5f));
-    for (QuadVertex* v : {&m_quad.bl, &m_quad.br, &m_quad.tl, &m_quad.tr})
+    for (QuadVertex* v : { &m_quad.bl, &m_quad.br, &m_quad.tl, &m_quad.tr })
         *v = QuadVertex();
     setShaderProgram(ShaderCache::getInstance().programForKey(kShaderPositionTextureColor));
     setTexture(texture);
@@ -168,10 +167,10 @@ void Sprite::setTexture(Texture2D* texture)
 void Sprite::updateBlendFuncFromTexture()
 {
     if (!m_texture || !m_texture->hasPremultipliedAlpha()) {
-        m_blendFunc = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        m_blendFunc = BlendFunc { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA };
         m_opacityModifyRGB = false;
     } else {
-        m_blendFunc = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+        m_blendFunc = BlendFunc { GL_ONE, GL_ONE_MINUS_SRC_ALPHA };
         m_opacityModifyRGB = true;
     }
     updateColor();
@@ -195,7 +194,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     if (m_flipY)
         offset.y = -offset.y;
     m_offsetPosition = Point(offset.x + (m_contentSize.width - m_rect.size.width) / 2.f,
-                             offset.y + (m_contentSize.height - m_rect.size.height) / 2.f);
+        offset.y + (m_contentSize.height - m_rect.size.height) / 2.f);
     if (m_batchNode)
         markDirty();
     else
@@ -230,16 +229,16 @@ void Sprite::updateTextureCoords()
     if (m_rectRotated) {
         // Stored turned 90° clockwise: the sprite's left edge runs along the sheet's top.
         float left = x / texW, right = (x + h) / texW, top = y / texH, bottom = (y + w) / texH;
-        bl = {left, top};
-        br = {left, bottom};
-        tl = {right, top};
-        tr = {right, bottom};
+        bl = { left, top };
+        br = { left, bottom };
+        tl = { right, top };
+        tr = { right, bottom };
     } else {
         float left = x / texW, right = (x + w) / texW, top = y / texH, bottom = (y + h) / texH;
-        bl = {left, bottom};
-        br = {right, bottom};
-        tl = {left, top};
-        tr = {right, top};
+        bl = { left, bottom };
+        br = { right, bottom };
+        tl = { left, top };
+        tr = { right, top };
     }
     if (m_flipX) {
         std::swap(bl, br);
@@ -271,16 +270,16 @@ void Sprite::setDisplayFrame(SpriteFrame* frame)
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 {
-    return frame && frame->getTexture() == m_texture && frame->getRect() == m_rect &&
-           frame->isRotated() == m_rectRotated && frame->getOffset() == m_unflippedOffsetPositionFromCenter;
+    return frame && frame->getTexture() == m_texture && frame->getRect() == m_rect
+        && frame->isRotated() == m_rectRotated && frame->getOffset() == m_unflippedOffsetPositionFromCenter;
 }
 
 SpriteFrame* Sprite::displayFrame() const
 {
     if (!m_texture)
         return nullptr;
-    return SpriteFrame::createWithTexture(m_texture, m_rect, m_rectRotated, m_unflippedOffsetPositionFromCenter,
-                                          m_contentSize);
+    return SpriteFrame::createWithTexture(
+        m_texture, m_rect, m_rectRotated, m_unflippedOffsetPositionFromCenter, m_contentSize);
 }
 
 void Sprite::setFlipX(bool flip)
@@ -305,7 +304,7 @@ void Sprite::updateColor()
 {
     Color3B c = m_color.displayedColor;
     std::uint8_t a = m_color.displayedOpacity;
-    Color4B color{c.r, c.g, c.b, a};
+    Color4B color { c.r, c.g, c.b, a };
     if (m_opacityModifyRGB) {
         color.r = static_cast<std::uint8_t>(c.r * a / 255);
         color.g = static_cast<std::uint8_t>(c.g * a / 255);
@@ -491,7 +490,7 @@ void Sprite::computeBatchQuad()
 {
     auto* parentSprite = m_parent != m_batchNode ? dynamic_cast<Sprite*>(m_parent) : nullptr;
     if (!m_visible || (parentSprite && parentSprite->m_shouldBeHidden)) {
-        for (QuadVertex* v : {&m_quad.bl, &m_quad.br, &m_quad.tl, &m_quad.tr})
+        for (QuadVertex* v : { &m_quad.bl, &m_quad.br, &m_quad.tl, &m_quad.tr })
             v->x = v->y = v->z = 0.f;
         m_shouldBeHidden = true;
         return;
@@ -502,7 +501,8 @@ void Sprite::computeBatchQuad()
     float x1 = m_offsetPosition.x, y1 = m_offsetPosition.y;
     float x2 = x1 + m_rect.size.width, y2 = y1 + m_rect.size.height;
     const AffineTransform& t = m_transformToBatch;
-    Point bl = t.apply({x1, y1}), br = t.apply({x2, y1}), tl = t.apply({x1, y2}), tr = t.apply({x2, y2});
+    Point bl = t.apply({ x1, y1 }), br = t.apply({ x2, y1 }), tl = t.apply({ x1, y2 }),
+          tr = t.apply({ x2, y2 });
     m_quad.bl.x = bl.x, m_quad.bl.y = bl.y, m_quad.bl.z = 0.f;
     m_quad.br.x = br.x, m_quad.br.y = br.y, m_quad.br.z = 0.f;
     m_quad.tl.x = tl.x, m_quad.tl.y = tl.y, m_quad.tl.z = 0.f;
@@ -539,8 +539,9 @@ void Sprite::draw()
     }
     if (!m_texture)
         return;
-    GLProgram* program = m_shaderProgram ? m_shaderProgram
-                                         : ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
+    GLProgram* program = m_shaderProgram
+        ? m_shaderProgram
+        : ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
     if (!program)
         return;
     program->use();
@@ -550,12 +551,12 @@ void Sprite::draw()
     gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const auto* base = reinterpret_cast<const std::uint8_t*>(&m_quad);
-    glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, x));
+    glVertexAttribPointer(
+        gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), base + offsetof(QuadVertex, x));
     glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, u));
+        base + offsetof(QuadVertex, u));
     glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, color));
+        base + offsetof(QuadVertex, color));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gl::incrementDrawCalls();
     ENGINE_CHECK_GL_ERROR();

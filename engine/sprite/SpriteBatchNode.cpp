@@ -17,8 +17,7 @@ namespace engine {
 namespace {
 
 // Visits the sprite subtree in drawing order.
-template <class F>
-void forEachInDrawingOrder(Sprite* sprite, F& f)
+template <class F> void forEachInDrawingOrder(Sprite* sprite, F& f)
 {
     Array* children = sprite->getChildren();
     unsigned i = 0, n = children->count();
@@ -69,8 +68,8 @@ SpriteBatchNode::~SpriteBatchNode()
 bool SpriteBatchNode::init()
 {
     auto* texture = new Texture2D();
-    bool ok = texture->initWithData(nullptr, Texture2D::PixelFormat::RGBA8888, 1, 1) &&
-              initWithTexture(texture, kDefaultCapacity);
+    bool ok = texture->initWithData(nullptr, Texture2D::PixelFormat::RGBA8888, 1, 1)
+        && initWithTexture(texture, kDefaultCapacity);
     texture->release();
     return ok;
 }
@@ -93,8 +92,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, unsigned capacity)
     if (m_textureAtlas)
         m_textureAtlas->release();
     m_textureAtlas = atlas;
-    m_blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
-                                                   : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    m_blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc { GL_ONE, GL_ONE_MINUS_SRC_ALPHA }
+                                                   : BlendFunc { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA };
     setShaderProgram(ShaderCache::getInstance().programForKey(kShaderPositionTextureColor));
     return true;
 }

@@ -16,8 +16,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return createWithTexture(texture, rect, false, Point(), rect.size);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
-                                            const Point& offset, const Size& originalSize)
+SpriteFrame* SpriteFrame::createWithTexture(
+    Texture2D* texture, const Rect& rect, bool rotated, const Point& offset, const Size& originalSize)
 {
     auto* frame = new SpriteFrame();
     if (frame->initWithTexture(texture, rect, rotated, offset, originalSize)) {
@@ -34,16 +34,16 @@ SpriteFrame::~SpriteFrame()
         m_texture->release();
 }
 
-bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Point& offset,
-                                  const Size& originalSize)
+bool SpriteFrame::initWithTexture(
+    Texture2D* texture, const Rect& rect, bool rotated, const Point& offset, const Size& originalSize)
 {
     float s = contentScaleFactor();
-    return initWithTextureInPixels(texture, Rect(rect.origin * s, rect.size * s), rotated, offset * s,
-                                   originalSize * s);
+    return initWithTextureInPixels(
+        texture, Rect(rect.origin * s, rect.size * s), rotated, offset * s, originalSize * s);
 }
 
 bool SpriteFrame::initWithTextureInPixels(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                                          const Point& offsetInPixels, const Size& originalSizeInPixels)
+    const Point& offsetInPixels, const Size& originalSizeInPixels)
 {
     if (!texture)
         return false;

@@ -18,16 +18,16 @@ class SpriteFrame : public Ref {
 public:
     static SpriteFrame* create(const std::string& textureFile, const Rect& rect);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Point& offset,
-                                          const Size& originalSize);
+    static SpriteFrame* createWithTexture(
+        Texture2D* texture, const Rect& rect, bool rotated, const Point& offset, const Size& originalSize);
     SpriteFrame() = default;
     ~SpriteFrame() override;
 
     // Rectangles, offsets and sizes in points (pixels / content scale factor).
-    bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Point& offset,
-                         const Size& originalSize);
+    bool initWithTexture(
+        Texture2D* texture, const Rect& rect, bool rotated, const Point& offset, const Size& originalSize);
     bool initWithTextureInPixels(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                                 const Point& offsetInPixels, const Size& originalSizeInPixels);
+        const Point& offsetInPixels, const Size& originalSizeInPixels);
 
     Texture2D* getTexture() const { return m_texture; }
     const Rect& getRect() const { return m_rect; }

@@ -114,9 +114,10 @@ std::vector<std::string> SpriteFrameCache::addFrames(Dictionary* dictionary, Tex
             original = sizeFromString(stringFor(entry, "sourceSize"));
         } else {
             rect = Rect(floatFor(entry, "x"), floatFor(entry, "y"), floatFor(entry, "width"),
-                        floatFor(entry, "height"));
+                floatFor(entry, "height"));
             offset = Point(floatFor(entry, "offsetX"), floatFor(entry, "offsetY"));
-            original = Size(std::fabs(floatFor(entry, "originalWidth")), std::fabs(floatFor(entry, "originalHeight")));
+            original = Size(
+                std::fabs(floatFor(entry, "originalWidth")), std::fabs(floatFor(entry, "originalHeight")));
         }
         if (original.width <= 0.f || original.height <= 0.f)
             original = rect.size;

@@ -5,6 +5,6 @@
 namespace engine {
 
 // Passed with every touch callback; carries nothing the system reads.
-class Event : public Ref {};
+class Event : public Ref { };
 
 } // namespace engine

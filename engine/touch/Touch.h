@@ -10,7 +10,10 @@ namespace engine {
 // forms are frame pixels as the platform reported them (origin top left).
 class Touch : public Ref {
 public:
-    explicit Touch(int id = 0) : m_id(id) {}
+    explicit Touch(int id = 0)
+        : m_id(id)
+    {
+    }
 
     int getID() const { return m_id; }
     Point getLocation() const { return m_location; }

@@ -26,23 +26,23 @@ TouchDispatcher::~TouchDispatcher()
 bool TouchDispatcher::hasIdentity(const void* identity) const
 {
     auto live = [identity](const auto* handler) { return !handler->dead && handler->identity == identity; };
-    return std::any_of(m_targeted.begin(), m_targeted.end(), live) ||
-           std::any_of(m_standard.begin(), m_standard.end(), live) ||
-           std::any_of(m_pendingTargeted.begin(), m_pendingTargeted.end(), live) ||
-           std::any_of(m_pendingStandard.begin(), m_pendingStandard.end(), live);
+    return std::any_of(m_targeted.begin(), m_targeted.end(), live)
+        || std::any_of(m_standard.begin(), m_standard.end(), live)
+        || std::any_of(m_pendingTargeted.begin(), m_pendingTargeted.end(), live)
+        || std::any_of(m_pendingStandard.begin(), m_pendingStandard.end(), live);
 }
 
 void TouchDispatcher::insertTargeted(TargetedHandler* handler)
 {
     auto it = std::upper_bound(m_targeted.begin(), m_targeted.end(), handler->priority,
-                               [](int priority, const TargetedHandler* other) { return priority < other->priority; });
+        [](int priority, const TargetedHandler* other) { return priority < other->priority; });
     m_targeted.insert(it, handler);
 }
 
 void TouchDispatcher::insertStandard(StandardHandler* handler)
 {
     auto it = std::upper_bound(m_standard.begin(), m_standard.end(), handler->priority,
-                               [](int priority, const StandardHandler* other) { return priority < other->priority; });
+        [](int priority, const StandardHandler* other) { return priority < other->priority; });
     m_standard.insert(it, handler);
 }
 
@@ -55,8 +55,8 @@ void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int p
         return;
     Ref* ref = dynamic_cast<Ref*>(delegate);
     RefWatcher::watch(ref);
-    auto* handler = new TargetedHandler{delegate, identity, ref, dynamic_cast<Node*>(delegate), priority,
-                                        swallowsTouches, m_nextOrder++, false, {}};
+    auto* handler = new TargetedHandler { delegate, identity, ref, dynamic_cast<Node*>(delegate), priority,
+        swallowsTouches, m_nextOrder++, false, {} };
     if (m_dispatching)
         m_pendingTargeted.push_back(handler);
     else
@@ -72,8 +72,8 @@ void TouchDispatcher::addStandardDelegate(StandardTouchDelegate* delegate, int p
         return;
     Ref* ref = dynamic_cast<Ref*>(delegate);
     RefWatcher::watch(ref);
-    auto* handler = new StandardHandler{delegate, identity, ref, dynamic_cast<Node*>(delegate), priority,
-                                        m_nextOrder++};
+    auto* handler = new StandardHandler { delegate, identity, ref, dynamic_cast<Node*>(delegate), priority,
+        m_nextOrder++ };
     if (m_dispatching)
         m_pendingStandard.push_back(handler);
     else
@@ -297,7 +297,8 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches)
         flushPending();
 }
 
-void TouchDispatcher::handle(Phase phase, int count, const int ids[], const Point points[], const Point views[])
+void TouchDispatcher::handle(
+    Phase phase, int count, const int ids[], const Point points[], const Point views[])
 {
     if (count <= 0 || !ids || !points)
         return;
@@ -342,7 +343,8 @@ void TouchDispatcher::handle(Phase phase, int count, const int ids[], const Poin
 }
 
 namespace {
-void convert(int count, const float xs[], const float ys[], std::vector<Point>& points, std::vector<Point>& views)
+void convert(
+    int count, const float xs[], const float ys[], std::vector<Point>& points, std::vector<Point>& views)
 {
     GLView* view = Director::getInstance()->getOpenGLView();
     for (int i = 0; i < count; ++i) {
@@ -352,18 +354,18 @@ void convert(int count, const float xs[], const float ys[], std::vector<Point>& 
 }
 }
 
-#define COURTSIDE_TOUCH_ENTRY(NAME, PHASE)                                                           \
-    void TouchDispatcher::NAME(int count, const int ids[], const float xs[], const float ys[])       \
-    {                                                                                                \
-        if (count <= 0 || !ids || !xs || !ys)                                                        \
-            return;                                                                                  \
-        std::vector<Point> points, views;                                                            \
-        convert(count, xs, ys, points, views);                                                       \
-        handle(PHASE, count, ids, points.data(), views.data());                                      \
-    }                                                                                                \
-    void TouchDispatcher::NAME##InPoints(int count, const int ids[], const Point points[])           \
-    {                                                                                                \
-        handle(PHASE, count, ids, points, nullptr);                                                  \
+#define COURTSIDE_TOUCH_ENTRY(NAME, PHASE)                                                                   \
+    void TouchDispatcher::NAME(int count, const int ids[], const float xs[], const float ys[])               \
+    {                                                                                                        \
+        if (count <= 0 || !ids || !xs || !ys)                                                                \
+            return;                                                                                          \
+        std::vector<Point> points, views;                                                                    \
+        convert(count, xs, ys, points, views);                                                               \
+        handle(PHASE, count, ids, points.data(), views.data());                                              \
+    }                                                                                                        \
+    void TouchDispatcher::NAME##InPoints(int count, const int ids[], const Point points[])                   \
+    {                                                                                                        \
+        handle(PHASE, count, ids, points, nullptr);                                                          \
     }
 
 COURTSIDE_TOUCH_ENTRY(handleTouchesBegin, Phase::Began)

@@ -190,7 +190,7 @@ void LuaHttpClient::createDir(const char* path)
 
 void LuaHttpClient::sendMsg(int type, int value)
 {
-    m_msgCenter->post(_Message{ type, value, this });
+    m_msgCenter->post(_Message { type, value, this });
 }
 
 void LuaHttpClient::closeFile()

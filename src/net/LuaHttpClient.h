@@ -29,7 +29,7 @@ class ScriptEventHandler;
 class LuaHttpClient : public util_httpClient {
 public:
     struct _Message {
-        int type;  // 1 started, 2 data received (value: bytes), 3 finished, -1 error (value: code)
+        int type; // 1 started, 2 data received (value: bytes), 3 finished, -1 error (value: code)
         int value;
         LuaHttpClient* client;
     };
@@ -102,5 +102,5 @@ private:
     int m_refusedStatus = 0;
     // Main-thread view, for the events.
     long long m_deliveredBytes = 0;
-    std::atomic<long long> m_announcedLength{-1};
+    std::atomic<long long> m_announcedLength { -1 };
 };

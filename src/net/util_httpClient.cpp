@@ -54,10 +54,10 @@ util_httpClient::~util_httpClient()
     m_headers.clear();
 }
 
-void util_httpClient::onError(int) {}
-void util_httpClient::onStarted() {}
-void util_httpClient::onReceive(const char*, int) {}
-void util_httpClient::onFinished() {}
+void util_httpClient::onError(int) { }
+void util_httpClient::onStarted() { }
+void util_httpClient::onReceive(const char*, int) { }
+void util_httpClient::onFinished() { }
 
 int util_httpClient::Connect(const char* url, bool post)
 {
@@ -114,7 +114,8 @@ bool util_httpClient::splitUrl(const char* url, int& slash)
     std::string_view host;
     m_port = 80;
     if (colonAt == std::string_view::npos || (slashAt != std::string_view::npos && colonAt >= slashAt)) {
-        host = text.substr(hostStart, slashAt == std::string_view::npos ? std::string_view::npos : slashAt - hostStart);
+        host = text.substr(
+            hostStart, slashAt == std::string_view::npos ? std::string_view::npos : slashAt - hostStart);
     } else {
         // A port without a path is still a port: left in the host name it could never
         // resolve.

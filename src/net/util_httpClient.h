@@ -94,5 +94,5 @@ private:
     bool m_headerTooLarge = false;
     // Set by release before it wakes the worker, so a slice looping on a slow connection
     // returns instead of going on.
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_cancelled { false };
 };

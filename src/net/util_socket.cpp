@@ -20,7 +20,7 @@ bool resolve(const char* host, in_addr& out)
 {
     if (!host || !*host)
         return false;
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -68,7 +68,7 @@ int util_socket::connect_tcp(const char* host, int port)
 {
     if (m_connected)
         return 1;
-    in_addr address{};
+    in_addr address {};
     if (!resolve(host, address))
         return -1;
     close_socket();
@@ -80,7 +80,7 @@ int util_socket::connect_tcp(const char* host, int port)
     int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 
-    m_peer = sockaddr_in{};
+    m_peer = sockaddr_in {};
     m_peer.sin_family = AF_INET;
     m_peer.sin_port = htons(static_cast<unsigned short>(port));
     m_peer.sin_addr = address;
@@ -103,10 +103,10 @@ int util_socket::checkSocket(int us)
         us = 100;
     // poll rather than select: select cannot take a descriptor at or above FD_SETSIZE,
     // which a process with many open files reaches, and would write past its set.
-    const timespec wait{ us / 1000000, static_cast<long>(us % 1000000) * 1000L };
+    const timespec wait { us / 1000000, static_cast<long>(us % 1000000) * 1000L };
 
     if (!m_connected) {
-        pollfd p{ m_fd, POLLOUT, 0 };
+        pollfd p { m_fd, POLLOUT, 0 };
         int ready = ppoll(&p, 1, &wait, nullptr);
         if (ready < 0) {
             close_socket();
@@ -124,7 +124,7 @@ int util_socket::checkSocket(int us)
         return 2;
     }
 
-    pollfd p{ m_fd, POLLIN, 0 };
+    pollfd p { m_fd, POLLIN, 0 };
     int ready = ppoll(&p, 1, &wait, nullptr);
     if (ready < 0)
         return errno == EINTR ? 0 : -1;
@@ -148,7 +148,7 @@ int util_socket::sent(const char* data, int length)
         }
         // A peer that takes nothing for ten seconds is treated as gone.
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && ++idleWaits <= 10) {
-            pollfd p{ m_fd, POLLOUT, 0 };
+            pollfd p { m_fd, POLLOUT, 0 };
             if (poll(&p, 1, 1000) < 0 && errno != EINTR)
                 return -1;
             continue;
@@ -165,10 +165,10 @@ int util_socket::receive(char* buffer, int size)
     int ready = checkSocket(5000);
     if (ready == 0 || ready == -1)
         return ready;
-    sockaddr_in from{};
+    sockaddr_in from {};
     socklen_t fromLength = sizeof from;
-    ssize_t n = recvfrom(m_fd, buffer, static_cast<size_t>(size), 0,
-                         reinterpret_cast<sockaddr*>(&from), &fromLength);
+    ssize_t n = recvfrom(
+        m_fd, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n >= 1)
         return static_cast<int>(n);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))

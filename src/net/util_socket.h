@@ -39,5 +39,5 @@ public:
 private:
     int m_fd = 0;
     bool m_connected = false;
-    sockaddr_in m_peer{};
+    sockaddr_in m_peer {};
 };

@@ -7,7 +7,11 @@
 class util_CPoint : public util_shape {
 public:
     util_CPoint() = default;
-    util_CPoint(int px, int py) : x(px), y(py) {}
+    util_CPoint(int px, int py)
+        : x(px)
+        , y(py)
+    {
+    }
 
     util_CPoint operator+(const util_CSize& s) const { return util_CPoint(x + s.cx, y + s.cy); }
     util_CPoint operator-(const util_CSize& s) const { return util_CPoint(x - s.cx, y - s.cy); }

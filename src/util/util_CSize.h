@@ -6,7 +6,11 @@
 class util_CSize : public util_shape {
 public:
     util_CSize() = default;
-    util_CSize(int w, int h) : cx(w), cy(h) {}
+    util_CSize(int w, int h)
+        : cx(w)
+        , cy(h)
+    {
+    }
 
     bool operator==(const util_CSize& o) const { return cx == o.cx && cy == o.cy; }
 

@@ -134,7 +134,8 @@ util_string8& util_FileFinder::GetFileName(util_string8& text, util_string8& nam
     return name;
 }
 
-void util_FileFinder::GetDriverList(util_stringArray<util_string8>& list1, util_stringArray<util_string8>& list2)
+void util_FileFinder::GetDriverList(
+    util_stringArray<util_string8>& list1, util_stringArray<util_string8>& list2)
 {
     list1.RemoveAll();
     list2.RemoveAll();

@@ -4,15 +4,13 @@
 
 namespace {
 
-template <class C>
-unsigned foldAscii(C c)
+template <class C> unsigned foldAscii(C c)
 {
     unsigned u = static_cast<unsigned>(c);
     return (u >= 'A' && u <= 'Z') ? u + ('a' - 'A') : u;
 }
 
-template <class C>
-int compareFolded(const C* a, const C* b, size_t n, bool bounded)
+template <class C> int compareFolded(const C* a, const C* b, size_t n, bool bounded)
 {
     for (size_t i = 0; !bounded || i < n; ++i) {
         unsigned x = foldAscii(a[i]);
@@ -117,14 +115,22 @@ const unsigned short* gg_wcsstr(const unsigned short* text, const unsigned short
 
 int stricmp(const char* a, const char* b)
 {
-    return compareFolded(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b), 0, false);
+    return compareFolded(
+        reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b), 0, false);
 }
 
 int strnicmp(const char* a, const char* b, size_t n)
 {
-    return compareFolded(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b), n, true);
+    return compareFolded(
+        reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b), n, true);
 }
 
-int wcsicmp(const unsigned short* a, const unsigned short* b) { return compareFolded(a, b, 0, false); }
+int wcsicmp(const unsigned short* a, const unsigned short* b)
+{
+    return compareFolded(a, b, 0, false);
+}
 
-int wcsnicmp(const unsigned short* a, const unsigned short* b, size_t n) { return compareFolded(a, b, n, true); }
+int wcsnicmp(const unsigned short* a, const unsigned short* b, size_t n)
+{
+    return compareFolded(a, b, n, true);
+}

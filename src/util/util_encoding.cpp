@@ -10,7 +10,8 @@ namespace {
 
 // Converts inLength bytes into out (outCapacity bytes). Returns the bytes written, or -1
 // when the encodings are unknown or the input holds a sequence they cannot convert.
-long convertInto(const char* from, const char* to, const char* in, size_t inLength, char* out, size_t outCapacity)
+long convertInto(
+    const char* from, const char* to, const char* in, size_t inLength, char* out, size_t outCapacity)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -130,6 +131,12 @@ char* unicodeToGbk(const unsigned short* text)
     return gbk;
 }
 
-char* utf8ToGbk(const char* text) { return convertDoubling("utf-8", "gb2312", text); }
+char* utf8ToGbk(const char* text)
+{
+    return convertDoubling("utf-8", "gb2312", text);
+}
 
-char* gbkToUtf8(const char* text) { return convertDoubling("gb2312", "utf-8", text); }
+char* gbkToUtf8(const char* text)
+{
+    return convertDoubling("gb2312", "utf-8", text);
+}

@@ -8,9 +8,15 @@
 #include <ftw.h>
 #include <unistd.h>
 
-util_file::util_file() { util_package::openDefault(); }
+util_file::util_file()
+{
+    util_package::openDefault();
+}
 
-util_file::~util_file() { Close(); }
+util_file::~util_file()
+{
+    Close();
+}
 
 util_string8 util_file::ModeString(unsigned char flags)
 {
@@ -176,13 +182,22 @@ bool util_file::LoadText(const char* path, util_string8& text)
     return n > 0;
 }
 
-bool util_file::RemoveFile(const char* path) { return path && std::remove(path) == 0; }
+bool util_file::RemoveFile(const char* path)
+{
+    return path && std::remove(path) == 0;
+}
 
-bool util_file::CreateFolder(const char* path) { return CreateDir(path) == 0; }
+bool util_file::CreateFolder(const char* path)
+{
+    return CreateDir(path) == 0;
+}
 
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path) == 0 ? 0 : -1; }
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path) == 0 ? 0 : -1;
+}
 
 } // namespace
 
@@ -195,4 +210,7 @@ bool util_file::RemoveFolder(const char* path)
     return nftw(path, removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-bool util_file::SetPackagePath(const char* path) { return util_package::setPath(path); }
+bool util_file::SetPackagePath(const char* path)
+{
+    return util_package::setPath(path);
+}

@@ -58,7 +58,7 @@ bool util_mutex::unlock()
         return true;
     }
     m_held = false;
-    m_owner = pthread_t{};
+    m_owner = pthread_t {};
     if (m_count > 0) {
         --m_count;
         pthread_cond_signal(&m_cond);

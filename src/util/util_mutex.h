@@ -18,7 +18,7 @@ public:
 private:
     pthread_mutex_t m_mutex; // guards the fields below
     pthread_cond_t m_cond;
-    pthread_t m_owner{};
+    pthread_t m_owner {};
     int m_count = 0; // the holder plus the threads waiting, 0 when free
     bool m_held = false;
 };

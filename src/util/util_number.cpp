@@ -54,7 +54,10 @@ double powerOfTen(unsigned n)
     return result;
 }
 
-double roundHalfAway(double v) { return v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5); }
+double roundHalfAway(double v)
+{
+    return v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5);
+}
 
 // m = x / 10^t. Negative powers multiply by 10^-t rather than dividing by a power of 0.1:
 // 0.1 has no exact double, and its squares drift far enough that 1e-7 would come out as

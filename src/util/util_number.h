@@ -7,8 +7,7 @@ namespace util_number {
 
 // The library's integer scan: see util_string8::ToInt. Stops at a zero unit or after
 // len units.
-template <class C>
-int parseInt(const C* text, size_t len, int base, bool percent)
+template <class C> int parseInt(const C* text, size_t len, int base, bool percent)
 {
     unsigned v = 0; // unsigned so that long digit runs wrap instead of overflowing
     bool digitSeen = false;
@@ -51,8 +50,7 @@ int parseInt(const C* text, size_t len, int base, bool percent)
     return static_cast<int>(negative ? 0u - v : v);
 }
 
-template <class C>
-bool isHexDigit(C c)
+template <class C> bool isHexDigit(C c)
 {
     unsigned u = static_cast<unsigned>(c);
     if (sizeof(C) == 1)
@@ -60,8 +58,7 @@ bool isHexDigit(C c)
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
-template <class C>
-bool isNum(const C* text, size_t len)
+template <class C> bool isNum(const C* text, size_t len)
 {
     if (len == 0)
         return false;

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-util_semaphore::util_semaphore(int n) : m_count(n), m_initial(n)
+util_semaphore::util_semaphore(int n)
+    : m_count(n)
+    , m_initial(n)
 {
     pthread_mutex_init(&m_mutex, nullptr);
     util_deadline::initCondition(&m_cond);

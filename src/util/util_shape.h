@@ -1,5 +1,4 @@
 #pragma once
 
 // The empty base of the integer shapes.
-class util_shape {
-};
+class util_shape { };

@@ -6,7 +6,11 @@
 class util_size2 : public util_shape {
 public:
     util_size2() = default;
-    util_size2(int w, int h) : cx(w), cy(h) {}
+    util_size2(int w, int h)
+        : cx(w)
+        , cy(h)
+    {
+    }
 
     int cx = 0;
     int cy = 0;

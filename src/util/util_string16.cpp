@@ -13,8 +13,7 @@ namespace {
 
 // Appends the UCS-2 units of a UTF-8 text through emit; code points above the 16-bit range
 // become surrogate pairs.
-template <class Emit>
-void decodeUtf8(const char* text, Emit emit)
+template <class Emit> void decodeUtf8(const char* text, Emit emit)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
@@ -67,7 +66,10 @@ int copyUnits(const unsigned short* src, unsigned short* dst, int capacity)
 
 } // namespace
 
-util_string16::util_string16() { Init(); }
+util_string16::util_string16()
+{
+    Init();
+}
 
 util_string16::util_string16(const unsigned short* text)
 {
@@ -75,7 +77,11 @@ util_string16::util_string16(const unsigned short* text)
     *this = text;
 }
 
-util_string16::util_string16(util_string16&& other) noexcept : m_units(std::move(other.m_units)) { other.Init(); }
+util_string16::util_string16(util_string16&& other) noexcept
+    : m_units(std::move(other.m_units))
+{
+    other.Init();
+}
 
 void util_string16::Init()
 {
@@ -243,7 +249,8 @@ int util_string16::Compare(const unsigned short* text, bool ignoreCase, int n) c
         return 1;
     if (n <= 0)
         return ignoreCase ? wcsicmp(c_str(), text) : gg_wcscmp(c_str(), text);
-    return ignoreCase ? wcsnicmp(c_str(), text, static_cast<size_t>(n)) : gg_wcsncmp(c_str(), text, static_cast<size_t>(n));
+    return ignoreCase ? wcsnicmp(c_str(), text, static_cast<size_t>(n))
+                      : gg_wcsncmp(c_str(), text, static_cast<size_t>(n));
 }
 
 int util_string16::Compare(const unsigned short* a, const unsigned short* b)
@@ -253,7 +260,10 @@ int util_string16::Compare(const unsigned short* a, const unsigned short* b)
     return gg_wcscmp(a, b);
 }
 
-bool util_string16::IsNum() const { return util_number::isNum(c_str(), static_cast<size_t>(GetLength())); }
+bool util_string16::IsNum() const
+{
+    return util_number::isNum(c_str(), static_cast<size_t>(GetLength()));
+}
 
 int util_string16::ToInt(int base, bool percent) const
 {
@@ -366,5 +376,6 @@ int util_string16::UTF8ToUCS(const char* src, unsigned short* dst, int capacity)
 bool util_string16::operator==(const util_string16& other) const
 {
     return GetLength() == other.GetLength()
-        && std::memcmp(c_str(), other.c_str(), static_cast<size_t>(GetLength()) * sizeof(unsigned short)) == 0;
+        && std::memcmp(c_str(), other.c_str(), static_cast<size_t>(GetLength()) * sizeof(unsigned short))
+        == 0;
 }

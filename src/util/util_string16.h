@@ -59,6 +59,6 @@ private:
     void assign(const unsigned short* units, unsigned long n);
     void append(const unsigned short* units, unsigned long n);
 
-    static constexpr unsigned short kEmpty[1] = {0};
+    static constexpr unsigned short kEmpty[1] = { 0 };
     util_vector<unsigned short> m_units;
 };

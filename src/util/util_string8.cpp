@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-util_string8::util_string8() { Init(); }
+util_string8::util_string8()
+{
+    Init();
+}
 
 util_string8::util_string8(const char* text)
 {
@@ -21,7 +24,11 @@ util_string8::util_string8(const char* text, int n)
     SetString(text, n);
 }
 
-util_string8::util_string8(util_string8&& other) noexcept : m_chars(std::move(other.m_chars)) { other.Init(); }
+util_string8::util_string8(util_string8&& other) noexcept
+    : m_chars(std::move(other.m_chars))
+{
+    other.Init();
+}
 
 void util_string8::Init()
 {
@@ -242,7 +249,8 @@ int util_string8::Compare(const char* s, bool ignoreCase, int n) const
         return 1;
     if (n <= 0)
         return ignoreCase ? stricmp(c_str(), s) : std::strcmp(c_str(), s);
-    return ignoreCase ? strnicmp(c_str(), s, static_cast<size_t>(n)) : std::strncmp(c_str(), s, static_cast<size_t>(n));
+    return ignoreCase ? strnicmp(c_str(), s, static_cast<size_t>(n))
+                      : std::strncmp(c_str(), s, static_cast<size_t>(n));
 }
 
 int util_string8::IndexOf(const char* const* list, int count, int notFound, int firstCharOnly) const
@@ -265,7 +273,10 @@ bool trims(char byte, char c)
     return c == 0 ? static_cast<unsigned char>(byte) <= 32 : byte == c;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 } // namespace
 
@@ -347,7 +358,10 @@ void util_string8::FromFloat(double value)
     assign(buffer, static_cast<unsigned long>(n));
 }
 
-void util_string8::FromFloat(float value) { FromFloat(static_cast<double>(value)); }
+void util_string8::FromFloat(float value)
+{
+    FromFloat(static_cast<double>(value));
+}
 
 void util_string8::FormatV(char* buffer, int value, bool hex)
 {
@@ -355,7 +369,10 @@ void util_string8::FormatV(char* buffer, int value, bool hex)
         util_number::formatInt(buffer, static_cast<unsigned long>(static_cast<long>(value)), hex);
 }
 
-void util_string8::FormatV(char* buffer, float value) { FormatV(buffer, static_cast<double>(value)); }
+void util_string8::FormatV(char* buffer, float value)
+{
+    FormatV(buffer, static_cast<double>(value));
+}
 
 void util_string8::FormatV(char* buffer, double value)
 {
@@ -417,10 +434,14 @@ bool util_string8::SetLength(int n)
 
 bool util_string8::operator==(const util_string8& other) const
 {
-    return GetLength() == other.GetLength() && std::memcmp(c_str(), other.c_str(), static_cast<size_t>(GetLength())) == 0;
+    return GetLength() == other.GetLength()
+        && std::memcmp(c_str(), other.c_str(), static_cast<size_t>(GetLength())) == 0;
 }
 
-bool util_string8::operator==(const char* text) const { return text && std::strcmp(c_str(), text) == 0; }
+bool util_string8::operator==(const char* text) const
+{
+    return text && std::strcmp(c_str(), text) == 0;
+}
 
 bool util_string8::operator<(const util_string8& other) const
 {

@@ -7,8 +7,7 @@
 
 // An owned list of strings: the array deletes the strings it points to in RemoveAll and
 // in its destructor. Not copyable, since two arrays would delete the same strings.
-template <class S>
-class util_stringArray {
+template <class S> class util_stringArray {
 public:
     util_stringArray() = default;
     util_stringArray(const util_stringArray&) = delete;
@@ -76,7 +75,9 @@ public:
     // Null outside 0 .. size - 1.
     S* GetAt(int i) const
     {
-        return i >= 0 && static_cast<unsigned long>(i) < m_items.GetSize() ? m_items[static_cast<unsigned long>(i)] : nullptr;
+        return i >= 0 && static_cast<unsigned long>(i) < m_items.GetSize()
+            ? m_items[static_cast<unsigned long>(i)]
+            : nullptr;
     }
     S& operator[](int i) const { return *m_items[static_cast<unsigned long>(i)]; }
 

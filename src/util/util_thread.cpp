@@ -49,8 +49,7 @@ void util_thread::stop(bool wait)
     m_stopRequest.setEvent();
     if (!wait || onWorker())
         return;
-    while (!m_finished.isEvent(200)) {
-    }
+    while (!m_finished.isEvent(200)) { }
     reap();
 }
 
@@ -59,8 +58,7 @@ void util_thread::sleep(unsigned us)
     timespec ts;
     ts.tv_sec = static_cast<time_t>(us / 1000000u);
     ts.tv_nsec = static_cast<long>(us % 1000000u) * 1000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) { }
 }
 
 void* util_thread::run(void* self)
@@ -76,7 +74,10 @@ void* util_thread::run(void* self)
     return nullptr;
 }
 
-bool util_thread::onWorker() const { return t_running == this; }
+bool util_thread::onWorker() const
+{
+    return t_running == this;
+}
 
 // Joins a worker that has left its loop, so that its stack is reclaimed and it no longer
 // touches this object's events.

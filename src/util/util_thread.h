@@ -33,8 +33,8 @@ private:
     bool onWorker() const;
     void reap();
 
-    pthread_t m_thread{};
-    std::atomic<util_thread_bace*> m_task{nullptr};
+    pthread_t m_thread {};
+    std::atomic<util_thread_bace*> m_task { nullptr };
     util_event m_stopRequest;
     util_event m_finished;
     bool m_joinable = false;

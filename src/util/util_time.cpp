@@ -9,8 +9,9 @@
 #include <ctime>
 #include <sys/time.h>
 
-const char* const util_time::strMonth[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const util_time::strWeekDay[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+const char* const util_time::strMonth[12]
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+const char* const util_time::strWeekDay[7] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
 
 namespace {
 
@@ -19,7 +20,7 @@ enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond, kWeekDay };
 tm localFields(int64_t when)
 {
     time_t t = static_cast<time_t>(when);
-    tm fields{};
+    tm fields {};
     localtime_r(&t, &fields);
     return fields;
 }
@@ -34,41 +35,97 @@ int64_t fromLocal(tm fields)
 
 util_time::util_time() = default;
 
-int util_time::GetYear() const { return localFields(m_when).tm_year + 1900; }
-int util_time::GetMonth() const { return localFields(m_when).tm_mon + 1; }
-int util_time::GetDay() const { return localFields(m_when).tm_mday; }
-int util_time::GetHour() const { return localFields(m_when).tm_hour; }
-int util_time::GetMinute() const { return localFields(m_when).tm_min; }
-int util_time::GetSecond() const { return localFields(m_when).tm_sec; }
-int util_time::GetDayOfWeek() const { return localFields(m_when).tm_wday + 1; }
+int util_time::GetYear() const
+{
+    return localFields(m_when).tm_year + 1900;
+}
+int util_time::GetMonth() const
+{
+    return localFields(m_when).tm_mon + 1;
+}
+int util_time::GetDay() const
+{
+    return localFields(m_when).tm_mday;
+}
+int util_time::GetHour() const
+{
+    return localFields(m_when).tm_hour;
+}
+int util_time::GetMinute() const
+{
+    return localFields(m_when).tm_min;
+}
+int util_time::GetSecond() const
+{
+    return localFields(m_when).tm_sec;
+}
+int util_time::GetDayOfWeek() const
+{
+    return localFields(m_when).tm_wday + 1;
+}
 
 int64_t util_time::replaceField(int which, int value)
 {
     tm fields = localFields(m_when);
     switch (which) {
-    case kYear: fields.tm_year = value - 1900; break;
-    case kMonth: fields.tm_mon = value - 1; break;
-    case kDay: fields.tm_mday = value; break;
-    case kHour: fields.tm_hour = value; break;
-    case kMinute: fields.tm_min = value; break;
-    case kSecond: fields.tm_sec = value; break;
-    default: fields.tm_wday = value; break; // mktime ignores it
+    case kYear:
+        fields.tm_year = value - 1900;
+        break;
+    case kMonth:
+        fields.tm_mon = value - 1;
+        break;
+    case kDay:
+        fields.tm_mday = value;
+        break;
+    case kHour:
+        fields.tm_hour = value;
+        break;
+    case kMinute:
+        fields.tm_min = value;
+        break;
+    case kSecond:
+        fields.tm_sec = value;
+        break;
+    default:
+        fields.tm_wday = value;
+        break; // mktime ignores it
     }
     m_when = fromLocal(fields);
     return m_when;
 }
 
-int64_t util_time::SetYear(int year) { return replaceField(kYear, year); }
-int64_t util_time::SetMonth(int month) { return replaceField(kMonth, month); }
-int64_t util_time::SetDay(int day) { return replaceField(kDay, day); }
-int64_t util_time::SetHour(int hour) { return replaceField(kHour, hour); }
-int64_t util_time::SetMinute(int minute) { return replaceField(kMinute, minute); }
-int64_t util_time::SetSecond(int second) { return replaceField(kSecond, second); }
-int64_t util_time::SetDayOfWeek(int day) { return replaceField(kWeekDay, day); }
+int64_t util_time::SetYear(int year)
+{
+    return replaceField(kYear, year);
+}
+int64_t util_time::SetMonth(int month)
+{
+    return replaceField(kMonth, month);
+}
+int64_t util_time::SetDay(int day)
+{
+    return replaceField(kDay, day);
+}
+int64_t util_time::SetHour(int hour)
+{
+    return replaceField(kHour, hour);
+}
+int64_t util_time::SetMinute(int minute)
+{
+    return replaceField(kMinute, minute);
+}
+int64_t util_time::SetSecond(int second)
+{
+    return replaceField(kSecond, second);
+}
+int64_t util_time::SetDayOfWeek(int day)
+{
+    return replaceField(kWeekDay, day);
+}
 
 int64_t util_time::SetTime(int year, int month, int day, int hour, int minute, int second)
 {
-    tm fields{};
+    tm fields {};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
     fields.tm_mday = day;
@@ -98,13 +155,22 @@ int util_time::GetTickCount()
     return static_cast<int>((now.tv_sec % 1000000) * 1000 + now.tv_usec / 1000);
 }
 
-int util_time::GetTimeMSec() { return GetTickCount(); }
+int util_time::GetTimeMSec()
+{
+    return GetTickCount();
+}
 
-void util_time::GetFrequency(long&, unsigned&) {}
+void util_time::GetFrequency(long&, unsigned&) { }
 
-const char* util_time::Month(int month) { return month >= 1 && month <= 12 ? strMonth[month - 1] : nullptr; }
+const char* util_time::Month(int month)
+{
+    return month >= 1 && month <= 12 ? strMonth[month - 1] : nullptr;
+}
 
-const char* util_time::WeekDay(int day) { return day >= 0 && day <= 6 ? strWeekDay[day] : nullptr; }
+const char* util_time::WeekDay(int day)
+{
+    return day >= 0 && day <= 6 ? strWeekDay[day] : nullptr;
+}
 
 int util_time::Month(util_string8& name)
 {
@@ -127,8 +193,8 @@ void util_time::GetTime(util_string8& text) const
     tm f = localFields(m_when);
     char buffer[64];
     // Table index 0 is Monday; tm_wday 0 is Sunday.
-    std::snprintf(buffer, sizeof buffer, "%s,%02d %s %d %02d:%02d:%02d GMT", strWeekDay[(f.tm_wday + 6) % 7], f.tm_mday,
-                  strMonth[f.tm_mon], f.tm_year + 1900, f.tm_hour, f.tm_min, f.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%s,%02d %s %d %02d:%02d:%02d GMT", strWeekDay[(f.tm_wday + 6) % 7],
+        f.tm_mday, strMonth[f.tm_mon], f.tm_year + 1900, f.tm_hour, f.tm_min, f.tm_sec);
     text = buffer;
 }
 

@@ -15,18 +15,18 @@ struct _XFILETIME {
 // Used on the caller's thread; objects share nothing but the name tables.
 class util_time {
 public:
-    static const char* const strMonth[12];   // "Jan" .. "Dec"
-    static const char* const strWeekDay[7];  // "Mon" .. "Sun"
+    static const char* const strMonth[12]; // "Jan" .. "Dec"
+    static const char* const strWeekDay[7]; // "Mon" .. "Sun"
 
     util_time();
     virtual ~util_time() = default;
 
     int GetYear() const;
-    int GetMonth() const;     // 1..12
-    int GetDay() const;       // 1..31
-    int GetHour() const;      // 0..23
-    int GetMinute() const;    // 0..59
-    int GetSecond() const;    // 0..60
+    int GetMonth() const; // 1..12
+    int GetDay() const; // 1..31
+    int GetHour() const; // 0..23
+    int GetMinute() const; // 0..59
+    int GetSecond() const; // 0..60
     int GetDayOfWeek() const; // 1 = Sunday .. 7 = Saturday
 
     // Each replaces one local field and normalises the rest as mktime does (so
@@ -58,10 +58,10 @@ public:
     static int GetTimeMSec();
     static void GetFrequency(long& frequency, unsigned& unit);
 
-    static const char* Month(int month);     // 1..12, else null
-    static const char* WeekDay(int day);     // table index 0..6, else null
-    static int Month(util_string8& name);    // 1..12, 0 when unknown
-    static int WeekDay(util_string8& name);  // 0..6, -1 when unknown
+    static const char* Month(int month); // 1..12, else null
+    static const char* WeekDay(int day); // table index 0..6, else null
+    static int Month(util_string8& name); // 1..12, 0 when unknown
+    static int WeekDay(util_string8& name); // 0..6, -1 when unknown
 
 private:
     int64_t replaceField(int which, int value);

@@ -8,8 +8,7 @@
 // A growable array of plain elements. Every element past the size is a zero byte, which
 // lets the byte strings keep their terminator for free and the one-element appends stay
 // cheap. The block comes from malloc so that growth can extend it in place.
-template <class T>
-class util_vector {
+template <class T> class util_vector {
     static_assert(std::is_trivially_copyable_v<T>, "util_vector holds plain elements only");
 
 public:

@@ -32,7 +32,10 @@ bool SuperAnim::init(const char* path)
     return true;
 }
 
-SuperAnim::~SuperAnim() { vurori_deleteTagList(m_tagList); }
+SuperAnim::~SuperAnim()
+{
+    vurori_deleteTagList(m_tagList);
+}
 
 void SuperAnim::release()
 {

@@ -62,8 +62,8 @@ unsigned int breadDWord(bitStream* stream)
     if (stream->pos >= 0 && stream->pos + 4 <= stream->size) {
         const unsigned char* p = stream->data + stream->pos;
         stream->pos += 4;
-        return static_cast<unsigned int>(p[0]) | (static_cast<unsigned int>(p[1]) << 8) |
-               (static_cast<unsigned int>(p[2]) << 16) | (static_cast<unsigned int>(p[3]) << 24);
+        return static_cast<unsigned int>(p[0]) | (static_cast<unsigned int>(p[1]) << 8)
+            | (static_cast<unsigned int>(p[2]) << 16) | (static_cast<unsigned int>(p[3]) << 24);
     }
     unsigned int b0 = breadByte(stream);
     unsigned int b1 = breadByte(stream);

@@ -8,7 +8,7 @@
 struct bitStream {
     const unsigned char* data = nullptr; // not owned
     int pos = 0;
-    int bitsLeft = 0;  // bits of the current byte not yet consumed (0..8)
+    int bitsLeft = 0; // bits of the current byte not yet consumed (0..8)
     int size = 0;
     int bitBuffer = 0; // the unconsumed low bits of the current byte
 };

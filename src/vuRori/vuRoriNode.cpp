@@ -53,8 +53,8 @@ vuRoriNode* vuRoriNode::create(const char* animationFile, int id, const char* sh
     return create(animationFile, id, sheetFile, nullptr);
 }
 
-vuRoriNode* vuRoriNode::create(const char* animationFile, int id, const char* sheetFile,
-                               vuRoriNodeListenter* listener)
+vuRoriNode* vuRoriNode::create(
+    const char* animationFile, int id, const char* sheetFile, vuRoriNodeListenter* listener)
 {
     auto* node = new vuRoriNode();
     if (!node->init(animationFile, id, sheetFile, listener)) {
@@ -92,7 +92,8 @@ bool vuRoriNode::init(const char* animationFile, int id, const char* sheetFile, 
     std::string sheetPath = FileUtils::getInstance()->fullPathForFilename(m_sheetFile);
     Dictionary* dictionary = dictionaryWithContentsOfFile(sheetPath);
     auto* metadata = dictionary ? dynamic_cast<Dictionary*>(dictionary->objectForKey("metadata")) : nullptr;
-    auto* textureName = metadata ? dynamic_cast<StringObject*>(metadata->objectForKey("textureFileName")) : nullptr;
+    auto* textureName
+        = metadata ? dynamic_cast<StringObject*>(metadata->objectForKey("textureFileName")) : nullptr;
     if (!textureName)
         return false;
     if (!SpriteBatchNode::initWithFile(resolveTexture(sheetPath, textureName->getString()), kBatchCapacity))
@@ -140,7 +141,8 @@ void vuRoriNode::indexTags()
             auto* handle = static_cast<vurori_handle*>(tag);
             m_frameInterval = 1.0f / handle->getFrameRate();
             float scale = Director::getInstance()->getContentScaleFactor();
-            setContentSize(Size(static_cast<float>(handle->width) / scale, static_cast<float>(handle->height) / scale));
+            setContentSize(
+                Size(static_cast<float>(handle->width) / scale, static_cast<float>(handle->height) / scale));
             break;
         }
         default:
@@ -182,7 +184,10 @@ void vuRoriNode::registerScriptTapHandler(int handler)
     m_sectionEndHandler = handler;
 }
 
-void vuRoriNode::unregisterScriptTapHandler() { releaseHandler(m_sectionEndHandler); }
+void vuRoriNode::unregisterScriptTapHandler()
+{
+    releaseHandler(m_sectionEndHandler);
+}
 
 void vuRoriNode::registerScriptAnchor(int handler)
 {
@@ -190,7 +195,10 @@ void vuRoriNode::registerScriptAnchor(int handler)
     m_anchorHandler = handler;
 }
 
-void vuRoriNode::unregisterScriptAnchor() { releaseHandler(m_anchorHandler); }
+void vuRoriNode::unregisterScriptAnchor()
+{
+    releaseHandler(m_anchorHandler);
+}
 
 void vuRoriNode::registerComponent(int handler)
 {
@@ -198,9 +206,15 @@ void vuRoriNode::registerComponent(int handler)
     m_componentHandler = handler;
 }
 
-void vuRoriNode::unregisterComponent() { releaseHandler(m_componentHandler); }
+void vuRoriNode::unregisterComponent()
+{
+    releaseHandler(m_componentHandler);
+}
 
-bool vuRoriNode::hasSection(const char* name) const { return name && m_sections.count(name) != 0; }
+bool vuRoriNode::hasSection(const char* name) const
+{
+    return name && m_sections.count(name) != 0;
+}
 
 void vuRoriNode::setMatrixValue(float a, float d, float b, float c)
 {
@@ -229,7 +243,10 @@ int vuRoriNode::getActionFramesCount(const char* section) const
     return found == m_sectionFrameCounts.end() ? -1 : found->second;
 }
 
-void vuRoriNode::update(float dt) { tick(dt); }
+void vuRoriNode::update(float dt)
+{
+    tick(dt);
+}
 
 void vuRoriNode::tick(float dt)
 {
@@ -328,10 +345,10 @@ bool vuRoriNode::placeStep(const vurori_place* place)
             sprite->setMatrix(place->matrix);
         if (place->hasColorTransform)
             sprite->setColorForm(place->colorForm);
-        bool isComponent = place->characterId >= 0 &&
-                           static_cast<unsigned>(place->characterId) < m_imageIdCount &&
-                           std::find(m_componentFlags.begin(), m_componentFlags.end(), place->characterId) !=
-                               m_componentFlags.end();
+        bool isComponent = place->characterId >= 0
+            && static_cast<unsigned>(place->characterId) < m_imageIdCount
+            && std::find(m_componentFlags.begin(), m_componentFlags.end(), place->characterId)
+                != m_componentFlags.end();
         if (isComponent)
             sendComponent(sprite, place->characterId);
         sprite->setCid(place->characterId);
@@ -350,8 +367,7 @@ bool vuRoriNode::placeStep(const vurori_place* place)
     return true;
 }
 
-template <class Visit>
-void vuRoriNode::forEachDeclaredId(const char* frameName, Visit visit)
+template <class Visit> void vuRoriNode::forEachDeclaredId(const char* frameName, Visit visit)
 {
     if (!frameName)
         return;
@@ -376,8 +392,8 @@ void vuRoriNode::setComponentId(const char* frameName)
 void vuRoriNode::resetComponentId(const char* frameName)
 {
     forEachDeclaredId(frameName, [this](int id) {
-        m_componentFlags.erase(std::remove(m_componentFlags.begin(), m_componentFlags.end(), id),
-                               m_componentFlags.end());
+        m_componentFlags.erase(
+            std::remove(m_componentFlags.begin(), m_componentFlags.end(), id), m_componentFlags.end());
     });
 }
 
@@ -441,7 +457,10 @@ void vuRoriNode::setColor(const Color3B& color)
         static_cast<Node*>(child)->setColor(color);
 }
 
-void vuRoriNode::setPosition(const Point& position) { SpriteBatchNode::setPosition(position); }
+void vuRoriNode::setPosition(const Point& position)
+{
+    SpriteBatchNode::setPosition(position);
+}
 
 void vuRoriNode::setOpacity(std::uint8_t opacity)
 {

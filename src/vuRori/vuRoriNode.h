@@ -24,8 +24,8 @@ class vurori_place;
 class vuRoriNode : public engine::SpriteBatchNode {
 public:
     static vuRoriNode* create(const char* animationFile, int id, const char* sheetFile);
-    static vuRoriNode* create(const char* animationFile, int id, const char* sheetFile,
-                              vuRoriNodeListenter* listener);
+    static vuRoriNode* create(
+        const char* animationFile, int id, const char* sheetFile, vuRoriNodeListenter* listener);
     // Purges unused animation records, then unused sheet records.
     static void removeAllUnusing();
 
@@ -101,8 +101,7 @@ private:
     void indexTags();
     // Calls visit for each image id declared under frameName, stopping at the first id
     // outside the declared range.
-    template <class Visit>
-    void forEachDeclaredId(const char* frameName, Visit visit);
+    template <class Visit> void forEachDeclaredId(const char* frameName, Visit visit);
 
     vurori_tag* m_tagList = nullptr;
     std::map<std::string, vurori_lable*> m_sections;
@@ -125,7 +124,7 @@ private:
     vuRoriNodeListenter* m_listener = nullptr;
     bool m_flipX = false;
     bool m_flipY = false;
-    engine::Color3B m_color{255, 255, 255};
+    engine::Color3B m_color { 255, 255, 255 };
     float m_elapsed = 0.f;
     SuperPsz* m_sheet = nullptr;
     SuperAnim* m_animation = nullptr;
@@ -133,7 +132,7 @@ private:
     unsigned m_imageIdCount = 0;
     // Image ids flagged as components (few, so a list beats a table sized by the largest id).
     std::vector<int> m_componentFlags;
-    animMATRIX m_nodeMatrix{1.f, 1.f, 0.f, 0.f, 0.f, 0.f};
+    animMATRIX m_nodeMatrix { 1.f, 1.f, 0.f, 0.f, 0.f, 0.f };
 };
 
 bool loadVuRori(const char* animationFile, const char* sheetFile);

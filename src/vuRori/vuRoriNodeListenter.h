@@ -16,6 +16,7 @@ public:
     virtual void onSectionEnded(vuRoriNode* node, int id, const std::string& section) = 0;
     virtual void onAnchor(vuRoriNode* node, int id, const std::string& anchor) = 0;
     // The matrix has tx = ty = 0 and the sprite's flips folded into a, d, b, c.
-    virtual void onComponent(vuRoriNode* node, int id, int imageId, const engine::Point& position,
-                             const animMATRIX& matrix) = 0;
+    virtual void onComponent(
+        vuRoriNode* node, int id, int imageId, const engine::Point& position, const animMATRIX& matrix)
+        = 0;
 };

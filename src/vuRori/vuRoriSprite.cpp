@@ -22,7 +22,10 @@ using namespace engine;
 
 namespace {
 
-std::uint8_t clampChannel(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t clampChannel(int value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
 // Multiply in 8.8 fixed point; the product keeps only its low eight bits, as the format's
 // players always did (512 on 200 gives 144, not 255).
@@ -32,7 +35,10 @@ int multiplyChannel(int channel, int term)
     return static_cast<int>(static_cast<unsigned>(static_cast<long long>(product)) & 0xFFu);
 }
 
-QuadVertex* vertices(Quad& quad) { return &quad.bl; }
+QuadVertex* vertices(Quad& quad)
+{
+    return &quad.bl;
+}
 
 } // namespace
 
@@ -66,7 +72,10 @@ vuRoriSprite* vuRoriSprite::createWithTexture(Texture2D* texture, const Rect& re
     return sprite;
 }
 
-void vuRoriSprite::setPositionFromMatrix() { setPosition(Point(m_matrix.tx, m_matrix.ty)); }
+void vuRoriSprite::setPositionFromMatrix()
+{
+    setPosition(Point(m_matrix.tx, m_matrix.ty));
+}
 
 void vuRoriSprite::setMatrix(const animMATRIX& matrix)
 {
@@ -219,8 +228,8 @@ void vuRoriSprite::updateAnimColor()
         b = clampChannel(b + m_colorForm.addB);
         a = clampChannel(a + m_colorForm.addA);
     }
-    Color4B color{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
-                  static_cast<std::uint8_t>(a)};
+    Color4B color { static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
+        static_cast<std::uint8_t>(a) };
     for (QuadVertex* v = vertices(m_animQuad); v <= &m_animQuad.tr; ++v)
         v->color = color;
     m_colorDirty = false;
@@ -284,12 +293,12 @@ void vuRoriSprite::draw()
     gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const auto* base = reinterpret_cast<const std::uint8_t*>(&local);
-    glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, x));
+    glVertexAttribPointer(
+        gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), base + offsetof(QuadVertex, x));
     glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, u));
+        base + offsetof(QuadVertex, u));
     glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                          base + offsetof(QuadVertex, color));
+        base + offsetof(QuadVertex, color));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gl::incrementDrawCalls();
     ENGINE_CHECK_GL_ERROR();

@@ -17,8 +17,8 @@ class vuRoriSprite : public engine::Sprite {
 public:
     // Null when the sprite-frame cache has no frame of that name.
     static vuRoriSprite* createWithFrame(const char* frameName, engine::Size stageSize);
-    static vuRoriSprite* createWithTexture(engine::Texture2D* texture, const engine::Rect& rect,
-                                           engine::Size stageSize);
+    static vuRoriSprite* createWithTexture(
+        engine::Texture2D* texture, const engine::Rect& rect, engine::Size stageSize);
 
     vuRoriSprite() = default;
     ~vuRoriSprite() override = default;

@@ -9,12 +9,15 @@ namespace {
 
 void writeWord(FILE* file, unsigned int word)
 {
-    unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-                              static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+    unsigned char bytes[4] = { static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+        static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24) };
     myfileWrite(file, bytes, 4);
 }
 
-void writeInt(FILE* file, int value) { writeWord(file, static_cast<unsigned int>(value)); }
+void writeInt(FILE* file, int value)
+{
+    writeWord(file, static_cast<unsigned int>(value));
+}
 
 void writeFloat(FILE* file, float value)
 {
@@ -29,7 +32,10 @@ void writeString(FILE* file, const std::string& text)
     myfileWrite(file, text.c_str(), static_cast<int>(std::strlen(text.c_str())) + 1);
 }
 
-int storedLength(const std::string& text) { return static_cast<int>(std::strlen(text.c_str())); }
+int storedLength(const std::string& text)
+{
+    return static_cast<int>(std::strlen(text.c_str()));
+}
 
 bool readString(bitStream* stream, std::string* out)
 {
@@ -40,7 +46,10 @@ bool readString(bitStream* stream, std::string* out)
     return true;
 }
 
-int colorBlockSize(int hasAdd, int hasMult) { return 8 + (hasMult ? 16 : 0) + (hasAdd ? 16 : 0); }
+int colorBlockSize(int hasAdd, int hasMult)
+{
+    return 8 + (hasMult ? 16 : 0) + (hasAdd ? 16 : 0);
+}
 
 } // namespace
 
@@ -69,7 +78,7 @@ bool vurori_tag::create(bitStream* stream)
     return type >= VURORI_TAG_IMAGE && type <= VURORI_TAG_ANCHOR;
 }
 
-void vurori_tag::writeData(FILE*) {}
+void vurori_tag::writeData(FILE*) { }
 
 void vurori_tag::writeHeader(FILE* file)
 {
@@ -162,7 +171,10 @@ float vurori_handle::getFrameRate() const
     return rate;
 }
 
-void vurori_handle::setFrameRate(float rate) { std::memcpy(&frameRateBits, &rate, sizeof rate); }
+void vurori_handle::setFrameRate(float rate)
+{
+    std::memcpy(&frameRateBits, &rate, sizeof rate);
+}
 
 void vurori_handle::writeData(FILE* file)
 {

@@ -24,7 +24,10 @@ int myfileWrite(FILE* file, const void* data, int n);
 class vurori_tag {
 public:
     vurori_tag() = default;
-    explicit vurori_tag(int tagType) : type(tagType) {}
+    explicit vurori_tag(int tagType)
+        : type(tagType)
+    {
+    }
     vurori_tag(const vurori_tag&) = delete;
     vurori_tag& operator=(const vurori_tag&) = delete;
     virtual ~vurori_tag() = default;

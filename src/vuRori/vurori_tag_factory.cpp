@@ -7,8 +7,7 @@
 
 namespace {
 
-template <class Tag>
-vurori_tag* readTag(bitStream* stream)
+template <class Tag> vurori_tag* readTag(bitStream* stream)
 {
     auto tag = std::make_unique<Tag>();
     if (!tag->create(stream))

@@ -8,7 +8,10 @@
 // The end marker: eight zero bytes when written.
 class vurori_end : public vurori_tag {
 public:
-    vurori_end() : vurori_tag(VURORI_TAG_END) {}
+    vurori_end()
+        : vurori_tag(VURORI_TAG_END)
+    {
+    }
     bool create(bitStream* stream) { return vurori_tag::create(stream); }
     void writeData(FILE* file) override;
 };
@@ -16,14 +19,20 @@ public:
 // Closes a frame.
 class vurori_show : public vurori_tag {
 public:
-    vurori_show() : vurori_tag(VURORI_TAG_SHOW) {}
+    vurori_show()
+        : vurori_tag(VURORI_TAG_SHOW)
+    {
+    }
     bool create(bitStream* stream) { return vurori_tag::create(stream); }
     void writeData(FILE* file) override;
 };
 
 class vurori_remove : public vurori_tag {
 public:
-    vurori_remove() : vurori_tag(VURORI_TAG_REMOVE) {}
+    vurori_remove()
+        : vurori_tag(VURORI_TAG_REMOVE)
+    {
+    }
     bool create(bitStream* stream);
     void writeData(FILE* file) override;
 
@@ -33,7 +42,10 @@ public:
 // Starts a section (a named clip).
 class vurori_lable : public vurori_tag {
 public:
-    vurori_lable() : vurori_tag(VURORI_TAG_LABLE) {}
+    vurori_lable()
+        : vurori_tag(VURORI_TAG_LABLE)
+    {
+    }
     bool create(bitStream* stream);
     void writeData(FILE* file) override;
 
@@ -43,7 +55,10 @@ public:
 // A named point in time inside a section.
 class vurori_anchor : public vurori_tag {
 public:
-    vurori_anchor() : vurori_tag(VURORI_TAG_ANCHOR) {}
+    vurori_anchor()
+        : vurori_tag(VURORI_TAG_ANCHOR)
+    {
+    }
     bool create(bitStream* stream);
     void writeData(FILE* file) override;
 
@@ -53,7 +68,10 @@ public:
 // Names a frame of the sprite sheet under an image id.
 class vurori_image : public vurori_tag {
 public:
-    vurori_image() : vurori_tag(VURORI_TAG_IMAGE) {}
+    vurori_image()
+        : vurori_tag(VURORI_TAG_IMAGE)
+    {
+    }
     bool create(bitStream* stream);
     void writeData(FILE* file) override;
 
@@ -65,7 +83,10 @@ public:
 // and the fourth word is carried through uninterpreted.
 class vurori_handle : public vurori_tag {
 public:
-    vurori_handle() : vurori_tag(VURORI_TAG_HANDLE) {}
+    vurori_handle()
+        : vurori_tag(VURORI_TAG_HANDLE)
+    {
+    }
     bool create(bitStream* stream);
     void writeData(FILE* file) override;
 
@@ -82,7 +103,10 @@ public:
 // flag comes before the matrix flag, but the matrix block comes before the colour block.
 class vurori_place : public vurori_tag {
 public:
-    vurori_place() : vurori_tag(VURORI_TAG_PLACE) {}
+    vurori_place()
+        : vurori_tag(VURORI_TAG_PLACE)
+    {
+    }
     bool create(bitStream* stream);
     void writeData(FILE* file) override;
 

@@ -28,7 +28,8 @@ std::string slurp(const std::string& path)
 
 } // namespace
 
-RunResult runGallery(const std::vector<std::string>& args, const std::string& folder, const std::vector<std::string>& env)
+RunResult runGallery(
+    const std::vector<std::string>& args, const std::string& folder, const std::vector<std::string>& env)
 {
     RunResult result;
     std::string program = std::string(COURTSIDE_BINARY_DIR) + "/runner/courtside";
@@ -62,8 +63,10 @@ RunResult runGallery(const std::vector<std::string>& args, const std::string& fo
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

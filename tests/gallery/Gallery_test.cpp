@@ -37,11 +37,26 @@ constexpr Tab kUpdate { 551, 123, 508, 99 };
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
 constexpr int kDownloadX = 523, kDownloadY = 358;
 
-bool isOrange(const Rgb& p) { return p.r > 200 && p.g > 90 && p.g < 160 && p.b < 80; }
-bool isDark(const Rgb& p) { return p.r < 90 && p.g < 110 && p.b < 110; }
-bool isBright(const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
-bool isWarm(const Rgb& p) { return p.r > 180 && p.g > 70 && p.b < 90 && p.r - p.b > 120; }
-bool same(const Rgb& p, Rgb want) { return std::abs(p.r - want.r) <= 2 && std::abs(p.g - want.g) <= 2 && std::abs(p.b - want.b) <= 2; }
+bool isOrange(const Rgb& p)
+{
+    return p.r > 200 && p.g > 90 && p.g < 160 && p.b < 80;
+}
+bool isDark(const Rgb& p)
+{
+    return p.r < 90 && p.g < 110 && p.b < 110;
+}
+bool isBright(const Rgb& p)
+{
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool isWarm(const Rgb& p)
+{
+    return p.r > 180 && p.g > 70 && p.b < 90 && p.r - p.b > 120;
+}
+bool same(const Rgb& p, Rgb want)
+{
+    return std::abs(p.r - want.r) <= 2 && std::abs(p.g - want.g) <= 2 && std::abs(p.b - want.b) <= 2;
+}
 
 constexpr Rgb kCourtGreen { 40, 110, 60 };
 constexpr Rgb kFloor { 16, 40, 30 };
@@ -89,8 +104,8 @@ protected:
     RunResult run(const std::string& input, int frames, const std::vector<std::string>& env = {})
     {
         std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
-        RunResult result = gallerytest::runGallery(
-            { "--frames", std::to_string(frames), "--writable", writable(), "--input", m_dir.file("input.txt") },
+        RunResult result = gallerytest::runGallery({ "--frames", std::to_string(frames), "--writable",
+                                                       writable(), "--input", m_dir.file("input.txt") },
             m_dir.path(), env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find("[LUA ERROR]"), std::string::npos) << result.err;
@@ -137,12 +152,20 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
         int atLeast;
     };
     const Card cards[] = {
-        { "sheet sprites: ball", 25, 320, 313, 440, [](const Rgb& c) { return c.r > 180 && c.g > 70 && c.g < 150 && c.b < 70; }, 1500 },
-        { "sheet sprites: star", 140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }, 300 },
-        { "batch of tinted chips", 335, 310, 610, 440, [](const Rgb& c) { return std::max({ c.r, c.g, c.b }) - std::min({ c.r, c.g, c.b }) > 120; }, 3000 },
+        { "sheet sprites: ball", 25, 320, 313, 440,
+            [](const Rgb& c) { return c.r > 180 && c.g > 70 && c.g < 150 && c.b < 70; }, 1500 },
+        { "sheet sprites: star", 140, 340, 210, 410,
+            [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }, 300 },
+        { "batch of tinted chips", 335, 310, 610, 440,
+            [](const Rgb& c) {
+                return std::max({ c.r, c.g, c.b }) - std::min({ c.r, c.g, c.b }) > 120;
+            },
+            3000 },
         { "clipped window's sprites", 348, 515, 594, 630, isWarm, 800 },
-        { "outline of the TrueType label", 25, 715, 313, 770, [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 200 },
-        { "bitmap-font letters", 327, 725, 615, 780, [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 400 },
+        { "outline of the TrueType label", 25, 715, 313, 770,
+            [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 200 },
+        { "bitmap-font letters", 327, 725, 615, 780,
+            [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 400 },
         { "draw node's court lines", 327, 890, 615, 1025, isBright, 400 },
     };
     for (const Card& card : cards)
@@ -154,15 +177,22 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
     // After a GL context loss the window still shows its content on its own background.
     Picture reloaded = picture("reloaded");
     EXPECT_GE(reloaded.count(348, 515, 594, 630, isWarm), 800);
-    EXPECT_GE(reloaded.count(348, 515, 594, 630, [](const Rgb& c) { return same(c, Rgb { 26, 51, 41 }); }), 5000);
-    EXPECT_GE(reloaded.count(140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }), 300);
+    EXPECT_GE(reloaded.count(348, 515, 594, 630,
+                  [](const Rgb& c) {
+                      return same(c, Rgb { 26, 51, 41 });
+                  }),
+        5000);
+    EXPECT_GE(
+        reloaded.count(140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }),
+        300);
 }
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
 {
     testsupport::NginxFixture nginx;
     ASSERT_TRUE(nginx.start()) << nginx.lastError();
-    const std::string archive = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
+    const std::string archive
+        = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
     ASSERT_FALSE(archive.empty());
     nginx.writeFile("packs/update.zip", archive);
     const std::string url = nginx.url("/packs/update.zip");
@@ -230,7 +260,9 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
     EXPECT_FALSE(fs::exists(writable() + "/gameRes/gallery-update.zip"));
     // The archive's banner, found through the search paths, is on screen.
     Picture update = picture("update");
-    EXPECT_GT(update.count(30, 900, 610, 1030, [](const Rgb& c) { return c.b > 120 && c.r < 160 && c.g < 100; }), 5000);
+    EXPECT_GT(
+        update.count(30, 900, 610, 1030, [](const Rgb& c) { return c.b > 120 && c.r < 160 && c.g < 100; }),
+        5000);
 
     // The court tab hides the screens: main.lua's court shows through, and a tap on it
     // reaches main.lua's own touch layer, which moves its white ball there.
@@ -255,7 +287,9 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
             env.push_back("COURTSIDE_UPDATE_URL=" + nginx.url("/packs/none.zip"));
         }
         fs::remove_all(writable());
-        RunResult r = run(tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY) + screenshotAt(60, "update"), 61, env);
+        RunResult r
+            = run(tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY) + screenshotAt(60, "update"),
+                61, env);
         auto lines = galleryLines(r.out);
         EXPECT_TRUE(hasLine(lines, "screen update")) << r.out;
         EXPECT_EQ(find(lines, "update success"), -1) << r.out;

@@ -43,8 +43,8 @@ public:
     bool waitForBody(size_t bytes)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
-            [&] { return m_body.size() >= bytes || endedLocked(); });
+        return m_changed.wait_for(
+            lock, std::chrono::seconds(10), [&] { return m_body.size() >= bytes || endedLocked(); });
     }
 
     std::vector<std::string> events() const

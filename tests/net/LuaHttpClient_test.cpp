@@ -39,7 +39,8 @@ protected:
                 end
             end)
             client = LuaHttpClient:createClientWithHandler(handler)
-        )"), "");
+        )"),
+            "");
     }
     void TearDown() override
     {
@@ -74,7 +75,9 @@ TEST_F(LuaHttpClientTest, DownloadCreatesTheFoldersAndReplacesAnOlderFile)
     EXPECT_FALSE(fs::exists(root() + "image/icons/a.png.TEMP"));
 
     // An older copy is replaced.
-    { std::ofstream(root() + "image/icons/a.png", std::ios::binary) << "older"; }
+    {
+        std::ofstream(root() + "image/icons/a.png", std::ios::binary) << "older";
+    }
     nginx.writeFile("res/image/icons/a.png", "newer");
     ASSERT_EQ(download(nginx.url("/res/"), "image/icons/a.png"), "");
     ASSERT_TRUE(pumpUntilEnded()) << events();
@@ -82,9 +85,9 @@ TEST_F(LuaHttpClientTest, DownloadCreatesTheFoldersAndReplacesAnOlderFile)
     EXPECT_EQ(readFile(root() + "image/icons/a.png"), "newer");
 
     EXPECT_TRUE(logs.contains("file url is " + nginx.url("/res/image/icons/a.png")));
-    for (const char* line : { "LuaHttpClient::onStarted", "LuaHttpClient::onReceive", "LuaHttpClient::onFinished",
-                              "--------- update message is 1", "--------- update message is 2",
-                              "--------- update message is 3" })
+    for (const char* line : { "LuaHttpClient::onStarted", "LuaHttpClient::onReceive",
+             "LuaHttpClient::onFinished", "--------- update message is 1", "--------- update message is 2",
+             "--------- update message is 3" })
         EXPECT_TRUE(logs.contains(line)) << line;
 }
 
@@ -105,15 +108,19 @@ TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)
         const char* events;
     };
     const Case cases[] = {
-        { "not found", "http://127.0.0.1:" + std::to_string(missing.port()) + "/", "started 404 9,error 404 0" },
-        { "cut short", "http://127.0.0.1:" + std::to_string(truncating.port()) + "/", "started 200 100,error -1 0" },
+        { "not found", "http://127.0.0.1:" + std::to_string(missing.port()) + "/",
+            "started 404 9,error 404 0" },
+        { "cut short", "http://127.0.0.1:" + std::to_string(truncating.port()) + "/",
+            "started 200 100,error -1 0" },
         { "refused", refused, "error -1 0" },
         { "bad url", "http://", "error -1 0" },
     };
     fs::create_directories(root() + "cfg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        { std::ofstream(root() + "cfg/game.json", std::ios::binary) << "{\"good\":1}"; }
+        {
+            std::ofstream(root() + "cfg/game.json", std::ios::binary) << "{\"good\":1}";
+        }
         ASSERT_EQ(download(c.base, "cfg/game.json"), "");
         ASSERT_TRUE(pumpUntilEnded()) << events();
         frames(3);
@@ -168,8 +175,10 @@ TEST_F(LuaHttpClientTest, TheHandlerMayCloseTheClient)
         end)
         client:closeClient()
         client = LuaHttpClient:createClientWithHandler(closing)
-        client:downloadFile(')" + nginx.url("/") + R"(', 'a.txt')
-    )"), "");
+        client:downloadFile(')"
+                  + nginx.url("/") + R"(', 'a.txt')
+    )"),
+        "");
     ASSERT_TRUE(pumpUntil("closed"));
     frames(3);
     EXPECT_EQ(readFile(root() + "a.txt"), "abc");

@@ -32,7 +32,8 @@ protected:
                 HttpClient:getInstance():send(request)
                 request:release()
             end
-        )"), "");
+        )"),
+            "");
     }
 };
 
@@ -46,7 +47,8 @@ TEST_F(LuaHttpExtensions, HandlerGetsTheTagAndTheTypedResponseOnceItArrives)
     ASSERT_TRUE(pumpUntil("#seen == 1"));
     frames(5);
     EXPECT_EQ(run("return #seen"), "1");
-    EXPECT_EQ(run("local s = seen[1] return s.tag, s.type, s.code, s.ok, s.text"), "|HttpResponse|200|true|ab");
+    EXPECT_EQ(
+        run("local s = seen[1] return s.tag, s.type, s.code, s.ok, s.text"), "|HttpResponse|200|true|ab");
     EXPECT_EQ(run("return table.concat(seen[1].bytes, ',')"), "97,98,0,99,100,255");
     EXPECT_EQ(run("return seen[1].sameRequest"), nginx.url("/bin.dat"));
 }
@@ -62,7 +64,7 @@ TEST_F(LuaHttpExtensions, FailuresReachTheHandlerThroughTheResponse)
     ASSERT_TRUE(pumpUntil("#seen == 2"));
     EXPECT_EQ(run("local r = {} for _, s in ipairs(seen) do r[s.tag] = s end "
                   "return r.missing.ok, r.missing.code, r.refused.ok, r.refused.code"),
-              "false|404|false|0");
+        "false|404|false|0");
 }
 
 TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)
@@ -76,7 +78,8 @@ TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)
     ASSERT_EQ(run(R"(
         post = HttpRequest:new()
         post:setRequestType(HttpRequest.kHttpPost)
-        post:setUrl(')" + url + R"(')
+        post:setUrl(')"
+                  + url + R"(')
         post:setRequestData('k=1\0v=2\0rest', 7)
         local headers = StringList:new()
         headers:push_back('X-Token: abc')
@@ -84,9 +87,10 @@ TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)
         headers:delete()
         post:registerScriptTapHandler(record)
         HttpClient:getInstance():send(post)
-    )"), "");
+    )"),
+        "");
     EXPECT_EQ(run("return post:getRequestDataSize(), post:getHeaders():size(), post:getHeaders():at(0)"),
-              "7|1|X-Token: abc");
+        "7|1|X-Token: abc");
     ASSERT_TRUE(pumpUntil("#seen == 1"));
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string sent = server.requests()[0];
@@ -95,16 +99,20 @@ TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)
 
     // A count past the end of the string takes the string and no more.
     EXPECT_EQ(run("local r = HttpRequest:new() r:setRequestData('a\\0b', 100) "
-                  "local n = r:getRequestDataSize() r:delete() return n"), "3");
+                  "local n = r:getRequestDataSize() r:delete() return n"),
+        "3");
     EXPECT_EQ(run("post:delete()"), "");
 }
 
 TEST_F(LuaHttpExtensions, ScriptVisibleNamesAndValues)
 {
     EXPECT_EQ(run("return HttpRequest.kHttpGet, HttpRequest.kHttpPost, HttpRequest.kHttpUnkown"), "0|1|4");
-    EXPECT_EQ(run("local c = HttpClient:getInstance() return c:getTimeoutForConnect(), c:getTimeoutForRead()"), "10|20");
+    EXPECT_EQ(
+        run("local c = HttpClient:getInstance() return c:getTimeoutForConnect(), c:getTimeoutForRead()"),
+        "10|20");
     EXPECT_EQ(run("local c = HttpClient:getInstance() c:setTimeoutForConnect(5) c:setTimeoutForRead(7) "
-                  "return c:getTimeoutForConnect(), c:getTimeoutForRead()"), "5|7");
+                  "return c:getTimeoutForConnect(), c:getTimeoutForRead()"),
+        "5|7");
     EXPECT_EQ(run(R"(
         local r = HttpRequest()
         r:setTag('t') r:setUrl('http://127.0.0.1/x') r:setRequestType(HttpRequest.kHttpPost)
@@ -113,17 +121,21 @@ TEST_F(LuaHttpExtensions, ScriptVisibleNamesAndValues)
         r:unregisterScriptTapHandler()
         return r:getTag(), r:getUrl(), r:getRequestType(), id ~= 0, r:getScriptTapHandler(),
             tolua.type(HttpRequest:new():autorelease())
-    )"), "t|http://127.0.0.1/x|1|true|0|HttpRequest");
+    )"),
+        "t|http://127.0.0.1/x|1|true|0|HttpRequest");
     EXPECT_EQ(run("local r = HttpRequest:new() "
                   "local ok, message = pcall(function() r:registerScriptTapHandler(3) end) r:delete() "
-                  "return message:find('[not function]', 1, true) ~= nil"), "true");
+                  "return message:find('[not function]', 1, true) ~= nil"),
+        "true");
     // A handle kept past destroyInstance names nothing any more.
     EXPECT_EQ(run("local c = HttpClient:getInstance() HttpClient:destroyInstance() "
                   "local ok, message = pcall(function() return c:getTimeoutForRead() end) "
-                  "return ok, HttpClient:getInstance():getTimeoutForRead()"), "false|20");
-    EXPECT_EQ(run("local b = ByteList:new() b:push_back(300) b:push_back(-1) "
-                  "local r = b:size() .. ',' .. b:at(0) .. ',' .. b:at(1) .. ',' .. b:at(2) b:delete() return r"),
-              "2,44,255,-1");
+                  "return ok, HttpClient:getInstance():getTimeoutForRead()"),
+        "false|20");
+    EXPECT_EQ(
+        run("local b = ByteList:new() b:push_back(300) b:push_back(-1) "
+            "local r = b:size() .. ',' .. b:at(0) .. ',' .. b:at(1) .. ',' .. b:at(2) b:delete() return r"),
+        "2,44,255,-1");
 }
 
 } // namespace

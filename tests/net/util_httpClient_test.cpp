@@ -31,26 +31,35 @@ namespace {
 
 std::string getRequest(const std::string& path, const std::string& host)
 {
-    return "GET " + path + " HTTP/1.1\r\n"
-           "Host: " + host + "\r\n"
-           "Accept: */*\r\n"
-           "Connection: close\r\n"
-           "Accept-Language: chinese;ch;chinese;zh;\r\n"
-           "Accept-Charse: utf-8;q=0.80\r\n"
-           "\r\n";
+    return "GET " + path
+        + " HTTP/1.1\r\n"
+          "Host: "
+        + host
+        + "\r\n"
+          "Accept: */*\r\n"
+          "Connection: close\r\n"
+          "Accept-Language: chinese;ch;chinese;zh;\r\n"
+          "Accept-Charse: utf-8;q=0.80\r\n"
+          "\r\n";
 }
 
 std::string postRequest(const std::string& path, const std::string& host, int port, const std::string& body)
 {
-    return "POST " + path + " HTTP/1.1\r\n"
-           "Host: " + host + ":" + std::to_string(port) + "\r\n"
-           "Accept: */*\r\n"
-           "Content-Length: " + std::to_string(body.size()) + "\r\n"
-           "Connection: close\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\n"
-           "Accept-Language: chinese;ch;chinese;zh;\r\n"
-           "Accept-Charse: utf-8;q=0.80\r\n"
-           "\r\n" + body;
+    return "POST " + path
+        + " HTTP/1.1\r\n"
+          "Host: "
+        + host + ":" + std::to_string(port)
+        + "\r\n"
+          "Accept: */*\r\n"
+          "Content-Length: "
+        + std::to_string(body.size())
+        + "\r\n"
+          "Connection: close\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\n"
+          "Accept-Language: chinese;ch;chinese;zh;\r\n"
+          "Accept-Charse: utf-8;q=0.80\r\n"
+          "\r\n"
+        + body;
 }
 
 std::string allByteValues(size_t size)
@@ -75,16 +84,20 @@ TEST(UtilHttpClientRequest, BuildsGetAndPostRequestsFromTheUrl)
         std::string request;
     };
     const Case cases[] = {
-        { "http://example.com/a/b?q=1&r=2", false, "example.com", 80, getRequest("/a/b?q=1&r=2", "example.com") },
+        { "http://example.com/a/b?q=1&r=2", false, "example.com", 80,
+            getRequest("/a/b?q=1&r=2", "example.com") },
         { "example.com:8080/a/b", false, "example.com", 8080, getRequest("/a/b", "example.com") },
         { "http://example.com", false, "example.com", 80, getRequest("", "example.com") },
         // A colon after the first '/' belongs to the path.
         { "http://example.com/t=10:30", false, "example.com", 80, getRequest("/t=10:30", "example.com") },
         { "http://example.com:8080", false, "example.com", 8080, getRequest("", "example.com") },
-        { "http://example.com/api?x=1&y=2", true, "example.com", 80, postRequest("/api", "example.com", 80, "x=1&y=2") },
-        { "http://10.0.0.7:8000/login?user=a%20b", true, "10.0.0.7", 8000, postRequest("/login", "10.0.0.7", 8000, "user=a%20b") },
+        { "http://example.com/api?x=1&y=2", true, "example.com", 80,
+            postRequest("/api", "example.com", 80, "x=1&y=2") },
+        { "http://10.0.0.7:8000/login?user=a%20b", true, "10.0.0.7", 8000,
+            postRequest("/login", "10.0.0.7", 8000, "user=a%20b") },
         // Without a query the path stays empty and the body is everything from the '/'.
-        { "http://example.com/a=1&b=2", true, "example.com", 80, postRequest("", "example.com", 80, "/a=1&b=2") },
+        { "http://example.com/a=1&b=2", true, "example.com", 80,
+            postRequest("", "example.com", 80, "/a=1&b=2") },
         { "http://example.com", true, "example.com", 80, postRequest("", "example.com", 80, "") },
     };
     for (const Case& c : cases) {
@@ -106,7 +119,7 @@ TEST(UtilHttpClientRequest, UrlWithoutHostFailsSynchronously)
             HttpRecorder client;
             EXPECT_FALSE(post ? client.urlPostChange(url) : client.urlChange(url));
             EXPECT_EQ(client.Connect(url, post), -1);
-            EXPECT_EQ(client.events(), std::vector<std::string>{ "error -1" });
+            EXPECT_EQ(client.events(), std::vector<std::string> { "error -1" });
             EXPECT_TRUE(client.notifiedOnOwnerThread());
         }
     }
@@ -126,7 +139,8 @@ TEST(UtilHttpClientWire, SendsTheRequestBytesAndReceivesTheBody)
     };
     const Case cases[] = {
         { "127.0.0.1:" + port + "/a/b", false, getRequest("/a/b", "127.0.0.1") },
-        { "http://127.0.0.1:" + port + "/api?x=1&y=2", true, postRequest("/api", "127.0.0.1", server.port(), "x=1&y=2") },
+        { "http://127.0.0.1:" + port + "/api?x=1&y=2", true,
+            postRequest("/api", "127.0.0.1", server.port(), "x=1&y=2") },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -219,7 +233,7 @@ TEST(UtilHttpClientHeader, OversizedHeaderEndsInError)
         const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/big";
         ASSERT_EQ(client.Connect(url.c_str(), false), 0);
         ASSERT_TRUE(client.waitForEnd());
-        EXPECT_EQ(client.events(), std::vector<std::string>{ "error -1" });
+        EXPECT_EQ(client.events(), std::vector<std::string> { "error -1" });
         EXPECT_EQ(client.body(), "");
         client.Cancel();
     }
@@ -229,12 +243,12 @@ TEST(UtilHttpClientHeader, HeaderJustUnderTheLimitIsAccepted)
 {
     std::string header = "HTTP/1.1 200 OK\r\n";
     const std::string tail = "Connection: close\r\n\r\n";
-    header += "X-Filler: " + std::string(util_httpClient::kMaxHeaderBytes - header.size() - tail.size() - 12, 'f') + "\r\n";
+    header += "X-Filler: "
+        + std::string(util_httpClient::kMaxHeaderBytes - header.size() - tail.size() - 12, 'f') + "\r\n";
     header += tail;
     ASSERT_EQ(header.size(), static_cast<size_t>(util_httpClient::kMaxHeaderBytes));
-    CaptureServer server([&](const std::string&, CaptureServer::Connection& connection) {
-        connection.send(header + "ok");
-    });
+    CaptureServer server(
+        [&](const std::string&, CaptureServer::Connection& connection) { connection.send(header + "ok"); });
     ASSERT_TRUE(server.start());
     HttpRecorder client;
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
@@ -264,7 +278,7 @@ TEST_F(UtilHttpClientNginx, DeliversBinaryBodiesAndErrorPagesAlike)
         const char* path;
         int status;
     };
-    for (const Case& c : { Case{ "/bin/data.bin", 200 }, Case{ "/missing.png", 404 } }) {
+    for (const Case& c : { Case { "/bin/data.bin", 200 }, Case { "/missing.png", 404 } }) {
         SCOPED_TRACE(c.path);
         HttpRecorder client;
         ASSERT_EQ(client.Connect(m_nginx->url(c.path).c_str(), false), 0);
@@ -293,7 +307,7 @@ TEST_F(UtilHttpClientNginx, CancelStopsATransferAndTheClientCanConnectAgain)
     // The worker has stopped: nothing is reported after Cancel returns.
     const auto eventsAtCancel = client.events();
     const auto bytesAtCancel = client.body().size();
-    EXPECT_EQ(eventsAtCancel, std::vector<std::string>{ "started" });
+    EXPECT_EQ(eventsAtCancel, std::vector<std::string> { "started" });
     EXPECT_LT(bytesAtCancel, 1024u * 1024u);
 
     client.clear();
@@ -323,7 +337,7 @@ TEST(UtilHttpClientFailure, RefusedConnectionIsAnErrorOnTheWorker)
     const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::pickFreePort()) + "/x";
     ASSERT_EQ(client.Connect(url.c_str(), false), 0);
     ASSERT_TRUE(client.waitForEnd());
-    EXPECT_EQ(client.events(), std::vector<std::string>{ "error -1" });
+    EXPECT_EQ(client.events(), std::vector<std::string> { "error -1" });
     EXPECT_FALSE(client.notifiedOnOwnerThread());
 }
 
@@ -371,7 +385,7 @@ TEST(UtilSocket, EverySocketProbesKeepAliveWithTheFixedSettings)
 TEST(UtilSocket, WorksWithDescriptorsBeyondTheSelectLimit)
 {
     // Hold enough descriptors that the client's socket lands above FD_SETSIZE.
-    rlimit limit{};
+    rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < FD_SETSIZE + 64) {
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, FD_SETSIZE + 64);
@@ -423,10 +437,17 @@ TEST(UtilSocket, FailingKeepAliveOptionsAreReportedOnStandardError)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(off); // off asks for nothing, so nothing can fail
     const std::string error = std::strerror(EBADF);
-    EXPECT_EQ(text, "setsockopt SOL_SOCKET::SO_KEEPALIVE failed, " + error + "\n"
-                    "setsockopt SOL_TCP::TCP_KEEPIDLE failed, " + error + "\n"
-                    "setsockopt SOL_tcp::TCP_KEEPINTVL failed, " + error + "\n"
-                    "setsockopt SOL_TCP::TCP_KEEPCNT failed, " + error + "\n");
+    EXPECT_EQ(text,
+        "setsockopt SOL_SOCKET::SO_KEEPALIVE failed, " + error
+            + "\n"
+              "setsockopt SOL_TCP::TCP_KEEPIDLE failed, "
+            + error
+            + "\n"
+              "setsockopt SOL_tcp::TCP_KEEPINTVL failed, "
+            + error
+            + "\n"
+              "setsockopt SOL_TCP::TCP_KEEPCNT failed, "
+            + error + "\n");
 }
 
 TEST(UtilSocket, FailuresWithoutAConnection)

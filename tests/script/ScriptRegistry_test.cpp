@@ -91,7 +91,8 @@ protected:
 
 TEST_F(ScriptRegistry, EngineClassesComeBeforeTheModulesThatDeriveFromThem)
 {
-    for (const char* name : {"Node", "Layer", "Sprite", "SpriteBatchNode", "LabelTTF", "LabelBMFont", "Ref"})
+    for (const char* name :
+        { "Node", "Layer", "Sprite", "SpriteBatchNode", "LabelTTF", "LabelBMFont", "Ref" })
         EXPECT_EQ(eval(std::string("type(") + name + ")"), "table") << name;
     // A system class keeps the engine base's methods.
     if (eval("type(DownloadRequest)") == "table") {
@@ -105,9 +106,10 @@ TEST_F(ScriptRegistry, SystemHandlerArgumentsAreCheckedAsFunctions)
         GTEST_SKIP() << "the download module is not linked";
     ASSERT_EQ(run("request = DownloadRequest()"), "");
     EXPECT_EQ(run("request:registerScriptTapHandler(nil)"),
-              "error in function 'registerScriptTapHandler'.\n     argument #2 is 'nil'; 'value' expected.\n");
+        "error in function 'registerScriptTapHandler'.\n     argument #2 is 'nil'; 'value' expected.\n");
     EXPECT_EQ(run("request:registerScriptTapHandler(3)"),
-              "error in function 'registerScriptTapHandler'.\n     argument #2 is 'number'; '[not function]' expected.\n");
+        "error in function 'registerScriptTapHandler'.\n     argument #2 is 'number'; '[not function]' "
+        "expected.\n");
     EXPECT_EQ(run("request:registerScriptTapHandler(function() end)"), "");
     EXPECT_NE(eval("request:getScriptTapHandler()"), "0");
 }
@@ -118,21 +120,22 @@ TEST_F(ScriptRegistry, ARestartGivesAFreshStateAndForgetsTheOldHandlers)
                   "layer = Layer:create() scene:addChild(layer)\n"
                   "layer:registerScriptTouchHandler(function() return true end)\n"
                   "Director:getInstance():getScheduler():scheduleScriptFunc(function() end, 0, false)"),
-              "");
+        "");
     restart();
     EXPECT_EQ(eval("marker"), "nil");
     EXPECT_EQ(eval("type(Node)"), "table");
     // The layer survived in the scene; its old handler and the old entry are gone quietly.
-    director->getTouchDispatcher()->touchBeganAt(1, {5, 5});
-    director->getTouchDispatcher()->touchEndedAt(1, {5, 5});
+    director->getTouchDispatcher()->touchBeganAt(1, { 5, 5 });
+    director->getTouchDispatcher()->touchEndedAt(1, { 5, 5 });
     director->mainLoop();
     EXPECT_FALSE(log.containsSubstring("[LUA ERROR]"));
     EXPECT_EQ(engine::LuaHandlerRegistry::count(L), 0);
     // And the new state works as the first did.
     ASSERT_EQ(run("touched = 0\n"
-                  "scene:getChildren():objectAtIndex(0):registerScriptTouchHandler(function() touched = touched + 1 end)"),
-              "");
-    director->getTouchDispatcher()->touchBeganAt(2, {5, 5});
+                  "scene:getChildren():objectAtIndex(0):registerScriptTouchHandler(function() touched = "
+                  "touched + 1 end)"),
+        "");
+    director->getTouchDispatcher()->touchBeganAt(2, { 5, 5 });
     EXPECT_EQ(eval("touched"), "1");
 }
 
@@ -146,9 +149,10 @@ TEST_F(ScriptRegistry, ObjectsCollectedAtTheRestartStayAliveWhileTheSceneHoldsTh
 
 TEST_F(ScriptRegistry, EventHandlerObjectsCallTheirFunctionUntilReleased)
 {
-    ASSERT_EQ(run("got = nil\n"
-                  "handler = ScriptEventHandler:create(function(event, value) got = event .. value return 1 end)"),
-              "");
+    ASSERT_EQ(
+        run("got = nil\n"
+            "handler = ScriptEventHandler:create(function(event, value) got = event .. value return 1 end)"),
+        "");
     lua_getglobal(L, "handler");
     auto* handler = static_cast<engine::ScriptEventHandler*>(*static_cast<void**>(lua_touserdata(L, -1)));
     lua_pop(L, 1);

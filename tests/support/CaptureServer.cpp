@@ -24,7 +24,8 @@ size_t announcedLength(const std::string& head)
     for (const char* name : { "\r\nContent-Length: ", "\r\ncontent-length: " }) {
         size_t at = head.find(name);
         if (at != std::string::npos)
-            return static_cast<size_t>(std::strtoull(head.c_str() + at + std::char_traits<char>::length(name), nullptr, 10));
+            return static_cast<size_t>(
+                std::strtoull(head.c_str() + at + std::char_traits<char>::length(name), nullptr, 10));
     }
     return 0;
 }
@@ -48,7 +49,7 @@ void CaptureServer::Connection::waitUntilDelivered()
     auto deadline = std::chrono::steady_clock::now() + kWaitBound;
     int unacknowledged = 0;
     while (ioctl(m_socket, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0
-           && std::chrono::steady_clock::now() < deadline)
+        && std::chrono::steady_clock::now() < deadline)
         usleep(1000);
 }
 
@@ -57,7 +58,7 @@ bool CaptureServer::Connection::waitForPeerClose()
     auto deadline = std::chrono::steady_clock::now() + kWaitBound;
     char scratch[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{ m_socket, POLLIN, 0 };
+        pollfd p { m_socket, POLLIN, 0 };
         if (poll(&p, 1, 50) > 0) {
             ssize_t n = recv(m_socket, scratch, sizeof scratch, 0);
             if (n <= 0)
@@ -84,7 +85,7 @@ bool CaptureServer::start()
         return false;
     int yes = 1;
     setsockopt(m_listenSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -142,7 +143,7 @@ void CaptureServer::handleConnection(int socket)
     char chunk[4096];
     size_t wanted = std::string::npos;
     while (request.size() < wanted) {
-        pollfd p{ socket, POLLIN, 0 };
+        pollfd p { socket, POLLIN, 0 };
         if (poll(&p, 1, kReadTimeoutMs) <= 0)
             break;
         ssize_t n = recv(socket, chunk, sizeof chunk, 0);

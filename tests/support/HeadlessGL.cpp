@@ -12,7 +12,9 @@
 namespace testsupport {
 
 HeadlessGL::HeadlessGL(int width, int height)
-    : m_surface(engine::EglSurface::create(width, height)), m_width(width), m_height(height)
+    : m_surface(engine::EglSurface::create(width, height))
+    , m_width(width)
+    , m_height(height)
 {
     engine::GLView::destroyInstance();
     if (!m_surface)
@@ -49,10 +51,10 @@ engine::CapturedFrame HeadlessGL::read() const
 
 engine::Color4B HeadlessGL::pixel(int x, int y) const
 {
-    unsigned char p[4] = {0, 0, 0, 0};
+    unsigned char p[4] = { 0, 0, 0, 0 };
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return engine::Color4B{p[0], p[1], p[2], p[3]};
+    return engine::Color4B { p[0], p[1], p[2], p[3] };
 }
 
 int HeadlessGL::countInk(int x, int y, int w, int h, const engine::Color4B& background) const

@@ -39,7 +39,7 @@ public:
     engine::Color4B pixel(int x, int y) const;
     // Number of pixels in the rectangle (bottom-left origin) whose RGB differs from the
     // background.
-    int countInk(int x, int y, int w, int h, const engine::Color4B& background = {0, 0, 0, 255}) const;
+    int countInk(int x, int y, int w, int h, const engine::Color4B& background = { 0, 0, 0, 255 }) const;
 
 private:
     std::unique_ptr<engine::GLSurface> m_surface;
@@ -71,10 +71,10 @@ bool writeTestPng(const std::string& path, int width, int height, const unsigned
 bool writeSolidPng(const std::string& path, int width, int height, const engine::Color4B& color);
 
 // Prints a GoogleTest skip when no headless context can be made here.
-#define REQUIRE_GL(gl)                                                                                             \
-    do {                                                                                                           \
-        if (!(gl).ok())                                                                                            \
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";                                                     \
+#define REQUIRE_GL(gl)                                                                                       \
+    do {                                                                                                     \
+        if (!(gl).ok())                                                                                      \
+            GTEST_SKIP() << "no headless OpenGL ES 2 context";                                               \
     } while (0)
 
 } // namespace testsupport

@@ -12,7 +12,10 @@ std::ostream& operator<<(std::ostream& os, const util_CRect& r)
 
 namespace {
 
-util_CRect rect(int x, int y, int w, int h) { return util_CRect(util_CPoint(x, y), util_CSize(w, h)); }
+util_CRect rect(int x, int y, int w, int h)
+{
+    return util_CRect(util_CPoint(x, y), util_CSize(w, h));
+}
 
 TEST(util_CRect, Construction)
 {
@@ -33,7 +36,8 @@ TEST(util_CRect, ContainExcludesEveryEdge)
     const struct {
         int x, y;
         bool inside;
-    } cases[] = {{5, 5, true}, {0, 5, false}, {10, 5, false}, {5, 0, false}, {5, 10, false}, {1, 9, true}, {-1, 5, false}, {11, 11, false}};
+    } cases[] = { { 5, 5, true }, { 0, 5, false }, { 10, 5, false }, { 5, 0, false }, { 5, 10, false },
+        { 1, 9, true }, { -1, 5, false }, { 11, 11, false } };
     for (const auto& c : cases)
         EXPECT_EQ(r.Contain(util_CPoint(c.x, c.y)), c.inside) << c.x << "," << c.y;
 }
@@ -46,12 +50,12 @@ TEST(util_CRect, CrossUnionAndIntersection)
         util_CRect both, common;
     } cases[] = {
         // Touching rectangles cross; their intersection has no width.
-        {rect(0, 0, 10, 10), rect(10, 0, 5, 5), true, rect(0, 0, 15, 10), rect(10, 0, 0, 5)},
-        {rect(0, 0, 10, 10), rect(20, 20, 5, 5), false, rect(0, 0, 25, 25), rect(0, 0, 0, 0)},
-        {rect(0, 0, 10, 10), rect(5, 5, 10, 10), true, rect(0, 0, 15, 15), rect(5, 5, 5, 5)},
-        {rect(0, 0, 10, 10), rect(2, 3, 4, 5), true, rect(0, 0, 10, 10), rect(2, 3, 4, 5)},
-        {rect(-5, -5, 3, 3), rect(0, 0, 2, 2), false, rect(-5, -5, 7, 7), rect(0, 0, 0, 0)},
-        {rect(0, 0, 10, 10), rect(0, 11, 10, 10), false, rect(0, 0, 10, 21), rect(0, 0, 0, 0)},
+        { rect(0, 0, 10, 10), rect(10, 0, 5, 5), true, rect(0, 0, 15, 10), rect(10, 0, 0, 5) },
+        { rect(0, 0, 10, 10), rect(20, 20, 5, 5), false, rect(0, 0, 25, 25), rect(0, 0, 0, 0) },
+        { rect(0, 0, 10, 10), rect(5, 5, 10, 10), true, rect(0, 0, 15, 15), rect(5, 5, 5, 5) },
+        { rect(0, 0, 10, 10), rect(2, 3, 4, 5), true, rect(0, 0, 10, 10), rect(2, 3, 4, 5) },
+        { rect(-5, -5, 3, 3), rect(0, 0, 2, 2), false, rect(-5, -5, 7, 7), rect(0, 0, 0, 0) },
+        { rect(0, 0, 10, 10), rect(0, 11, 10, 10), false, rect(0, 0, 10, 21), rect(0, 0, 0, 0) },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a.Cross(c.b), c.cross) << c.a << " " << c.b;

@@ -32,7 +32,10 @@ protected:
     std::string m_root;
 };
 
-uint64_t ms(const _XFILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+uint64_t ms(const _XFILETIME& t)
+{
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
 
 TEST_F(util_FileFinder_disk, ListsEveryEntryButTheDots)
 {
@@ -41,7 +44,7 @@ TEST_F(util_FileFinder_disk, ListsEveryEntryButTheDots)
     EXPECT_TRUE(finder.IsDirectory());
     std::map<std::string, std::pair<bool, uint32_t>> seen;
     while (finder.FindNext())
-        seen[finder.GetName()] = {finder.IsDirectory(), finder.GetSizeLow()};
+        seen[finder.GetName()] = { finder.IsDirectory(), finder.GetSizeLow() };
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen.count("."), 0u);
     EXPECT_EQ(seen.count(".."), 0u);
@@ -102,7 +105,7 @@ TEST_F(util_FileFinder_disk, FileTimesReachTheTimeObject)
     const struct {
         unsigned char type;
         int64_t when;
-    } cases[] = {{1, 1388883787}, {2, 1300000000}, {0, 1300000000}, {7, 1300000000}};
+    } cases[] = { { 1, 1388883787 }, { 2, 1300000000 }, { 0, 1300000000 }, { 7, 1300000000 } };
     for (const auto& c : cases) {
         util_time t;
         EXPECT_TRUE(finder.GetFileTime(file.c_str(), t, c.type));
@@ -119,7 +122,8 @@ TEST_F(util_FileFinder_disk, GetType)
     const struct {
         std::string path;
         int type;
-    } cases[] = {{m_root + "/a.txt", 1}, {m_root + "/sub", 2}, {m_root, 2}, {m_root + "/none", 0}, {"", 0}};
+    } cases[] = { { m_root + "/a.txt", 1 }, { m_root + "/sub", 2 }, { m_root, 2 }, { m_root + "/none", 0 },
+        { "", 0 } };
     for (const auto& c : cases) {
         util_string8 p(c.path.c_str());
         EXPECT_EQ(util_FileFinder::GetType(p), c.type) << c.path;
@@ -133,16 +137,16 @@ TEST(util_FileFinder, GetFileNameCutsTheBaseName)
         int byAmpersand;
         const char* name;
     } cases[] = {
-        {"res/ui/icon.png", 0, "icon"},
-        {"a.php?id=7&name=abc&x", 1, "abc"},
-        {"plain", 0, "plain"},
-        {"plain", 1, "plain"},
-        {"c:\\games\\court.dat", 0, "court"},
-        {"http://host/get?file=map.tar.gz", 0, "map.tar"},
-        {"dl%2Fpack.zip", 0, "2Fpack"},
-        {"dir/", 0, ""},
-        {".hidden", 0, ".hidden"},
-        {"", 0, ""},
+        { "res/ui/icon.png", 0, "icon" },
+        { "a.php?id=7&name=abc&x", 1, "abc" },
+        { "plain", 0, "plain" },
+        { "plain", 1, "plain" },
+        { "c:\\games\\court.dat", 0, "court" },
+        { "http://host/get?file=map.tar.gz", 0, "map.tar" },
+        { "dl%2Fpack.zip", 0, "2Fpack" },
+        { "dir/", 0, "" },
+        { ".hidden", 0, ".hidden" },
+        { "", 0, "" },
     };
     for (const auto& c : cases) {
         util_string8 text(c.text), name("junk");

@@ -15,7 +15,10 @@ std::vector<unsigned short> wide(const char* ascii)
     return out;
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 TEST(util_cstring, CaseMappingInPlace)
 {
@@ -26,12 +29,12 @@ TEST(util_cstring, CaseMappingInPlace)
     EXPECT_EQ(strupr(nullptr), nullptr);
     EXPECT_EQ(strlwr(nullptr), nullptr);
 
-    unsigned short units[] = {'a', 'B', 0x4E2D, 0x101, 'z', 0};
+    unsigned short units[] = { 'a', 'B', 0x4E2D, 0x101, 'z', 0 };
     wcsupr(units);
-    const unsigned short upper[] = {'A', 'B', 0x4E2D, 0x101, 'Z', 0};
+    const unsigned short upper[] = { 'A', 'B', 0x4E2D, 0x101, 'Z', 0 };
     EXPECT_EQ(std::memcmp(units, upper, sizeof upper), 0);
     wcslwr(units);
-    const unsigned short lower[] = {'a', 'b', 0x4E2D, 0x101, 'z', 0};
+    const unsigned short lower[] = { 'a', 'b', 0x4E2D, 0x101, 'z', 0 };
     EXPECT_EQ(std::memcmp(units, lower, sizeof lower), 0);
     EXPECT_EQ(wcsupr(nullptr), nullptr);
 }
@@ -54,14 +57,15 @@ TEST(util_cstring, WideLengthCompareSearch)
         const char *a, *b;
         size_t n;
         int full, bounded;
-    } cases[] = {{"abc", "abc", 3, 0, 0}, {"abc", "abd", 2, -1, 0}, {"abd", "abc", 3, 1, 1}, {"ab", "abc", 3, -1, -1}, {"x", "y", 0, -1, 0}};
+    } cases[] = { { "abc", "abc", 3, 0, 0 }, { "abc", "abd", 2, -1, 0 }, { "abd", "abc", 3, 1, 1 },
+        { "ab", "abc", 3, -1, -1 }, { "x", "y", 0, -1, 0 } };
     for (const auto& c : cases) {
         auto a = wide(c.a), b = wide(c.b);
         EXPECT_EQ(sign(gg_wcscmp(a.data(), b.data())), c.full) << c.a << " " << c.b;
         EXPECT_EQ(sign(gg_wcsncmp(a.data(), b.data(), c.n)), c.bounded) << c.a << " " << c.b;
     }
     // Units compare as unsigned 16-bit values.
-    const unsigned short high[] = {0xFFFF, 0};
+    const unsigned short high[] = { 0xFFFF, 0 };
     EXPECT_GT(gg_wcscmp(high, abc.data()), 0);
 }
 
@@ -72,12 +76,9 @@ TEST(util_cstring, CaseInsensitiveCompare)
         size_t n;
         int full, bounded;
     } cases[] = {
-        {"ABC", "abd", 2, -1, 0},
-        {"Hello", "hELLO", 5, 0, 0},
-        {"abc", "ab", 2, 1, 0},
-        {"[", "a", 1, -1, -1}, // '[' sits between Z and a: folding happens before comparing
-        {"x", "y", 0, -1, 0},
-        {"\xe9", "\xc9", 1, 1, 1}, // only A-Z fold
+        { "ABC", "abd", 2, -1, 0 }, { "Hello", "hELLO", 5, 0, 0 }, { "abc", "ab", 2, 1, 0 },
+        { "[", "a", 1, -1, -1 }, // '[' sits between Z and a: folding happens before comparing
+        { "x", "y", 0, -1, 0 }, { "\xe9", "\xc9", 1, 1, 1 }, // only A-Z fold
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sign(stricmp(c.a, c.b)), c.full) << c.a << " " << c.b;
@@ -88,8 +89,8 @@ TEST(util_cstring, CaseInsensitiveCompare)
     }
     EXPECT_EQ(stricmp("ABC", "abd"), 'c' - 'd');
     // A 16-bit unit beyond ASCII is compared as it is.
-    const unsigned short a[] = {0x0130, 0};
-    const unsigned short b[] = {'i', 0};
+    const unsigned short a[] = { 0x0130, 0 };
+    const unsigned short b[] = { 'i', 0 };
     EXPECT_GT(wcsicmp(a, b), 0);
 }
 

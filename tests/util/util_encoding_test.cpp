@@ -47,8 +47,8 @@ std::u16string takeWide(unsigned short* buffer)
 }
 
 const char* const kChinese[] = {
-    "\xe4\xb8\xad\xe6\x96\x87",                                       // 中文
-    "\xe7\xaf\xae\xe7\x90\x83\xe5\x9c\xba, court 3!",                 // 篮球场, court 3!
+    "\xe4\xb8\xad\xe6\x96\x87", // 中文
+    "\xe7\xaf\xae\xe7\x90\x83\xe5\x9c\xba, court 3!", // 篮球场, court 3!
     "\xe3\x80\x80\xe3\x80\x81\xef\xbc\x8c\xe2\x91\xa0\xe3\x80\x8a", // full-width blank, 、，①《
     "plain ascii",
 };
@@ -83,7 +83,9 @@ TEST(util_encoding, Gb2312RoundTripsAgreeWithIconv)
 TEST(util_encoding, UnconvertibleInputComesBackUnchanged)
 {
     // Not GB2312: a lone lead byte and bytes no table maps.
-    const char* badGb[] = {("\xff\xfe" "A"), "ab\xb0", "\x80\x80"};
+    const char* badGb[] = { ("\xff\xfe"
+                             "A"),
+        "ab\xb0", "\x80\x80" };
     for (const char* bytes : badGb) {
         ASSERT_FALSE(iconvOracle("GB2312", "UTF-8", bytes)) << "the oracle must refuse it too";
         EXPECT_EQ(take(gbkToUtf8(bytes)), bytes);
@@ -96,14 +98,14 @@ TEST(util_encoding, UnconvertibleInputComesBackUnchanged)
         EXPECT_EQ(length, static_cast<int>(2 * widened.size()));
     }
     // Text GB2312 cannot write (the euro sign, an emoji) and broken UTF-8.
-    const char* badUtf8[] = {"\xe2\x82\xac", "ok \xf0\x9f\x98\x80", "\xc3("};
+    const char* badUtf8[] = { "\xe2\x82\xac", "ok \xf0\x9f\x98\x80", "\xc3(" };
     for (const char* bytes : badUtf8)
         EXPECT_EQ(take(utf8ToGbk(bytes)), bytes);
     // convertString copies the input bytes when iconv refuses them.
     EXPECT_EQ(take(convertString("UTF-8", "UTF-16LE", "\xc3(")), "\xc3(");
     EXPECT_EQ(take(convertString("no-such-encoding", "UTF-8", "abc")), "abc");
     // A lone surrogate is no UTF-16: its two bytes come back as they were.
-    const unsigned short lone[] = {0xD800, 0};
+    const unsigned short lone[] = { 0xD800, 0 };
     char* raw = unicodeToUtf8(lone);
     EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x00);
     EXPECT_EQ(static_cast<unsigned char>(raw[1]), 0xD8);
@@ -149,7 +151,7 @@ TEST(util_encoding, StringConversions)
     const char* utf8 = kChinese[1];
     std::string gb = take(utf8ToGbk(utf8));
 
-    const unsigned char gbFamily[] = {2, 12, 14, 15, 16};
+    const unsigned char gbFamily[] = { 2, 12, 14, 15, 16 };
     for (unsigned char encoding : gbFamily) {
         util_string8 s;
         EXPECT_TRUE(s.ConvertFrom(gb.c_str(), encoding)) << int(encoding);
@@ -169,8 +171,12 @@ TEST(util_encoding, StringConversions)
     EXPECT_TRUE(s.ConvertFrom(gb.c_str(), 2, 2));
     EXPECT_EQ(s, "\xe7\xaf\xae");
     // Invalid GB2312 reads as Latin-1.
-    EXPECT_TRUE(s.ConvertFrom("\xff" "A", 2));
-    EXPECT_EQ(s, "\xc3\xbf" "A");
+    EXPECT_TRUE(s.ConvertFrom("\xff"
+                              "A",
+        2));
+    EXPECT_EQ(s,
+        "\xc3\xbf"
+        "A");
     EXPECT_TRUE(s.ConvertFrom(nullptr, 2));
     EXPECT_EQ(s, "");
 

@@ -25,8 +25,8 @@ TEST(util_event, SetWakesEveryWaiter)
 {
     util_event event;
     util_event started;
-    std::atomic<int> woken{0};
-    std::atomic<int> waiting{0};
+    std::atomic<int> woken { 0 };
+    std::atomic<int> waiting { 0 };
     auto waiter = [&] {
         ++waiting;
         // A long limit: a missed wake-up shows as a false result, never as a pass.

@@ -52,8 +52,21 @@ TEST(util_file_mode, FlagsGiveTheCModeString)
         unsigned char flags;
         const char* mode;
     } cases[] = {
-        {8 | 16, "wb"}, {1 | 2, "r+"}, {4 | 1, "a+"}, {1, "r"}, {1 | 8, "rb"}, {16, "w"}, {16 | 1, "w+"},
-        {4, "a"}, {4 | 16, "a"}, {1 | 2 | 8, "r+b"}, {16 | 1 | 8, "w+b"}, {16 | 2, "w"}, {2, ""}, {8, ""}, {0, ""},
+        { 8 | 16, "wb" },
+        { 1 | 2, "r+" },
+        { 4 | 1, "a+" },
+        { 1, "r" },
+        { 1 | 8, "rb" },
+        { 16, "w" },
+        { 16 | 1, "w+" },
+        { 4, "a" },
+        { 4 | 16, "a" },
+        { 1 | 2 | 8, "r+b" },
+        { 16 | 1 | 8, "w+b" },
+        { 16 | 2, "w" },
+        { 2, "" },
+        { 8, "" },
+        { 0, "" },
     };
     for (const auto& c : cases)
         EXPECT_STREQ(util_file::ModeString(c.flags).c_str(), c.mode) << int(c.flags);
@@ -65,7 +78,7 @@ TEST_F(util_file_disk, ModesBehaveOnRealFiles)
     EXPECT_FALSE(file.Open(nullptr, 1));
     EXPECT_FALSE(file.Open("", 1));
     EXPECT_FALSE(file.Open(path("missing").c_str(), 1 | 2)); // r+ needs the file
-    EXPECT_FALSE(file.Open(path("x").c_str(), 2));          // flags that open nothing
+    EXPECT_FALSE(file.Open(path("x").c_str(), 2)); // flags that open nothing
 
     write("f", "old content");
     ASSERT_TRUE(file.Open(path("f").c_str(), 8 | 16)); // wb truncates
@@ -148,7 +161,9 @@ TEST_F(util_file_disk, StringsRoundTripWithALengthPrefix)
     file.Close();
 
     // A damaged length reads only what the file holds.
-    std::string damaged("\xff\xff\xff\x7f" "abc", 7);
+    std::string damaged("\xff\xff\xff\x7f"
+                        "abc",
+        7);
     write("bad", damaged);
     ASSERT_TRUE(file.Open(path("bad").c_str(), 1 | 8));
     EXPECT_EQ(file.ReadString(got), 7);
@@ -190,7 +205,8 @@ TEST_F(util_file_disk, CreateDirMakesEveryMissingPart)
     char* old = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(m_root.c_str()), 0);
     EXPECT_EQ(CreateDir("a/b/c"), 0);
-    bool made = fs::is_directory(path("a")) && fs::is_directory(path("a/b")) && fs::is_directory(path("a/b/c"));
+    bool made
+        = fs::is_directory(path("a")) && fs::is_directory(path("a/b")) && fs::is_directory(path("a/b/c"));
     EXPECT_EQ(CreateDir("a/b/c/"), 0); // already there
     EXPECT_EQ(chdir(old), 0);
     std::free(old);
@@ -274,7 +290,8 @@ TEST_F(util_file_zip, ReadsEntriesBelowAssets)
 TEST_F(util_file_zip, MissesOutsideTheAssets)
 {
     util_file file;
-    const char* misses[] = {"missing.txt", "sub", "sub/", "../lib/secret.so", "lib/secret.so", "assets/hello.txt", "sub/../hello.txt", "HELLO.TXT"};
+    const char* misses[] = { "missing.txt", "sub", "sub/", "../lib/secret.so", "lib/secret.so",
+        "assets/hello.txt", "sub/../hello.txt", "HELLO.TXT" };
     for (const char* name : misses) {
         EXPECT_FALSE(file.Open(name, 1)) << name;
         EXPECT_FALSE(file.IsInPackage()) << name;

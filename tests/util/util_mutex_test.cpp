@@ -47,9 +47,9 @@ TEST(util_mutex, UnlockHandsTheMutexToAWaiter)
 {
     util_mutex mutex;
     ASSERT_TRUE(mutex.lock(0));
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> got{false};
-    std::atomic<bool> release{false};
+    std::atomic<bool> waiting { false };
+    std::atomic<bool> got { false };
+    std::atomic<bool> release { false };
     std::thread waiter([&] {
         waiting.store(true);
         got.store(mutex.lock(60000));
@@ -75,9 +75,9 @@ TEST(util_mutex, ASecondUnlockDoesNotLetTwoThreadsIn)
 {
     util_mutex mutex;
     ASSERT_TRUE(mutex.lock(0));
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> got{false};
-    std::atomic<bool> release{false};
+    std::atomic<bool> waiting { false };
+    std::atomic<bool> got { false };
+    std::atomic<bool> release { false };
     std::thread waiter([&] {
         waiting.store(true);
         got.store(mutex.lock(60000));
@@ -134,8 +134,8 @@ TEST(util_semaphore, CountsAndTimesOut)
 TEST(util_semaphore, SignalWakesOneWaiter)
 {
     util_semaphore sem(0);
-    std::atomic<int> passed{0};
-    std::atomic<int> waiting{0};
+    std::atomic<int> passed { 0 };
+    std::atomic<int> waiting { 0 };
     auto waiter = [&] {
         ++waiting;
         if (sem.timedwait(60000))

@@ -11,7 +11,10 @@ std::u16string units(const util_string16& s)
     return std::u16string(reinterpret_cast<const char16_t*>(s.c_str()), static_cast<size_t>(s.GetLength()));
 }
 
-const unsigned short* u(const char16_t* text) { return reinterpret_cast<const unsigned short*>(text); }
+const unsigned short* u(const char16_t* text)
+{
+    return reinterpret_cast<const unsigned short*>(text);
+}
 
 TEST(util_string16, Utf8Decoding)
 {
@@ -19,13 +22,16 @@ TEST(util_string16, Utf8Decoding)
         const char* utf8;
         std::u16string expected;
     } cases[] = {
-        {"abc", u"abc"},
-        {"\xe4\xb8\xad\xc3\xa9", u"\u4e2d\u00e9"},
-        {"\xf0\x9f\x98\x80", u"\U0001F600"}, // a surrogate pair
-        {"\xff" "a", u"\u00ff" "a"},         // a stray byte stands for itself
-        {"\xe4\xb8", u"\u00e4\u00b8"},       // a cut sequence too
-        {"\xc0\xaf", u"\u00c0\u00af"},       // and an overlong one
-        {"", u""},
+        { "abc", u"abc" },
+        { "\xe4\xb8\xad\xc3\xa9", u"\u4e2d\u00e9" },
+        { "\xf0\x9f\x98\x80", u"\U0001F600" }, // a surrogate pair
+        { "\xff"
+          "a",
+            u"\u00ff"
+            "a" }, // a stray byte stands for itself
+        { "\xe4\xb8", u"\u00e4\u00b8" }, // a cut sequence too
+        { "\xc0\xaf", u"\u00c0\u00af" }, // and an overlong one
+        { "", u"" },
     };
     for (const auto& c : cases) {
         util_string16 s;
@@ -36,7 +42,7 @@ TEST(util_string16, Utf8Decoding)
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buffer)), c.expected);
     }
     // The caller's buffer is never overrun.
-    unsigned short small[3] = {9, 9, 9};
+    unsigned short small[3] = { 9, 9, 9 };
     EXPECT_EQ(util_string16::UTF8ToUCS("abcdef", small, 3), 2);
     EXPECT_EQ(small[2], 0);
 }
@@ -74,7 +80,7 @@ TEST(util_string16, SetStringAndNumbers)
     util_string16 s;
     s.SetString(u(u"abcdef"), 2);
     EXPECT_EQ(units(s), u"ab");
-    unsigned short* owned = new unsigned short[3]{'o', 'k', 0};
+    unsigned short* owned = new unsigned short[3] { 'o', 'k', 0 };
     s.SetString(owned, -1);
     EXPECT_EQ(units(s), u"ok");
 

@@ -8,10 +8,16 @@
 
 namespace {
 
-std::string text(const util_string8& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+std::string text(const util_string8& s)
+{
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
 
 // The blank rule: bytes up to 32 as unsigned bytes, or the given byte.
-bool trims(char c, char t) { return t == 0 ? static_cast<unsigned char>(c) <= 32 : c == t; }
+bool trims(char c, char t)
+{
+    return t == 0 ? static_cast<unsigned char>(c) <= 32 : c == t;
+}
 
 void expectIntact(const util_string8& s, const std::string& model, int step)
 {
@@ -71,10 +77,13 @@ TEST(util_string8_model, RandomEditsMatchAStandardString)
             s.Mid(out, pos, n);
             std::string expected;
             if (pos >= 0 && n >= 0 && pos + n < length + 1)
-                expected = model.substr(static_cast<size_t>(pos), n == 0 ? std::string::npos : static_cast<size_t>(n));
+                expected = model.substr(
+                    static_cast<size_t>(pos), n == 0 ? std::string::npos : static_cast<size_t>(n));
             ASSERT_EQ(text(out), expected) << "step " << step;
             util_string8 sub = s.substr(pos, n);
-            std::string expectedSub = pos >= 0 && pos <= length && n > 0 ? model.substr(static_cast<size_t>(pos), static_cast<size_t>(n)) : "";
+            std::string expectedSub = pos >= 0 && pos <= length && n > 0
+                ? model.substr(static_cast<size_t>(pos), static_cast<size_t>(n))
+                : "";
             ASSERT_EQ(text(sub), expectedSub) << "step " << step;
             break;
         }

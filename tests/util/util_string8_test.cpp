@@ -8,7 +8,10 @@
 
 namespace {
 
-std::string text(const util_string8& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+std::string text(const util_string8& s)
+{
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
 
 TEST(util_string8, NewStringIsEmptyWithCapacityFour)
 {
@@ -81,7 +84,7 @@ TEST(util_string8, OneByteAppendsFollowTheGrowthRule)
     const struct {
         int length;
         unsigned long capacity;
-    } steps[] = {{3, 4}, {4, 21}, {20, 21}, {21, 38}, {100, 109}};
+    } steps[] = { { 3, 4 }, { 4, 21 }, { 20, 21 }, { 21, 38 }, { 100, 109 } };
     int written = 0;
     for (const auto& step : steps) {
         while (written < step.length) {
@@ -100,16 +103,20 @@ TEST(util_string8, AddWCharEncodesUtf8)
         unsigned short unit;
         const char* bytes;
     };
-    const Case cases[] = {{0x41, "A"}, {0x7F, "\x7f"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"}, {0x4E2D, "\xE4\xB8\xAD"}, {0xFFFF, "\xEF\xBF\xBF"}};
+    const Case cases[] = { { 0x41, "A" }, { 0x7F, "\x7f" }, { 0x80, "\xC2\x80" }, { 0x7FF, "\xDF\xBF" },
+        { 0x800, "\xE0\xA0\x80" }, { 0x4E2D, "\xE4\xB8\xAD" }, { 0xFFFF, "\xEF\xBF\xBF" } };
     for (const Case& c : cases) {
         util_string8 s;
         s.AddWChar(c.unit);
         EXPECT_EQ(text(s), c.bytes) << std::hex << c.unit;
     }
-    const unsigned short wide[] = {0x4E2D, 'a', 0x6587, 0};
+    const unsigned short wide[] = { 0x4E2D, 'a', 0x6587, 0 };
     util_string8 s;
     s = wide;
-    EXPECT_EQ(text(s), "\xE4\xB8\xAD" "a" "\xE6\x96\x87");
+    EXPECT_EQ(text(s),
+        "\xE4\xB8\xAD"
+        "a"
+        "\xE6\x96\x87");
     EXPECT_EQ(s.GetCapacity(), static_cast<unsigned long>(s.GetLength() + 1));
     s = static_cast<const unsigned short*>(nullptr);
     EXPECT_EQ(s.GetLength(), 0);
@@ -123,7 +130,8 @@ TEST(util_string8, MidRightSubstrDelete)
         int pos, n;
         const char* result;
     };
-    const MidCase mids[] = {{2, 0, "llo"}, {3, 5, ""}, {0, 5, "hello"}, {1, 5, ""}, {0, 4, "hell"}, {1, 3, "ell"}, {5, 0, ""}, {6, 0, ""}, {-1, 2, ""}, {2, -1, ""}, {0x7fffffff, 1, ""}};
+    const MidCase mids[] = { { 2, 0, "llo" }, { 3, 5, "" }, { 0, 5, "hello" }, { 1, 5, "" }, { 0, 4, "hell" },
+        { 1, 3, "ell" }, { 5, 0, "" }, { 6, 0, "" }, { -1, 2, "" }, { 2, -1, "" }, { 0x7fffffff, 1, "" } };
     for (const MidCase& c : mids) {
         hello.Mid(out, c.pos, c.n);
         EXPECT_EQ(text(out), c.result) << c.pos << "," << c.n;
@@ -131,7 +139,7 @@ TEST(util_string8, MidRightSubstrDelete)
     const struct {
         int n;
         const char* result;
-    } rights[] = {{0, ""}, {2, "lo"}, {5, "hello"}, {9, "hello"}, {-3, ""}};
+    } rights[] = { { 0, "" }, { 2, "lo" }, { 5, "hello" }, { 9, "hello" }, { -3, "" } };
     for (const auto& c : rights) {
         hello.Right(out, c.n);
         EXPECT_EQ(text(out), c.result) << c.n;
@@ -144,7 +152,7 @@ TEST(util_string8, MidRightSubstrDelete)
     const struct {
         int pos, n;
         const char* result;
-    } deletes[] = {{1, 2, "hlo"}, {3, 99, "hel"}, {0, 5, ""}, {5, 1, "hello"}, {-2, 1, "hello"}};
+    } deletes[] = { { 1, 2, "hlo" }, { 3, 99, "hel" }, { 0, 5, "" }, { 5, 1, "hello" }, { -2, 1, "hello" } };
     for (const auto& c : deletes) {
         util_string8 s("hello");
         s.Delete(c.pos, c.n);
@@ -185,7 +193,7 @@ TEST(util_string8, CompareAndIndexOf)
     EXPECT_EQ(s.Compare("Help", false, 3), 0);
     EXPECT_GT(s.Compare("Hell"), 0);
 
-    const char* list[] = {"World", nullptr, "Hello", "Hat"};
+    const char* list[] = { "World", nullptr, "Hello", "Hat" };
     EXPECT_EQ(s.IndexOf(list, 4, -1, 0), 2);
     EXPECT_EQ(s.IndexOf(list, 4, -1, 1), 2);
     EXPECT_EQ(util_string8("Hx").IndexOf(list, 4, -7, 0), -7);
@@ -201,12 +209,17 @@ TEST(util_string8, TrimAndFirstUpper)
         const char* right;
         const char* left;
     } cases[] = {
-        {"ab \t\r\n", 0, "ab", "ab \t\r\n"},
-        {" \x01" "ab", 0, " \x01" "ab", "ab"},
-        {"ab\x80\xff", 0, "ab\x80\xff", "ab\x80\xff"},
-        {"xxabxx", 'x', "xxab", "abxx"},
-        {"   ", 0, "", ""},
-        {"", 0, "", ""},
+        { "ab \t\r\n", 0, "ab", "ab \t\r\n" },
+        { " \x01"
+          "ab",
+            0,
+            " \x01"
+            "ab",
+            "ab" },
+        { "ab\x80\xff", 0, "ab\x80\xff", "ab\x80\xff" },
+        { "xxabxx", 'x', "xxab", "abxx" },
+        { "   ", 0, "", "" },
+        { "", 0, "", "" },
     };
     for (const auto& c : cases) {
         util_string8 r(c.in), l(c.in);
@@ -226,7 +239,9 @@ TEST(util_string8, IsNum)
     const struct {
         const char* in;
         bool num;
-    } cases[] = {{"-1.5e+3", true}, {"3d2", true}, {"0xFF", true}, {"1,000", false}, {"0xG1", false}, {"", false}, {"+12", true}, {"12-", false}, {"1e-", true}, {"abc", false}, {"zX1f", true}, {"0x", true}, {"1.2.3", true}, {" 1", false}};
+    } cases[] = { { "-1.5e+3", true }, { "3d2", true }, { "0xFF", true }, { "1,000", false },
+        { "0xG1", false }, { "", false }, { "+12", true }, { "12-", false }, { "1e-", true },
+        { "abc", false }, { "zX1f", true }, { "0x", true }, { "1.2.3", true }, { " 1", false } };
     for (const auto& c : cases)
         EXPECT_EQ(util_string8(c.in).IsNum(), c.num) << c.in;
 }
@@ -239,22 +254,22 @@ TEST(util_string8, ToInt)
         bool percent;
         int value;
     } cases[] = {
-        {"0x1F", 10, false, 31},
-        {"  -12abc", 10, false, -12},
-        {"12.9", 10, false, 12},
-        {"50%", 10, true, -50},
-        {"50%", 10, false, 50},
-        {"%50", 10, true, -50},
-        {"0x10", 10, false, 16},
-        {"x10", 10, false, 16},
-        {"12x0", 10, false, 12},
-        {"ff", 16, false, 255},
-        {"FF", 10, false, 0},
-        {"1-2", 10, false, -12},
-        {"12-3", 10, false, 12},
-        {"", 10, false, 0},
-        {"777", 8, false, 511},
-        {"abc12", 10, false, 12},
+        { "0x1F", 10, false, 31 },
+        { "  -12abc", 10, false, -12 },
+        { "12.9", 10, false, 12 },
+        { "50%", 10, true, -50 },
+        { "50%", 10, false, 50 },
+        { "%50", 10, true, -50 },
+        { "0x10", 10, false, 16 },
+        { "x10", 10, false, 16 },
+        { "12x0", 10, false, 12 },
+        { "ff", 16, false, 255 },
+        { "FF", 10, false, 0 },
+        { "1-2", 10, false, -12 },
+        { "12-3", 10, false, 12 },
+        { "", 10, false, 0 },
+        { "777", 8, false, 511 },
+        { "abc12", 10, false, 12 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(util_string8(c.in).ToInt(c.base, c.percent), c.value) << c.in;
@@ -269,7 +284,8 @@ TEST(util_string8, ToFloat)
     const struct {
         const char* in;
         double value;
-    } cases[] = {{"", 0}, {"1.5", 1.5}, {"-2.25e2", -225}, {"0x10", 16}, {"0xFFFFFFFF", 4294967295.0}, {"1.X", 1.0}, {"abc", 0}, {" 7", 7}};
+    } cases[] = { { "", 0 }, { "1.5", 1.5 }, { "-2.25e2", -225 }, { "0x10", 16 },
+        { "0xFFFFFFFF", 4294967295.0 }, { "1.X", 1.0 }, { "abc", 0 }, { " 7", 7 } };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(util_string8(c.in).ToFloat(), c.value) << c.in;
 }
@@ -280,7 +296,9 @@ TEST(util_string8, FromInt)
         long value;
         bool hex;
         const char* text;
-    } cases[] = {{0, false, "0"}, {0, true, "0x0"}, {255, true, "0xff"}, {-1, true, "0xffffffff"}, {-1, false, "-1"}, {123456, false, "123456"}, {-2147483647 - 1, false, "-2147483648"}, {4294967295L, false, "-1"}, {0xDEADBEEFL, true, "0xdeadbeef"}};
+    } cases[] = { { 0, false, "0" }, { 0, true, "0x0" }, { 255, true, "0xff" }, { -1, true, "0xffffffff" },
+        { -1, false, "-1" }, { 123456, false, "123456" }, { -2147483647 - 1, false, "-2147483648" },
+        { 4294967295L, false, "-1" }, { 0xDEADBEEFL, true, "0xdeadbeef" } };
     for (const auto& c : cases) {
         util_string8 s("old");
         s.FromInt(static_cast<unsigned long>(c.value), c.hex);
@@ -297,31 +315,31 @@ TEST(util_string8, FromFloatDrawsFifteenDigits)
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},
-        {0.5, "0.5"},
-        {100, "100"},
-        {1e20, "1e20"},
-        {-2.5, "-2.5"},
-        {1.0 / 3, "0.333333333333333"},
-        {-2.0 / 3, "-0.666666666666667"},
-        {1e-7, "1e-7"},
-        {1.5e-6, "1.5e-6"},
-        {0.00001, "0.00001"},
-        {0.000123, "0.000123"},
-        {123.456, "123.456"},
-        {1e15, "1e15"},
-        {1e14, "100000000000000"},
-        {3.14159265358979, "3.14159265358979"},
-        {1234567890123456789.0, "1.23456789012346e18"},
+        { 0, "0" },
+        { 0.5, "0.5" },
+        { 100, "100" },
+        { 1e20, "1e20" },
+        { -2.5, "-2.5" },
+        { 1.0 / 3, "0.333333333333333" },
+        { -2.0 / 3, "-0.666666666666667" },
+        { 1e-7, "1e-7" },
+        { 1.5e-6, "1.5e-6" },
+        { 0.00001, "0.00001" },
+        { 0.000123, "0.000123" },
+        { 123.456, "123.456" },
+        { 1e15, "1e15" },
+        { 1e14, "100000000000000" },
+        { 3.14159265358979, "3.14159265358979" },
+        { 1234567890123456789.0, "1.23456789012346e18" },
         // Rounding carries through the nines into the spare digit.
-        {9.9999999999999999, "10"},
-        {0.9999999999999999, "1"},
-        {99.99999999999999, "100"},
-        {999999999999999.9, "1000000000000000"},
-        {-0.09999999999999999, "-0.1"},
+        { 9.9999999999999999, "10" },
+        { 0.9999999999999999, "1" },
+        { 99.99999999999999, "100" },
+        { 999999999999999.9, "1000000000000000" },
+        { -0.09999999999999999, "-0.1" },
         // An exponent form that carries keeps one leading digit.
-        {9.999999999999997e20, "1e21"},
-        {9.999999999999997e-9, "1e-8"},
+        { 9.999999999999997e20, "1e21" },
+        { 9.999999999999997e-9, "1e-8" },
     };
     for (const auto& c : cases) {
         util_string8 s;
@@ -345,7 +363,7 @@ TEST(util_string8, FromFloatOfFloatsAndOddValues)
     EXPECT_STREQ(buffer, "2.5");
 
     // Every text fits the documented buffer and stays a number.
-    const double odd[] = {5e-324, -1.7976931348623157e308, 2.2250738585072014e-308, -1.23456789e-100};
+    const double odd[] = { 5e-324, -1.7976931348623157e308, 2.2250738585072014e-308, -1.23456789e-100 };
     for (double v : odd) {
         s.FromFloat(v);
         EXPECT_LT(s.GetLength(), util_string8::kFormatBufferSize) << text(s);

@@ -25,25 +25,25 @@ TEST(util_stringArray, SplitString)
         int start;
         Items expected;
     } cases[] = {
-        {"a, \"b,c\",,d", ',', true, 0, {"a", "b,c", "d"}},
+        { "a, \"b,c\",,d", ',', true, 0, { "a", "b,c", "d" } },
         // Without skipping, the blank before the quote stays part of the piece.
-        {"a, \"b,c\",,d", ',', false, 0, {"a", " b,c", "d"}},
-        {",,a,,", ',', false, 0, {"a"}},
+        { "a, \"b,c\",,d", ',', false, 0, { "a", " b,c", "d" } },
+        { ",,a,,", ',', false, 0, { "a" } },
         // A quoted empty field still counts.
-        {"a,\"\",b", ',', false, 0, {"a", "", "b"}},
-        {"x \"p q\" y", ' ', false, 0, {"x", "p q", "y"}},
+        { "a,\"\",b", ',', false, 0, { "a", "", "b" } },
+        { "x \"p q\" y", ' ', false, 0, { "x", "p q", "y" } },
         // Quotes are plain bytes when the separator is one of % " *.
-        {"a\"b%c", '%', false, 0, {"a\"b", "c"}},
-        {"a*\"b*c\"", '*', false, 0, {"a", "\"b", "c\""}},
-        {"a\"b\"c", '"', false, 0, {"a", "b", "c"}},
-        {"skip,me,now", ',', false, 5, {"me", "now"}},
-        {"abc", ',', false, 10, {}},
-        {"  \t lead,  two", ',', true, 0, {"lead", "two"}},
+        { "a\"b%c", '%', false, 0, { "a\"b", "c" } },
+        { "a*\"b*c\"", '*', false, 0, { "a", "\"b", "c\"" } },
+        { "a\"b\"c", '"', false, 0, { "a", "b", "c" } },
+        { "skip,me,now", ',', false, 5, { "me", "now" } },
+        { "abc", ',', false, 10, {} },
+        { "  \t lead,  two", ',', true, 0, { "lead", "two" } },
         // Bytes of 0x80 and up are text, never blanks.
-        {"\xe4\xb8\xad,b", ',', true, 0, {"\xe4\xb8\xad", "b"}},
+        { "\xe4\xb8\xad,b", ',', true, 0, { "\xe4\xb8\xad", "b" } },
         // An unterminated quote keeps the rest as one piece.
-        {"a,\"b,c", ',', false, 0, {"a", "b,c"}},
-        {"", ',', false, 0, {}},
+        { "a,\"b,c", ',', false, 0, { "a", "b,c" } },
+        { "", ',', false, 0, {} },
     };
     for (const auto& c : cases) {
         util_stringArray<util_string8> a;
@@ -59,7 +59,7 @@ TEST(util_stringArray, SplitAppendsToWhatIsThere)
     a.Add("first");
     a.Add(nullptr);
     EXPECT_EQ(a.SplitString("x:y", ':'), 4);
-    EXPECT_EQ(items(a), (Items{"first", "", "x", "y"}));
+    EXPECT_EQ(items(a), (Items { "first", "", "x", "y" }));
     EXPECT_EQ(a.SplitString(nullptr, ':'), 4);
     a.RemoveAll();
     EXPECT_EQ(a.GetSize(), 0);

@@ -20,9 +20,9 @@ public:
         m_inside.store(false);
     }
 
-    std::atomic<int> m_calls{0};
-    std::atomic<bool> m_inside{false};
-    std::atomic<bool> m_hold{false};
+    std::atomic<int> m_calls { 0 };
+    std::atomic<bool> m_inside { false };
+    std::atomic<bool> m_hold { false };
     util_event m_entered;
     util_event m_release;
 };
@@ -108,14 +108,17 @@ TEST(util_thread, CreateOnARunningThreadReplacesTheWorker)
 // Asks its own thread to stop, waiting, from inside a slice.
 class SelfStoppingTask : public util_thread_bace {
 public:
-    explicit SelfStoppingTask(util_thread& thread) : m_thread(thread) {}
+    explicit SelfStoppingTask(util_thread& thread)
+        : m_thread(thread)
+    {
+    }
     void callback() override
     {
         m_thread.stop(true);
         ++m_calls;
     }
     util_thread& m_thread;
-    std::atomic<int> m_calls{0};
+    std::atomic<int> m_calls { 0 };
 };
 
 TEST(util_thread, StopFromInsideTheTaskDoesNotHang)

@@ -59,10 +59,10 @@ TEST_F(util_time_fields, SetTimeAndGettersUseLocalTime)
     util_time t;
     // 2014-01-05 09:03:07 at UTC+8 is 01:03:07 UTC.
     EXPECT_EQ(t.SetTime(2014, 1, 5, 9, 3, 7), 1388883787);
-    expectFields(t, {2014, 1, 5, 9, 3, 7});
+    expectFields(t, { 2014, 1, 5, 9, 3, 7 });
     EXPECT_EQ(t.GetDayOfWeek(), 1); // Sunday
     useZone("UTC0");
-    expectFields(t, {2014, 1, 5, 1, 3, 7});
+    expectFields(t, { 2014, 1, 5, 1, 3, 7 });
 
     // Past 2038 the instant still holds.
     t.SetTime(2040, 6, 1, 12, 0, 0);
@@ -78,13 +78,13 @@ TEST_F(util_time_fields, SettersReplaceOneFieldAndRollOver)
         int value;
         Fields expected;
     } cases[] = {
-        {"year", &util_time::SetYear, 2020, {2020, 1, 31, 10, 20, 30}},
-        {"month", &util_time::SetMonth, 13, {2015, 1, 31, 10, 20, 30}},
-        {"month into a short month", &util_time::SetMonth, 2, {2014, 3, 3, 10, 20, 30}},
-        {"day", &util_time::SetDay, 32, {2014, 2, 1, 10, 20, 30}},
-        {"hour", &util_time::SetHour, 24, {2014, 2, 1, 0, 20, 30}},
-        {"minute", &util_time::SetMinute, 5, {2014, 1, 31, 10, 5, 30}},
-        {"second", &util_time::SetSecond, -1, {2014, 1, 31, 10, 19, 59}},
+        { "year", &util_time::SetYear, 2020, { 2020, 1, 31, 10, 20, 30 } },
+        { "month", &util_time::SetMonth, 13, { 2015, 1, 31, 10, 20, 30 } },
+        { "month into a short month", &util_time::SetMonth, 2, { 2014, 3, 3, 10, 20, 30 } },
+        { "day", &util_time::SetDay, 32, { 2014, 2, 1, 10, 20, 30 } },
+        { "hour", &util_time::SetHour, 24, { 2014, 2, 1, 0, 20, 30 } },
+        { "minute", &util_time::SetMinute, 5, { 2014, 1, 31, 10, 5, 30 } },
+        { "second", &util_time::SetSecond, -1, { 2014, 1, 31, 10, 19, 59 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +112,8 @@ TEST_F(util_time_fields, NameTables)
     const struct {
         const char* name;
         int month, weekDay;
-    } names[] = {{"Mar", 3, -1}, {"mar", 0, -1}, {"Wed", 0, 2}, {"Sun", 0, 6}, {"SUN", 0, -1}, {"", 0, -1}, {"Marc", 0, -1}};
+    } names[] = { { "Mar", 3, -1 }, { "mar", 0, -1 }, { "Wed", 0, 2 }, { "Sun", 0, 6 }, { "SUN", 0, -1 },
+        { "", 0, -1 }, { "Marc", 0, -1 } };
     for (const auto& n : names) {
         util_string8 s(n.name);
         EXPECT_EQ(util_time::Month(s), n.month) << n.name;
@@ -126,10 +127,10 @@ TEST_F(util_time_fields, DateTextIsWritten)
         Fields f;
         const char* text;
     } cases[] = {
-        {{2014, 1, 5, 9, 3, 7}, "Sun,05 Jan 2014 09:03:07 GMT"},
-        {{1999, 12, 31, 23, 59, 59}, "Fri,31 Dec 1999 23:59:59 GMT"},
-        {{2024, 2, 29, 0, 0, 0}, "Thu,29 Feb 2024 00:00:00 GMT"},
-        {{2014, 1, 6, 12, 30, 0}, "Mon,06 Jan 2014 12:30:00 GMT"},
+        { { 2014, 1, 5, 9, 3, 7 }, "Sun,05 Jan 2014 09:03:07 GMT" },
+        { { 1999, 12, 31, 23, 59, 59 }, "Fri,31 Dec 1999 23:59:59 GMT" },
+        { { 2024, 2, 29, 0, 0, 0 }, "Thu,29 Feb 2024 00:00:00 GMT" },
+        { { 2014, 1, 6, 12, 30, 0 }, "Mon,06 Jan 2014 12:30:00 GMT" },
     };
     for (const auto& c : cases) {
         util_time t;
@@ -151,20 +152,20 @@ TEST_F(util_time_fields, DateTextIsParsed)
         bool ok;
         Fields f;
     } cases[] = {
-        {"Sun,05 Jan 2014 09:03:07 GMT", true, {2014, 1, 5, 9, 3, 7}},
-        {"05-Jan-2014 09:03:07", true, {2014, 1, 5, 9, 3, 7}},
-        {"Sun, 05 Jan 2014 09:03:07 GMT", false, {}}, // the blank after the comma leads the day token
-        {"Sun, 5 Jan 2014 09:03:07 GMT", false, {}},  // a one-digit day is too short
-        {"Sun,05 jan 2014 09:03:07 GMT", false, {}},  // month names are case-sensitive
-        {"05 Jan 1899", false, {}},
-        {"Jan 2014", false, {}},
-        {"05 2014", false, {}},
-        {"", false, {}},
-        {"05 Jan 2014", true, {2014, 1, 5, 0, 0, 0}},
-        {"05 Jan 2014 10:30", true, {2014, 1, 5, 10, 30, 0}},
-        {"2014 Dec 25", true, {2014, 12, 25, 0, 0, 0}},
+        { "Sun,05 Jan 2014 09:03:07 GMT", true, { 2014, 1, 5, 9, 3, 7 } },
+        { "05-Jan-2014 09:03:07", true, { 2014, 1, 5, 9, 3, 7 } },
+        { "Sun, 05 Jan 2014 09:03:07 GMT", false, {} }, // the blank after the comma leads the day token
+        { "Sun, 5 Jan 2014 09:03:07 GMT", false, {} }, // a one-digit day is too short
+        { "Sun,05 jan 2014 09:03:07 GMT", false, {} }, // month names are case-sensitive
+        { "05 Jan 1899", false, {} },
+        { "Jan 2014", false, {} },
+        { "05 2014", false, {} },
+        { "", false, {} },
+        { "05 Jan 2014", true, { 2014, 1, 5, 0, 0, 0 } },
+        { "05 Jan 2014 10:30", true, { 2014, 1, 5, 10, 30, 0 } },
+        { "2014 Dec 25", true, { 2014, 12, 25, 0, 0, 0 } },
         // A second number that fits a day is taken as the hour.
-        {"05 Jan 2014 17", true, {2014, 1, 5, 17, 0, 0}},
+        { "05 Jan 2014 17", true, { 2014, 1, 5, 17, 0, 0 } },
     };
     for (const auto& c : cases) {
         util_time t;

@@ -10,7 +10,8 @@ TEST(util_vector, GrowthRuleGivesTheDocumentedCapacities)
         unsigned long requested;
         unsigned long capacity;
     };
-    const Case cases[] = {{1, 4}, {3, 4}, {4, 20}, {63, 79}, {64, 96}, {255, 382}, {256, 320}, {300, 375}, {1023, 1278}, {1024, 1088}, {2000, 2125}};
+    const Case cases[] = { { 1, 4 }, { 3, 4 }, { 4, 20 }, { 63, 79 }, { 64, 96 }, { 255, 382 }, { 256, 320 },
+        { 300, 375 }, { 1023, 1278 }, { 1024, 1088 }, { 2000, 2125 } };
     for (const Case& c : cases) {
         util_vector<char> v;
         ASSERT_TRUE(v.SetSize(c.requested, true));
@@ -64,7 +65,8 @@ TEST(util_vector, RemoveAtClampsAndZeroesTheFreedTail)
         unsigned long pos, n;
         const char* left;
     };
-    const Case cases[] = {{1, 2, "adef"}, {4, 10, "abcd"}, {0, 6, ""}, {2, 0, "abcdef"}, {6, 1, "abcdef"}, {99, 1, "abcdef"}};
+    const Case cases[] = { { 1, 2, "adef" }, { 4, 10, "abcd" }, { 0, 6, "" }, { 2, 0, "abcdef" },
+        { 6, 1, "abcdef" }, { 99, 1, "abcdef" } };
     for (const Case& c : cases) {
         util_vector<char> v;
         v.SetSize(6, true);

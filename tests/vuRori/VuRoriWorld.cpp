@@ -73,7 +73,7 @@ AnimBuilder& AnimBuilder::label(const std::string& name)
 
 AnimBuilder& AnimBuilder::place(int characterId, int depth, int zOrder, float tx, float ty)
 {
-    return placeMatrix(characterId, depth, zOrder, animMATRIX{1.f, 1.f, 0.f, 0.f, tx, ty});
+    return placeMatrix(characterId, depth, zOrder, animMATRIX { 1.f, 1.f, 0.f, 0.f, tx, ty });
 }
 
 AnimBuilder& AnimBuilder::placeMatrix(int characterId, int depth, int zOrder, const animMATRIX& matrix)

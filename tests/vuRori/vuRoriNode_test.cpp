@@ -37,8 +37,8 @@ struct RecordingListener : vuRoriNodeListenter {
     void onComponent(vuRoriNode*, int id, int imageId, const engine::Point& p, const animMATRIX& m) override
     {
         std::ostringstream out;
-        out << "component " << id << " " << imageId << " " << p.x << "," << p.y << " " << m.a << "," << m.d << ","
-            << m.b << "," << m.c << " " << m.tx << "," << m.ty;
+        out << "component " << id << " " << imageId << " " << p.x << "," << p.y << " " << m.a << "," << m.d
+            << "," << m.b << "," << m.c << " " << m.tx << "," << m.ty;
         events.push_back(out.str());
     }
 };
@@ -51,8 +51,8 @@ protected:
         m_gl = std::make_unique<testsupport::HeadlessGL>(200, 100);
         m_dir = std::make_unique<testsupport::TempDir>();
         writeSheet(m_dir->path(), "hero",
-                   {{"hero.swf1.png", {255, 255, 255, 255}}, {"ball.png", {255, 0, 0, 255}},
-                    {"box.png", {0, 255, 0, 255}}});
+            { { "hero.swf1.png", { 255, 255, 255, 255 } }, { "ball.png", { 255, 0, 0, 255 } },
+                { "box.png", { 0, 255, 0, 255 } } });
         m_sheet = m_dir->file("hero.plist");
     }
     void TearDown() override
@@ -151,7 +151,7 @@ TEST_F(VuRoriNodeTest, SectionPlaysOneFramePerTickAndReportsItsEnd)
     EXPECT_TRUE(listener.events.empty());
     node->update(0.5f);
     EXPECT_FALSE(node->isPlaying());
-    EXPECT_EQ(listener.events, std::vector<std::string>{"end 7 run"});
+    EXPECT_EQ(listener.events, std::vector<std::string> { "end 7 run" });
     // The last frame stays on screen; nothing advances any more.
     EXPECT_EQ(node->getChildrenCount(), 1u);
     node->update(0.5f);
@@ -250,8 +250,8 @@ TEST_F(VuRoriNodeTest, ScriptEventsCarryTheirExactArguments)
     ASSERT_NE(node, nullptr);
     node->registerScriptTapHandler(handlerFor(
         "local n, id, name = ...; events[#events+1] = table.concat({tolua.type(n), id, name}, ' ')"));
-    node->registerScriptAnchor(handlerFor(
-        "local n, id, name = ...; events[#events+1] = table.concat({'anchor', tolua.type(n), id, name}, ' ')"));
+    node->registerScriptAnchor(handlerFor("local n, id, name = ...; events[#events+1] = "
+                                          "table.concat({'anchor', tolua.type(n), id, name}, ' ')"));
     node->registerComponent(handlerFor(
         "local t = {'component'}; for i = 2, select('#', ...) do t[#t+1] = tostring((select(i, ...))) end;"
         " events[#events+1] = table.concat(t, ' ')"));
@@ -261,10 +261,10 @@ TEST_F(VuRoriNodeTest, ScriptEventsCarryTheirExactArguments)
     node->update(1.f);
     node->update(1.f);
     EXPECT_EQ(run("return table.concat(events, '\\n')"),
-              "component 11 2 30 60 1 1 0 0\n"
-              "anchor vuRoriNode 11 release\n"
-              "component 11 2 120 60 1 1 -0 -0\n"
-              "vuRoriNode 11 shoot");
+        "component 11 2 30 60 1 1 0 0\n"
+        "anchor vuRoriNode 11 release\n"
+        "component 11 2 120 60 1 1 -0 -0\n"
+        "vuRoriNode 11 shoot");
 }
 
 TEST_F(VuRoriNodeTest, RenderedSpriteFollowsMatrixFlipAndNodeMatrix)
@@ -281,9 +281,9 @@ TEST_F(VuRoriNodeTest, RenderedSpriteFollowsMatrixFlipAndNodeMatrix)
         int emptyX;
     };
     const Case cases[] = {
-        {"plain", false, 1.f, 50, 150},
-        {"setFlipX", true, 1.f, 150, 50},
-        {"node matrix a=-1", false, -1.f, 150, 50},
+        { "plain", false, 1.f, 50, 150 },
+        { "setFlipX", true, 1.f, 150, 50 },
+        { "node matrix a=-1", false, -1.f, 150, 50 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,8 +296,8 @@ TEST_F(VuRoriNodeTest, RenderedSpriteFollowsMatrixFlipAndNodeMatrix)
         m_gl->beginFrame();
         node->visit();
         // Stage pixel (50, 20) from the top-left is world (50, 80).
-        EXPECT_EQ(m_gl->pixel(c.redX, 80), (Color4B{255, 0, 0, 255}));
-        EXPECT_EQ(m_gl->pixel(c.emptyX, 80), (Color4B{0, 0, 0, 255}));
+        EXPECT_EQ(m_gl->pixel(c.redX, 80), (Color4B { 255, 0, 0, 255 }));
+        EXPECT_EQ(m_gl->pixel(c.emptyX, 80), (Color4B { 0, 0, 0, 255 }));
         EXPECT_EQ(m_gl->countInk(0, 0, 200, 100), 16 * 16);
     }
 }
@@ -340,7 +340,13 @@ TEST_F(VuRoriNodeTest, ReplaceSpriteSwapsFramesOnlyWhenTheNewFrameExists)
 {
     REQUIRE_GL(*m_gl);
     AnimBuilder b;
-    b.handle(200, 100, 60).image(1, "ball.png").label("a").place(1, 1, 1, 50, 20).show().place(1, 2, 1, 150, 20).show();
+    b.handle(200, 100, 60)
+        .image(1, "ball.png")
+        .label("a")
+        .place(1, 1, 1, 50, 20)
+        .show()
+        .place(1, 2, 1, 150, 20)
+        .show();
     vuRoriNode* node = makeNode(writeAnim("swap.vurori", b), 1);
     ASSERT_NE(node, nullptr);
     node->setPosition(engine::Point(100, 50));
@@ -355,8 +361,8 @@ TEST_F(VuRoriNodeTest, ReplaceSpriteSwapsFramesOnlyWhenTheNewFrameExists)
     node->update(1.f);
     m_gl->beginFrame();
     node->visit();
-    EXPECT_EQ(m_gl->pixel(50, 80), (Color4B{0, 255, 0, 255}));
-    EXPECT_EQ(m_gl->pixel(150, 80), (Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(m_gl->pixel(50, 80), (Color4B { 0, 255, 0, 255 }));
+    EXPECT_EQ(m_gl->pixel(150, 80), (Color4B { 0, 255, 0, 255 }));
 }
 
 TEST_F(VuRoriNodeTest, CreateFailsCleanlyAndGivesReferencesBack)
@@ -420,7 +426,7 @@ TEST_F(VuRoriNodeTest, LoadAndUnloadPairs)
     ASSERT_NE(iSuperPszMap[m_sheet], nullptr);
     EXPECT_EQ(iSuperPszMap[m_sheet]->getReferenceCount(), 1);
     // ...and a sheet that the failed call made is dropped again.
-    writeSheet(m_dir->path(), "other", {{"other.swf1.png", {1, 2, 3, 255}}});
+    writeSheet(m_dir->path(), "other", { { "other.swf1.png", { 1, 2, 3, 255 } } });
     std::string other = m_dir->file("other.plist");
     EXPECT_FALSE(loadVuRori(m_dir->file("nope.vurori").c_str(), other.c_str()));
     EXPECT_EQ(iSuperPszMap.count(other), 0u);
@@ -438,10 +444,8 @@ TEST(VuRoriCache, FirstFrameNames)
         std::string path;
         std::string expected;
     };
-    const Case cases[] = {{"anim/player.plist", "player.swf1.png"},
-                          {"player.plist", "player.swf1.png"},
-                          {"player.png", ""},
-                          {"/abs/deep/a.b.plist", "a.b.swf1.png"}};
+    const Case cases[] = { { "anim/player.plist", "player.swf1.png" }, { "player.plist", "player.swf1.png" },
+        { "player.png", "" }, { "/abs/deep/a.b.plist", "a.b.swf1.png" } };
     for (Case c : cases)
         EXPECT_EQ(getfirstframename(c.path), c.expected) << c.path;
 }
@@ -451,7 +455,7 @@ TEST(VuRoriCache, MissingFirstFrameIsLoggedWhenTheSheetIsDropped)
     testsupport::HeadlessGL gl(16, 16);
     REQUIRE_GL(gl);
     testsupport::TempDir dir;
-    writeSheet(dir.path(), "sheet", {{"unrelated.png", {9, 9, 9, 255}}});
+    writeSheet(dir.path(), "sheet", { { "unrelated.png", { 9, 9, 9, 255 } } });
     testsupport::LogCapture log;
     SuperPsz* sheet = SuperPsz::create(dir.file("sheet.plist").c_str());
     ASSERT_NE(sheet, nullptr);
@@ -477,16 +481,23 @@ TEST_F(VuRoriNodeTest, ScriptModuleDrivesTheNode)
     EXPECT_EQ(run("return loadVuRori(ANIM, SHEET)"), "true");
     EXPECT_EQ(run("return loadVuRori('missing.vurori', SHEET)"), "false");
     EXPECT_EQ(run("node = vuRoriNode:create(ANIM, 4, SHEET); return tolua.type(node), node:getId()"),
-              "vuRoriNode|4");
-    EXPECT_EQ(run("return node:playSection('run'), node:getCurFrame(), node:getCurSectionName(), node:isPlaying()"),
-              "true|1|run|true");
-    EXPECT_EQ(run("return node:getActionCount(), node:getActionName(0), node:getActionName(5), node:hasSection('x')"),
-              "2|run||false");
-    EXPECT_EQ(run("node:setRhythm(1.5); node:setFlipX(true); return node:getRhythm(), node:getFlipX(), node:getFlipY()"),
-              "1.5|true|false");
+        "vuRoriNode|4");
+    EXPECT_EQ(
+        run("return node:playSection('run'), node:getCurFrame(), node:getCurSectionName(), node:isPlaying()"),
+        "true|1|run|true");
+    EXPECT_EQ(run("return node:getActionCount(), node:getActionName(0), node:getActionName(5), "
+                  "node:hasSection('x')"),
+        "2|run||false");
+    EXPECT_EQ(run("node:setRhythm(1.5); node:setFlipX(true); return node:getRhythm(), node:getFlipX(), "
+                  "node:getFlipY()"),
+        "1.5|true|false");
     EXPECT_EQ(run("return vuRoriNode:create('missing.vurori', 1, SHEET)"), "nil");
     EXPECT_NE(run("node:registerScriptTapHandler(3)").find("[not function]"), std::string::npos);
-    EXPECT_NE(run("node:playSection()").find("error in function 'playSection'.\n     argument #2 is '[no object]'; 'string' expected."), std::string::npos) << run("node:playSection()");
+    EXPECT_NE(
+        run("node:playSection()")
+            .find("error in function 'playSection'.\n     argument #2 is '[no object]'; 'string' expected."),
+        std::string::npos)
+        << run("node:playSection()");
     EXPECT_EQ(run("return vuRoriNode:create(ANIM, 4, SHEET, 1)").find("error: "), 0u);
     EXPECT_EQ(run("vuRoriNode:removeAllUnusing(); unloadVuRori(ANIM, SHEET); return 1"), "1");
 }

@@ -15,7 +15,7 @@ class VuRoriSpriteTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        vuroritest::writeSheet(m_dir.path(), "s", {{"s.swf1.png", {255, 255, 255, 255}}});
+        vuroritest::writeSheet(m_dir.path(), "s", { { "s.swf1.png", { 255, 255, 255, 255 } } });
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(m_dir.file("s.plist"));
     }
     void TearDown() override
@@ -23,17 +23,17 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFramesFromFile(m_dir.file("s.plist"));
         engine::PoolManager::instance().currentPool().clear();
     }
-    testsupport::HeadlessGL m_gl{16, 16};
+    testsupport::HeadlessGL m_gl { 16, 16 };
     testsupport::TempDir m_dir;
 };
 
 TEST_F(VuRoriSpriteTest, MatrixPlacesAndFlipsMirrorAboutTheStage)
 {
     REQUIRE_GL(m_gl);
-    EXPECT_EQ(vuRoriSprite::createWithFrame("absent.png", {200, 100}), nullptr);
-    vuRoriSprite* sprite = vuRoriSprite::createWithFrame("s.swf1.png", {200, 100});
+    EXPECT_EQ(vuRoriSprite::createWithFrame("absent.png", { 200, 100 }), nullptr);
+    vuRoriSprite* sprite = vuRoriSprite::createWithFrame("s.swf1.png", { 200, 100 });
     ASSERT_NE(sprite, nullptr);
-    sprite->setMatrix(animMATRIX{1, 1, 0.5f, 0.25f, 50, 20});
+    sprite->setMatrix(animMATRIX { 1, 1, 0.5f, 0.25f, 50, 20 });
     EXPECT_EQ(sprite->getPosition(), engine::Point(50, 80));
     sprite->setFlipX(true);
     EXPECT_EQ(sprite->getPosition(), engine::Point(150, 80));
@@ -50,11 +50,11 @@ TEST_F(VuRoriSpriteTest, MatrixPlacesAndFlipsMirrorAboutTheStage)
     EXPECT_EQ(sprite->getMatrix().b, 0.5f);
 
     // A new sprite placed while flipped mirrors the incoming matrix at once.
-    vuRoriSprite* later = vuRoriSprite::createWithFrame("s.swf1.png", {200, 100});
+    vuRoriSprite* later = vuRoriSprite::createWithFrame("s.swf1.png", { 200, 100 });
     later->setFlipX(true);
-    later->setMatrix(animMATRIX{1, 1, 0, 0, 50, 20});
+    later->setMatrix(animMATRIX { 1, 1, 0, 0, 50, 20 });
     EXPECT_EQ(later->getPosition(), engine::Point(150, 80));
-    vuRoriSprite* copy = vuRoriSprite::createWithFrame("s.swf1.png", {200, 100});
+    vuRoriSprite* copy = vuRoriSprite::createWithFrame("s.swf1.png", { 200, 100 });
     copy->asSameAs(later);
     EXPECT_EQ(copy->getPosition(), engine::Point(150, 80));
     EXPECT_TRUE(copy->getFlipX());
@@ -66,21 +66,20 @@ TEST_F(VuRoriSpriteTest, ColourTransformMultipliesWrapsAndClamps)
     REQUIRE_GL(m_gl);
     struct Case {
         int mult; // 8.8 fixed point, 0 = no multiply terms
-        int add;  // 0 = no add terms
+        int add; // 0 = no add terms
         int expected;
     };
     const Case cases[] = {
-        {128, 0, 100},  // halves 200
-        {512, 0, 144},  // 400 keeps its low eight bits
-        {256, 0, 200},
-        {0, -300, 0},   // clamped at 0
-        {0, 100, 255},  // clamped at 255
-        {128, 30, 130}, // multiply first, then add
+        { 128, 0, 100 }, // halves 200
+        { 512, 0, 144 }, // 400 keeps its low eight bits
+        { 256, 0, 200 }, { 0, -300, 0 }, // clamped at 0
+        { 0, 100, 255 }, // clamped at 255
+        { 128, 30, 130 }, // multiply first, then add
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mult << " " << c.add);
-        vuRoriSprite* sprite = vuRoriSprite::createWithFrame("s.swf1.png", {16, 16});
-        sprite->setColor({200, 200, 200});
+        vuRoriSprite* sprite = vuRoriSprite::createWithFrame("s.swf1.png", { 16, 16 });
+        sprite->setColor({ 200, 200, 200 });
         sprite->setOpacity(200);
         animCOLORFORM form;
         form.hasMult = c.mult != 0;
@@ -93,11 +92,11 @@ TEST_F(VuRoriSpriteTest, ColourTransformMultipliesWrapsAndClamps)
         EXPECT_EQ(quad.tr.color.a, c.expected);
     }
     // Without a colour transform the anim quad keeps the plain colours.
-    vuRoriSprite* plain = vuRoriSprite::createWithFrame("s.swf1.png", {16, 16});
-    plain->setColor({10, 20, 30});
-    plain->setMatrix(animMATRIX{1, 1, 0, 0, 8, 8});
+    vuRoriSprite* plain = vuRoriSprite::createWithFrame("s.swf1.png", { 16, 16 });
+    plain->setColor({ 10, 20, 30 });
+    plain->setMatrix(animMATRIX { 1, 1, 0, 0, 8, 8 });
     plain->updateAnimMatrix();
-    EXPECT_EQ(plain->getAnimQuad().tl.color, (engine::Color4B{10, 20, 30, 255}));
+    EXPECT_EQ(plain->getAnimQuad().tl.color, (engine::Color4B { 10, 20, 30, 255 }));
 }
 
 } // namespace

@@ -31,7 +31,10 @@ Bytes writeTags(const std::vector<vurori_tag*>& tags)
 }
 
 struct TagList {
-    explicit TagList(vurori_tag* head) : first(head) {}
+    explicit TagList(vurori_tag* head)
+        : first(head)
+    {
+    }
     ~TagList() { vurori_deleteTagList(first); }
     std::vector<vurori_tag*> all() const
     {
@@ -56,7 +59,7 @@ vurori_place* makePlace(int hasMatrix, int hasColor, int hasAdd, int hasMult)
     place->zOrder = -2;
     place->hasMatrix = hasMatrix;
     place->hasColorTransform = hasColor;
-    place->matrix = {1.5f, -0.5f, 0.25f, 2.f, 100.f, -40.5f};
+    place->matrix = { 1.5f, -0.5f, 0.25f, 2.f, 100.f, -40.5f };
     place->colorForm.hasAdd = hasAdd;
     place->colorForm.hasMult = hasMult;
     if (hasMult) {
@@ -91,9 +94,8 @@ TEST(VuRoriTags, EveryTagTypeRoundTrips)
     handle->height = 240;
     handle->setFrameRate(24.f);
     handle->reserved = 0xDEADBEEF;
-    std::vector<vurori_tag*> written = {handle, image, lable, makePlace(1, 1, 1, 1), makePlace(0, 1, 1, 0),
-                                        makePlace(1, 0, 0, 0), makePlace(0, 1, 0, 1), anchor, remove,
-                                        new vurori_show, new vurori_end};
+    std::vector<vurori_tag*> written = { handle, image, lable, makePlace(1, 1, 1, 1), makePlace(0, 1, 1, 0),
+        makePlace(1, 0, 0, 0), makePlace(0, 1, 0, 1), anchor, remove, new vurori_show, new vurori_end };
     Bytes bytes = writeTags(written);
     TagList list = readTags(bytes);
     auto read = list.all();
@@ -154,19 +156,19 @@ TEST(VuRoriTags, PlaceLengthsAndColourBlockPlacement)
         size_t fileBytes; // header + what really follows
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 20, 8 + 20},
-        {1, 0, 0, 0, 44, 8 + 44},
-        {0, 1, 1, 1, 60, 8 + 20 + 40},
-        {1, 1, 1, 1, 84, 8 + 20 + 24 + 40},
+        { 0, 0, 0, 0, 20, 8 + 20 },
+        { 1, 0, 0, 0, 44, 8 + 44 },
+        { 0, 1, 1, 1, 60, 8 + 20 + 40 },
+        { 1, 1, 1, 1, 84, 8 + 20 + 24 + 40 },
         // A colour block with only add terms is 24 bytes: two flags and four terms.
-        {0, 1, 1, 0, 60, 8 + 20 + 24},
-        {0, 1, 0, 1, 60, 8 + 20 + 24},
-        {0, 1, 0, 0, 60, 8 + 20 + 8},
+        { 0, 1, 1, 0, 60, 8 + 20 + 24 },
+        { 0, 1, 0, 1, 60, 8 + 20 + 24 },
+        { 0, 1, 0, 0, 60, 8 + 20 + 8 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hasMatrix << c.hasColor << c.hasAdd << c.hasMult);
         std::unique_ptr<vurori_place> place(makePlace(c.hasMatrix, c.hasColor, c.hasAdd, c.hasMult));
-        Bytes bytes = writeTags({place.get()});
+        Bytes bytes = writeTags({ place.get() });
         EXPECT_EQ(place->length, c.storedLength);
         EXPECT_EQ(bytes.size(), c.fileBytes);
         if (c.hasColor && !c.hasMatrix) {
@@ -185,7 +187,7 @@ TEST(VuRoriTags, PlaceLengthsAndColourBlockPlacement)
 TEST(VuRoriTags, ListBoundaries)
 {
     vurori_end end;
-    Bytes endOnly = writeTags({&end});
+    Bytes endOnly = writeTags({ &end });
     EXPECT_EQ(endOnly, Bytes(8, 0));
     EXPECT_EQ(readTags(endOnly).first, nullptr);
     EXPECT_EQ(vurori_tag_factory::createTagListFromData(nullptr, 0), nullptr);
@@ -194,12 +196,12 @@ TEST(VuRoriTags, ListBoundaries)
     vurori_lable lable;
     lable.name = "idle";
     vurori_show show;
-    Bytes noEnd = writeTags({&lable, &show, &show});
+    Bytes noEnd = writeTags({ &lable, &show, &show });
     EXPECT_EQ(readTags(noEnd).all().size(), 3u);
 
     // An unknown type ends the list even though a length is stored.
     Bytes unknown = noEnd;
-    Bytes bogus = {9, 0, 0, 0, 0, 0, 0, 0};
+    Bytes bogus = { 9, 0, 0, 0, 0, 0, 0, 0 };
     unknown.insert(unknown.begin() + 14, bogus.begin(), bogus.end()); // after the lable tag
     EXPECT_EQ(readTags(unknown).all().size(), 1u);
 }
@@ -213,8 +215,8 @@ TEST(VuRoriTags, TruncatedFileKeepsWholeTagsOnly)
     std::unique_ptr<vurori_place> place(makePlace(1, 1, 1, 1));
     vurori_anchor anchor;
     anchor.name = "end";
-    Bytes head = writeTags({&image, place.get()});
-    Bytes full = writeTags({&image, place.get(), &anchor});
+    Bytes head = writeTags({ &image, place.get() });
+    Bytes full = writeTags({ &image, place.get(), &anchor });
     ASSERT_EQ(readTags(full).all().size(), 3u);
     for (size_t cut = head.size(); cut < full.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -232,11 +234,14 @@ TEST(VuRoriTags, TruncatedFileKeepsWholeTagsOnly)
     }
 }
 
-Bytes bytesOf(std::initializer_list<unsigned char> list) { return Bytes(list); }
+Bytes bytesOf(std::initializer_list<unsigned char> list)
+{
+    return Bytes(list);
+}
 
 TEST(VuRoriBitStream, BitReaders)
 {
-    Bytes data = bytesOf({0xA5, 0x3C});
+    Bytes data = bytesOf({ 0xA5, 0x3C });
     bitStream s;
     bitStreamInit(&s, data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(breadUBit(&s, 3), 5u);
@@ -254,10 +259,10 @@ TEST(VuRoriBitStream, BitReaders)
         int expected;
     };
     const SignedCase signedCases[] = {
-        {bytesOf({0xF0}), 5, -2},   // 11110
-        {bytesOf({0x70}), 5, 14},   // 01110
-        {bytesOf({0xFF, 0xFF}), 16, -1},
-        {bytesOf({0x80}), 1, -1},
+        { bytesOf({ 0xF0 }), 5, -2 }, // 11110
+        { bytesOf({ 0x70 }), 5, 14 }, // 01110
+        { bytesOf({ 0xFF, 0xFF }), 16, -1 },
+        { bytesOf({ 0x80 }), 1, -1 },
     };
     for (const auto& c : signedCases) {
         bitStream t;
@@ -267,18 +272,18 @@ TEST(VuRoriBitStream, BitReaders)
 
     // 65536 in 18 bits is 01 0000 0000 0000 0000; its low 17 bits read as a signed
     // 17-bit field are -65536.
-    Bytes fixed18 = bytesOf({0x40, 0x00, 0x00});
+    Bytes fixed18 = bytesOf({ 0x40, 0x00, 0x00 });
     bitStream f;
     bitStreamInit(&f, fixed18.data(), 3);
     EXPECT_EQ(breadFBit(&f, 18), 1.0f);
-    Bytes fixed17 = bytesOf({0x80, 0x00, 0x00});
+    Bytes fixed17 = bytesOf({ 0x80, 0x00, 0x00 });
     bitStreamInit(&f, fixed17.data(), 3);
     EXPECT_EQ(breadFBit(&f, 17), -1.0f);
 }
 
 TEST(VuRoriBitStream, ByteReadersAndEndOfData)
 {
-    Bytes data = bytesOf({0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x80, 0x3F, 'h', 'i', 0});
+    Bytes data = bytesOf({ 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x80, 0x3F, 'h', 'i', 0 });
     bitStream s;
     bitStreamInit(&s, data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(breadWord(&s), 0x0201u);
@@ -291,7 +296,7 @@ TEST(VuRoriBitStream, ByteReadersAndEndOfData)
     // Past the end: zero bytes, nothing read beyond the data.
     EXPECT_EQ(breadByte(&s), 0u);
     EXPECT_EQ(breadDWord(&s), 0u);
-    Bytes unterminated = bytesOf({'a', 'b'});
+    Bytes unterminated = bytesOf({ 'a', 'b' });
     bitStreamInit(&s, unterminated.data(), 2);
     EXPECT_EQ(bstringLength(&s), -1);
 }
@@ -315,7 +320,7 @@ TEST(VuRoriRecords, ConvertersFromVectorRecords)
 
     // No scale, no rotate, 5-bit translate of (3, -2): 0 0 00101 00011 11110 -> bytes.
     // bits: 0 | 0 | 00101 | 00011 | 11110 = 0000 1010 0011 1111 0(000)
-    Bytes bits = bytesOf({0x0A, 0x3F, 0x00});
+    Bytes bits = bytesOf({ 0x0A, 0x3F, 0x00 });
     bitStream s;
     bitStreamInit(&s, bits.data(), 3);
     swfMATRIX read = makeMATRIX(&s);
@@ -330,7 +335,7 @@ TEST(VuRoriRecords, ConvertersFromVectorRecords)
 
     // Colour transform: add 1, mult 0, bits 4 (0100), add terms 1, 2, 3, 15.
     // 1 0 0100 | 0001 0010 0011 1111 -> 1001 0000 0100 1000 1111 11(00)
-    Bytes cx = bytesOf({0x90, 0x48, 0xFC});
+    Bytes cx = bytesOf({ 0x90, 0x48, 0xFC });
     bitStreamInit(&s, cx.data(), 3);
     swfCXFORMWITHALPHA form = makeCXFORMWITHALPHA(&s);
     EXPECT_EQ(form.hasAdd, 1);
@@ -358,7 +363,7 @@ namespace {
 TEST(VuRoriTags, HostileAndFuzzFoundInputsReadSafely)
 {
     int files = 0;
-    for (const char* folder : {"tests/data/vurori_corpus", "tests/data/vurori_crashes"}) {
+    for (const char* folder : { "tests/data/vurori_corpus", "tests/data/vurori_crashes" }) {
         std::filesystem::path dir = std::filesystem::path(COURTSIDE_SOURCE_DIR) / folder;
         if (!std::filesystem::exists(dir))
             continue;

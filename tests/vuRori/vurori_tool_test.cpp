@@ -30,7 +30,7 @@ ToolRun runTool(const std::string& args)
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
         out.append(buffer, n);
     int status = pclose(pipe);
-    return {WEXITSTATUS(status), out};
+    return { WEXITSTATUS(status), out };
 }
 
 class VuRoriTool : public testing::Test {
@@ -78,7 +78,8 @@ TEST_F(VuRoriTool, BuildThenDumpGivesTheSameTags)
     // 8 tags + the end marker's eight zero bytes.
     EXPECT_EQ(sa.str().substr(sa.str().size() - 8), std::string(8, '\0'));
     ToolRun text = runTool("dump " + out);
-    EXPECT_NE(text.out.find("place {\"characterId\":2,\"depth\":4,\"zOrder\":-1"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("place {\"characterId\":2,\"depth\":4,\"zOrder\":-1"), std::string::npos)
+        << text.out;
 }
 
 TEST_F(VuRoriTool, BadInputIsRefusedAndNothingIsWritten)
@@ -88,9 +89,9 @@ TEST_F(VuRoriTool, BadInputIsRefusedAndNothingIsWritten)
         std::string message;
     };
     const Case cases[] = {
-        {"{}", "JSON array"},
-        {"[{\"type\":\"jump\"}]", "unknown tag type"},
-        {"[{\"type\":\"place\",\"color\":{\"mult\":[1,2]}}]", "four numbers"},
+        { "{}", "JSON array" },
+        { "[{\"type\":\"jump\"}]", "unknown tag type" },
+        { "[{\"type\":\"place\",\"color\":{\"mult\":[1,2]}}]", "four numbers" },
     };
     for (const Case& c : cases) {
         std::string json = write("bad.json", c.json);
@@ -109,7 +110,8 @@ TEST_F(VuRoriTool, BadInputIsRefusedAndNothingIsWritten)
 // where its matrix puts it.
 TEST_F(VuRoriTool, RenderWritesOnePicturePerFrame)
 {
-    vuroritest::writeSheet(m_dir.string(), "hero", {{"hero.swf1.png", {255, 255, 255, 255}}, {"ball.png", {255, 0, 0, 255}}});
+    vuroritest::writeSheet(m_dir.string(), "hero",
+        { { "hero.swf1.png", { 255, 255, 255, 255 } }, { "ball.png", { 255, 0, 0, 255 } } });
     std::string json = write("r.json", R"([
       {"type":"handle","width":64,"height":32,"frameRate":30},
       {"type":"image","id":1,"name":"ball.png"},
@@ -130,7 +132,7 @@ TEST_F(VuRoriTool, RenderWritesOnePicturePerFrame)
         const char* file;
         int redX;
     };
-    for (Expect e : {Expect{"frame_000.png", 16}, Expect{"frame_001.png", 48}}) {
+    for (Expect e : { Expect { "frame_000.png", 16 }, Expect { "frame_001.png", 48 } }) {
         engine::Image image;
         ASSERT_TRUE(image.initWithImageFileThreadSafe((out / e.file).string()));
         ASSERT_EQ(image.width(), 64);
@@ -138,7 +140,9 @@ TEST_F(VuRoriTool, RenderWritesOnePicturePerFrame)
         EXPECT_EQ(row[e.redX * 4], 255) << e.file;
         EXPECT_EQ(row[(64 - e.redX) * 4], 0) << e.file;
     }
-    EXPECT_NE(runTool("render " + anim + " " + (m_dir / "hero.plist").string() + " nope " + out.string()).status, 0);
+    EXPECT_NE(
+        runTool("render " + anim + " " + (m_dir / "hero.plist").string() + " nope " + out.string()).status,
+        0);
 }
 
 } // namespace

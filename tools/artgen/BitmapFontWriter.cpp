@@ -12,14 +12,14 @@
 namespace artgen {
 
 bool writeBitmapFont(const std::string& folder, const std::string& name, const std::string& fontName,
-                     float size, float outline, const std::string& characters, std::string& error)
+    float size, float outline, const std::string& characters, std::string& error)
 {
     engine::TextStyle style;
     style.fontName = fontName;
     style.fontSize = size;
     style.stroke = outline > 0.f;
     style.strokeSize = outline;
-    style.strokeColor = engine::Color3B{20, 20, 40};
+    style.strokeColor = engine::Color3B { 20, 20, 40 };
 
     struct Cell {
         char32_t code;
@@ -37,15 +37,15 @@ bool writeBitmapFont(const std::string& folder, const std::string& name, const s
         if (code < 0x80) {
             one = static_cast<char>(code);
         } else if (code < 0x800) {
-            one = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+            one = { static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)) };
         } else if (code < 0x10000) {
-            one = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                   static_cast<char>(0x80 | (code & 0x3F))};
+            one = { static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (code & 0x3F)) };
         } else {
-            one = {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
-                   static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+            one = { static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F)) };
         }
-        Cell cell{code, {}, 0, 0};
+        Cell cell { code, {}, 0, 0 };
         if (!engine::renderText(one, style, cell.image)) {
             error = "cannot find font " + fontName;
             return false;
@@ -81,8 +81,8 @@ bool writeBitmapFont(const std::string& folder, const std::string& name, const s
     for (const Cell& cell : cells)
         for (int row = 0; row < cell.image.height; ++row)
             std::copy_n(&cell.image.rgba[static_cast<std::size_t>(row) * cell.image.width * 4],
-                        static_cast<std::size_t>(cell.image.width) * 4,
-                        &page[(static_cast<std::size_t>(cell.y + row) * pageW + cell.x) * 4]);
+                static_cast<std::size_t>(cell.image.width) * 4,
+                &page[(static_cast<std::size_t>(cell.y + row) * pageW + cell.x) * 4]);
 
     std::string pagePath = folder + "/" + name + ".png";
     if (!engine::writePng(pagePath, page.data(), pageW, pageH)) {

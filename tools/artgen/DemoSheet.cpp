@@ -39,38 +39,38 @@ std::vector<Image> frames()
     out.push_back(paint([](float x, float y) {
         float dx = x - 24, dy = y - 24, d = std::sqrt(dx * dx + dy * dy);
         if (d > 22)
-            return Pixel{};
+            return Pixel {};
         bool seam = std::fabs(dx) < 1.2f || std::fabs(dy) < 1.2f || std::fabs(d - 14) < 1.0f;
-        return seam ? Pixel{40, 20, 10, 255} : Pixel{235, 120, 30, 255};
+        return seam ? Pixel { 40, 20, 10, 255 } : Pixel { 235, 120, 30, 255 };
     }));
     out.push_back(paint([](float x, float y) {
         float dx = (x - 24) / 20, dy = (y - 14) / 6, d = dx * dx + dy * dy;
         if (d > 0.8f && d < 1.2f)
-            return Pixel{220, 40, 30, 255};
+            return Pixel { 220, 40, 30, 255 };
         if (y > 16 && y < 44 && std::fmod(x + y, 6.f) < 1.f && std::fabs(x - 24) < 18 - (y - 16) * 0.3f)
-            return Pixel{240, 240, 240, 255};
-        return Pixel{};
+            return Pixel { 240, 240, 240, 255 };
+        return Pixel {};
     }));
     out.push_back(paint([](float x, float y) {
         bool line = std::fabs(x - 24) < 1 || std::fabs(y - 24) < 1;
-        return line ? Pixel{250, 250, 250, 255} : Pixel{190, 140, 80, 255};
+        return line ? Pixel { 250, 250, 250, 255 } : Pixel { 190, 140, 80, 255 };
     }));
     out.push_back(paint([](float x, float y) {
         // Points right; the top half is lighter so a wrong turn or flip shows.
         bool shaft = x > 4 && x < 30 && std::fabs(y - 24) < 6;
         bool head = x >= 30 && x < 44 && std::fabs(y - 24) < (44 - x);
         if (!shaft && !head)
-            return Pixel{};
-        return y < 24 ? Pixel{80, 200, 255, 255} : Pixel{20, 90, 200, 255};
+            return Pixel {};
+        return y < 24 ? Pixel { 80, 200, 255, 255 } : Pixel { 20, 90, 200, 255 };
     }));
     out.push_back(paint([](float x, float y) {
         float dx = x - 30, dy = y - 16;
-        return dx * dx + dy * dy < 36 ? Pixel{250, 230, 40, 255} : Pixel{};
+        return dx * dx + dy * dy < 36 ? Pixel { 250, 230, 40, 255 } : Pixel {};
     }));
     out.push_back(paint([](float x, float y) {
         (void)x;
         int band = static_cast<int>(y) / 8;
-        return band % 2 ? Pixel{30, 160, 70, 255} : Pixel{250, 250, 250, 255};
+        return band % 2 ? Pixel { 30, 160, 70, 255 } : Pixel { 250, 250, 250, 255 };
     }));
     return out;
 }

@@ -14,8 +14,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: artgen --out FOLDER [--name NAME] [--font FACE] [--size POINTS] "
-                         "[--outline POINTS] [--chars TEXT]\n");
+    std::fprintf(stderr,
+        "usage: artgen --out FOLDER [--name NAME] [--font FACE] [--size POINTS] "
+        "[--outline POINTS] [--chars TEXT]\n");
     return 2;
 }
 
@@ -63,6 +64,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("artgen: wrote %s/%s.png, %s.plist, %s_font.png, %s_font.fnt\n", out.c_str(), name.c_str(),
-                name.c_str(), name.c_str(), name.c_str());
+        name.c_str(), name.c_str(), name.c_str());
     return 0;
 }

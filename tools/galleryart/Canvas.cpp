@@ -84,7 +84,8 @@ void Canvas::drawOver(const Canvas& other, int x, int y)
 std::vector<std::uint8_t> Canvas::toRgba8() const
 {
     std::vector<std::uint8_t> out(m_pixels.size());
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    auto byte
+        = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
         float a = m_pixels[i + 3];
         for (int c = 0; c < 3; ++c)

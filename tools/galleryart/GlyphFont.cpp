@@ -48,7 +48,8 @@ int GlyphFont::measure(const std::string& text, int pixelSize)
     return static_cast<int>(width);
 }
 
-void GlyphFont::draw(Canvas& canvas, const std::string& text, float x, float y, int pixelSize, const Rgba& colour)
+void GlyphFont::draw(
+    Canvas& canvas, const std::string& text, float x, float y, int pixelSize, const Rgba& colour)
 {
     if (!setSize(pixelSize))
         return;
@@ -68,7 +69,8 @@ void GlyphFont::draw(Canvas& canvas, const std::string& text, float x, float y, 
     }
 }
 
-bool GlyphFont::writeBitmapFont(const std::string& fntPath, const std::string& pagePath, const BitmapStyle& style)
+bool GlyphFont::writeBitmapFont(
+    const std::string& fntPath, const std::string& pagePath, const BitmapStyle& style)
 {
     if (!setSize(style.pixelSize)) {
         m_error = "cannot size the font";
@@ -101,7 +103,8 @@ bool GlyphFont::writeBitmapFont(const std::string& fntPath, const std::string& p
         glyph.ink.assign(static_cast<std::size_t>(glyph.width) * glyph.height, 0.f);
         for (unsigned row = 0; row < g->bitmap.rows; ++row)
             for (unsigned col = 0; col < g->bitmap.width; ++col)
-                glyph.ink[(row + pad) * glyph.width + col + pad] = g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f;
+                glyph.ink[(row + pad) * glyph.width + col + pad]
+                    = g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f;
         // The rim: the ink grown by a disc of the outline's radius.
         glyph.mask.assign(glyph.ink.size(), 0.f);
         const int r = style.outline;
@@ -140,7 +143,8 @@ bool GlyphFont::writeBitmapFont(const std::string& fntPath, const std::string& p
                 std::size_t i = static_cast<std::size_t>(y) * glyph.width + x;
                 page.blend(glyph.x + x, glyph.y + y, style.rim, glyph.mask[i]);
                 // The fill shades from top to bottom of the line, the same for every letter.
-                float t = static_cast<float>(glyph.yOffset + y - style.outline) / static_cast<float>(ascender);
+                float t
+                    = static_cast<float>(glyph.yOffset + y - style.outline) / static_cast<float>(ascender);
                 page.blend(glyph.x + x, glyph.y + y, mix(style.top, style.bottom, t), glyph.ink[i]);
             }
     if (!page.writePng(pagePath)) {
@@ -152,14 +156,14 @@ bool GlyphFont::writeBitmapFont(const std::string& fntPath, const std::string& p
     std::ofstream out(fntPath, std::ios::binary);
     out << "info face=\"" << m_face->family_name << "\" size=" << style.pixelSize
         << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1\n";
-    out << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth << " scaleH="
-        << pageHeight << " pages=1 packed=0\n";
+    out << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth
+        << " scaleH=" << pageHeight << " pages=1 packed=0\n";
     out << "page id=0 file=\"" << pageName << "\"\n";
     out << "chars count=" << glyphs.size() << "\n";
     for (const Glyph& g : glyphs)
-        out << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.width << " height=" << g.height
-            << " xoffset=" << g.xOffset << " yoffset=" << g.yOffset << " xadvance=" << g.xAdvance
-            << " page=0 chnl=15\n";
+        out << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.width
+            << " height=" << g.height << " xoffset=" << g.xOffset << " yoffset=" << g.yOffset
+            << " xadvance=" << g.xAdvance << " page=0 chnl=15\n";
     if (!out) {
         m_error = "cannot write " + fntPath;
         return false;

@@ -7,14 +7,22 @@
 namespace galleryart {
 
 // Prefixed: frame names share one cache with every other sheet loaded.
-const char* const kHoopFrames[7] = { "hoop.swf1.png", "hoop_rim.png", "hoop_net.png", "hoop_ball.png", "hoop_shadow.png",
-    "hoop_spark.png", "hoop_pole.png" };
+const char* const kHoopFrames[7] = { "hoop.swf1.png", "hoop_rim.png", "hoop_net.png", "hoop_ball.png",
+    "hoop_shadow.png", "hoop_spark.png", "hoop_pole.png" };
 
 namespace {
 
 enum Image { kBoard = 1, kRim, kNet, kBall, kShadow, kSpark, kPole };
 // Depth doubles as drawing order here: each image keeps the depth it is placed at.
-enum Depth { kPoleDepth = 1, kBoardDepth = 2, kShadowDepth = 3, kBallDepth = 6, kNetDepth = 7, kRimDepth = 8, kSparkDepth = 10 };
+enum Depth {
+    kPoleDepth = 1,
+    kBoardDepth = 2,
+    kShadowDepth = 3,
+    kBallDepth = 6,
+    kNetDepth = 7,
+    kRimDepth = 8,
+    kSparkDepth = 10
+};
 
 constexpr float kPi = 3.14159265f;
 constexpr float kFloor = 290; // y of the floor on the stage, pixels from the top
@@ -48,7 +56,10 @@ public:
         m_first = false;
     }
     void handle() { tag("\"type\": \"handle\", \"width\": 420, \"height\": 320, \"frameRate\": 30"); }
-    void image(int id, const char* name) { tag("\"type\": \"image\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name + "\""); }
+    void image(int id, const char* name)
+    {
+        tag("\"type\": \"image\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name + "\"");
+    }
     void label(const char* name) { tag(std::string("\"type\": \"lable\", \"name\": \"") + name + "\""); }
     void anchor(const char* name) { tag(std::string("\"type\": \"anchor\", \"name\": \"") + name + "\""); }
     void show() { tag("\"type\": \"show\""); }
@@ -81,7 +92,8 @@ public:
 private:
     static std::string list(const int* v)
     {
-        return std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + ", " + std::to_string(v[3]);
+        return std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + ", "
+            + std::to_string(v[3]);
     }
     std::ostringstream m_out;
     bool m_first = true;
@@ -181,14 +193,16 @@ void cheer(Writer& w)
         }
         // The board glows gold and back.
         float glow = std::sin(kPi * t);
-        int boardMult[4] = { 256, static_cast<int>(256 - 40 * glow), static_cast<int>(256 - 150 * glow), 256 };
+        int boardMult[4]
+            = { 256, static_cast<int>(256 - 40 * glow), static_cast<int>(256 - 150 * glow), 256 };
         w.place(0, kBoardDepth, at(335, 70), boardMult);
         for (int s = 0; s < 5; ++s) {
             float local = std::fmax(0.f, t * 1.4f - s * 0.08f);
             float scale = 0.3f + 1.3f * std::fmin(local, 1.f);
             int alpha = static_cast<int>(256 * std::fmax(0.f, 1.f - local));
             int mult[4] = { 256, 256, 256, alpha };
-            w.place(i == 0 ? kSpark : 0, kSparkDepth + s, at(sparkX[s], sparkY[s] + 40, scale, scale, i * 12.f + s * 30.f), mult);
+            w.place(i == 0 ? kSpark : 0, kSparkDepth + s,
+                at(sparkX[s], sparkY[s] + 40, scale, scale, i * 12.f + s * 30.f), mult);
         }
         if (i == frames / 2)
             w.anchor("fade");

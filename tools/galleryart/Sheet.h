@@ -14,7 +14,8 @@ public:
     void add(const std::string& name, Canvas image);
     // False with a message when the images do not fit a width x height page or a file
     // cannot be written.
-    bool write(const std::string& plistPath, const std::string& pngPath, int width, int height, std::string* error) const;
+    bool write(const std::string& plistPath, const std::string& pngPath, int width, int height,
+        std::string* error) const;
 
 private:
     struct Entry {

@@ -40,9 +40,12 @@ Canvas ball(int size)
     auto inBall = [&](float x, float y, float d) { return std::max(d, circle(x, y, cx, cy, r)); };
     c.fill([&](float x, float y) { return inBall(x, y, segment(x, y, cx, 0, cx, float(size), w)); }, kSeam);
     c.fill([&](float x, float y) { return inBall(x, y, segment(x, y, 0, cy, float(size), cy, w)); }, kSeam);
-    c.fill([&](float x, float y) { return inBall(x, y, ring(x, y, cx - r * 1.25f, cy, r * 0.95f, w)); }, kSeam);
-    c.fill([&](float x, float y) { return inBall(x, y, ring(x, y, cx + r * 1.25f, cy, r * 0.95f, w)); }, kSeam);
-    c.fill([&](float x, float y) { return ring(x, y, cx, cy, r - w / 2, w / 2); }, Rgba { 0.35f, 0.13f, 0.03f, 0.8f });
+    c.fill(
+        [&](float x, float y) { return inBall(x, y, ring(x, y, cx - r * 1.25f, cy, r * 0.95f, w)); }, kSeam);
+    c.fill(
+        [&](float x, float y) { return inBall(x, y, ring(x, y, cx + r * 1.25f, cy, r * 0.95f, w)); }, kSeam);
+    c.fill([&](float x, float y) { return ring(x, y, cx, cy, r - w / 2, w / 2); },
+        Rgba { 0.35f, 0.13f, 0.03f, 0.8f });
     return c;
 }
 
@@ -50,7 +53,9 @@ Canvas disc(int size, const Rgba& colour)
 {
     Canvas c(size, size);
     c.fill([&](float x, float y) { return circle(x, y, size / 2.f, size / 2.f, size / 2.f - 1); },
-        [&](float, float y) { return mix(colour, Rgba { colour.r * 0.75f, colour.g * 0.75f, colour.b * 0.75f, 1 }, y / size); });
+        [&](float, float y) {
+            return mix(colour, Rgba { colour.r * 0.75f, colour.g * 0.75f, colour.b * 0.75f, 1 }, y / size);
+        });
     return c;
 }
 
@@ -59,7 +64,9 @@ Canvas starImage(int size, const Rgba& colour)
     Canvas c(size, size);
     float cx = size / 2.f, cy = size / 2.f + size * 0.04f;
     c.fill([&](float x, float y) { return star(x, y, cx, cy, size * 0.47f, size * 0.2f); },
-        [&](float, float y) { return mix(Rgba { 1, 0.97f, 0.7f, 1 }, colour, y / size); });
+        [&](float, float y) {
+            return mix(Rgba { 1, 0.97f, 0.7f, 1 }, colour, y / size);
+        });
     return c;
 }
 
@@ -70,7 +77,9 @@ Canvas panel(int size, const Rgba& fill, const Rgba& rim, float radius)
     float s = float(size);
     c.fill([&](float x, float y) { return roundedBox(x, y, 0.5f, 0.5f, s - 0.5f, s - 0.5f, radius); }, rim);
     c.fill([&](float x, float y) { return roundedBox(x, y, 3, 3, s - 3, s - 3, radius - 2.5f); },
-        [&](float, float y) { return mix(fill, Rgba { fill.r * 0.8f, fill.g * 0.8f, fill.b * 0.8f, fill.a }, y / s); });
+        [&](float, float y) {
+            return mix(fill, Rgba { fill.r * 0.8f, fill.g * 0.8f, fill.b * 0.8f, fill.a }, y / s);
+        });
     return c;
 }
 
@@ -104,14 +113,18 @@ Canvas glow(int size)
 Canvas backboard()
 {
     Canvas c(150, 100);
-    c.fill([](float x, float y) { return roundedBox(x, y, 1, 1, 149, 99, 8); }, Rgba { 0.25f, 0.27f, 0.3f, 1 });
+    c.fill(
+        [](float x, float y) { return roundedBox(x, y, 1, 1, 149, 99, 8); }, Rgba { 0.25f, 0.27f, 0.3f, 1 });
     c.fill([](float x, float y) { return roundedBox(x, y, 6, 6, 144, 94, 5); },
-        [](float, float y) { return mix(Rgba { 0.98f, 0.98f, 1, 1 }, Rgba { 0.82f, 0.86f, 0.92f, 1 }, y / 100); });
-    c.fill([](float x, float y) {
-        float outer = roundedBox(x, y, 48, 48, 102, 88, 2);
-        float inner = roundedBox(x, y, 53, 53, 97, 83, 1);
-        return std::max(outer, -inner);
-    },
+        [](float, float y) {
+            return mix(Rgba { 0.98f, 0.98f, 1, 1 }, Rgba { 0.82f, 0.86f, 0.92f, 1 }, y / 100);
+        });
+    c.fill(
+        [](float x, float y) {
+            float outer = roundedBox(x, y, 48, 48, 102, 88, 2);
+            float inner = roundedBox(x, y, 53, 53, 97, 83, 1);
+            return std::max(outer, -inner);
+        },
         Rgba { 0.85f, 0.12f, 0.12f, 1 });
     return c;
 }
@@ -132,7 +145,8 @@ Canvas net()
         float top = 4 + i * 68.f / 6, bottom = 18 + i * 40.f / 6;
         c.fill([&](float x, float y) { return segment(x, y, top, 2, bottom, 58, 0.9f); }, thread);
         float otherBottom = 18 + (6 - i) * 40.f / 6;
-        c.fill([&](float x, float y) { return segment(x, y, top, 2, otherBottom, 58, 0.7f); }, Rgba { 0.9f, 0.9f, 0.92f, 0.55f });
+        c.fill([&](float x, float y) { return segment(x, y, top, 2, otherBottom, 58, 0.7f); },
+            Rgba { 0.9f, 0.9f, 0.92f, 0.55f });
     }
     for (int k = 0; k < 4; ++k) {
         float y0 = 4 + k * 17.f, inset = 4 + k * 14.f / 3;
@@ -156,7 +170,9 @@ Canvas pole()
 {
     Canvas c(18, 170);
     c.fill([](float x, float y) { return roundedBox(x, y, 2, 0, 16, 170, 3); },
-        [](float x, float) { return mix(Rgba { 0.55f, 0.58f, 0.62f, 1 }, Rgba { 0.25f, 0.27f, 0.3f, 1 }, x / 18); });
+        [](float x, float) {
+            return mix(Rgba { 0.55f, 0.58f, 0.62f, 1 }, Rgba { 0.25f, 0.27f, 0.3f, 1 }, x / 18);
+        });
     return c;
 }
 
@@ -166,7 +182,9 @@ Canvas banner(GlyphFont& font)
     Canvas c(420, 96);
     c.fill([](float x, float y) { return roundedBox(x, y, 1, 1, 419, 95, 18); }, Rgba { 1, 0.85f, 0.35f, 1 });
     c.fill([](float x, float y) { return roundedBox(x, y, 5, 5, 415, 91, 14); },
-        [](float x, float) { return mix(Rgba { 0.12f, 0.35f, 0.75f, 1 }, Rgba { 0.45f, 0.1f, 0.55f, 1 }, x / 420); });
+        [](float x, float) {
+            return mix(Rgba { 0.12f, 0.35f, 0.75f, 1 }, Rgba { 0.45f, 0.1f, 0.55f, 1 }, x / 420);
+        });
     c.drawOver(ball(64), 20, 16);
     const std::string title = "COURT PACK 2";
     int width = font.measure(title, 38);
@@ -228,7 +246,8 @@ int main(int argc, char** argv)
     gallery.add("ball.png", ball(72));
     gallery.add("chip.png", disc(22, kWhite));
     gallery.add("star.png", starImage(48, Rgba { 1, 0.75f, 0.1f, 1 }));
-    gallery.add("panel.png", panel(48, Rgba { 0.16f, 0.22f, 0.2f, 0.94f }, Rgba { 0.55f, 0.75f, 0.62f, 1 }, 14));
+    gallery.add(
+        "panel.png", panel(48, Rgba { 0.16f, 0.22f, 0.2f, 0.94f }, Rgba { 0.55f, 0.75f, 0.62f, 1 }, 14));
     gallery.add("button.png", panel(48, Rgba { 0.95f, 0.52f, 0.16f, 1 }, Rgba { 1, 0.82f, 0.55f, 1 }, 16));
     gallery.add("track.png", panel(32, Rgba { 0.05f, 0.08f, 0.07f, 1 }, Rgba { 0.3f, 0.4f, 0.35f, 1 }, 14));
     gallery.add("bar_fill.png", barFill(400, 24));
@@ -237,7 +256,8 @@ int main(int argc, char** argv)
         return fail(error);
 
     Sheet hoop;
-    Canvas frames[] = { backboard(), rim(), net(), ball(44), shadow(), starImage(28, Rgba { 1, 0.85f, 0.2f, 1 }), pole() };
+    Canvas frames[] = { backboard(), rim(), net(), ball(44), shadow(),
+        starImage(28, Rgba { 1, 0.85f, 0.2f, 1 }), pole() };
     for (int i = 0; i < 7; ++i)
         hoop.add(kHoopFrames[i], std::move(frames[i]));
     if (!hoop.write(outDir + "/hoop.plist", outDir + "/hoop.png", 256, 256, &error))

@@ -17,7 +17,7 @@
 namespace vurori_tool {
 
 int renderSection(const std::string& animationFile, const std::string& sheetFile, const std::string& section,
-                  const std::string& outDir)
+    const std::string& outDir)
 {
     std::error_code error;
     std::filesystem::create_directories(outDir, error);

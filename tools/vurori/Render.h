@@ -8,6 +8,6 @@ namespace vurori_tool {
 // frame into outDir (frame_000.png, ...). Returns a process exit code; messages go to
 // standard error.
 int renderSection(const std::string& animationFile, const std::string& sheetFile, const std::string& section,
-                  const std::string& outDir);
+    const std::string& outDir);
 
 } // namespace vurori_tool

@@ -20,14 +20,22 @@ using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
 const char* typeName(int type)
 {
     switch (type) {
-    case VURORI_TAG_IMAGE: return "image";
-    case VURORI_TAG_LABLE: return "lable";
-    case VURORI_TAG_PLACE: return "place";
-    case VURORI_TAG_REMOVE: return "remove";
-    case VURORI_TAG_SHOW: return "show";
-    case VURORI_TAG_HANDLE: return "handle";
-    case VURORI_TAG_ANCHOR: return "anchor";
-    default: return "end";
+    case VURORI_TAG_IMAGE:
+        return "image";
+    case VURORI_TAG_LABLE:
+        return "lable";
+    case VURORI_TAG_PLACE:
+        return "place";
+    case VURORI_TAG_REMOVE:
+        return "remove";
+    case VURORI_TAG_SHOW:
+        return "show";
+    case VURORI_TAG_HANDLE:
+        return "handle";
+    case VURORI_TAG_ANCHOR:
+        return "anchor";
+    default:
+        return "end";
     }
 }
 
@@ -84,11 +92,11 @@ cJSON* tagToJson(const vurori_tag* tag)
             cJSON* c = cJSON_AddObjectToObject(object, "color");
             const animCOLORFORM& f = t->colorForm;
             if (f.hasMult) {
-                int mult[4] = {f.multR, f.multG, f.multB, f.multA};
+                int mult[4] = { f.multR, f.multG, f.multB, f.multA };
                 addInts(c, "mult", mult, 4);
             }
             if (f.hasAdd) {
-                int add[4] = {f.addR, f.addG, f.addB, f.addA};
+                int add[4] = { f.addR, f.addG, f.addB, f.addA };
                 addInts(c, "add", add, 4);
             }
         }

@@ -58,7 +58,7 @@ TEST_F(ActionTest, MovesEndExactlyOnTheTargetThroughSetPosition)
     EXPECT_EQ(tracked->positions.size(), 21u); // 0.35 s at 60 steps per second
     EXPECT_EQ(tracked->getNumberOfRunningActions(), 0u);
 
-    Node* node = addNode({10, 10});
+    Node* node = addNode({ 10, 10 });
     node->runAction(MoveBy::create(0.5f, Point(-30, 45)));
     frames(40);
     EXPECT_EQ(node->getPosition(), Point(10 - 30, 10 + 45));
@@ -72,23 +72,22 @@ TEST_F(ActionTest, SequencesRunZeroDurationMembersAtOnceAndKeepGoing)
     scene->addChild(tracked);
     tracked->release();
     tracked->runAction(Sequence::create(MoveTo::create(0, Point(50, 50)), MoveBy::create(0, Point(1, 1)),
-                                        CallFunc::create(tracked, callfunc_selector(Tracked::done)),
-                                        DelayTime::create(0.2f),
-                                        CallFuncN::create(tracked, callfuncN_selector(Tracked::doneWith)), nullptr));
+        CallFunc::create(tracked, callfunc_selector(Tracked::done)), DelayTime::create(0.2f),
+        CallFuncN::create(tracked, callfuncN_selector(Tracked::doneWith)), nullptr));
     frames(1);
     EXPECT_EQ(tracked->getPosition(), Point(51, 51));
-    EXPECT_EQ(log, (std::vector<std::string>{"done"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "done" }));
     frames(10);
     EXPECT_EQ(log.size(), 1u);
     frames(3);
-    EXPECT_EQ(log, (std::vector<std::string>{"done", "doneWith self"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "done", "doneWith self" }));
     EXPECT_EQ(tracked->getNumberOfRunningActions(), 0u);
 
     // A sequence made only of instant members completes on its first step.
     int calls = 0;
     Node* node = addNode();
-    node->runAction(Sequence::create(std::vector<FiniteTimeAction*>{
-        CallFunc::create([&] { ++calls; }), MoveTo::create(0, Point(3, 4)), CallFunc::create([&] { ++calls; })}));
+    node->runAction(Sequence::create(std::vector<FiniteTimeAction*> { CallFunc::create([&] { ++calls; }),
+        MoveTo::create(0, Point(3, 4)), CallFunc::create([&] { ++calls; }) }));
     frames(1);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(node->getPosition(), Point(3, 4));
@@ -98,7 +97,8 @@ TEST_F(ActionTest, SequenceHandsLeftoverTimeToTheNextMember)
 {
     Node* node = addNode();
     director->setAnimationInterval(0.25);
-    node->runAction(Sequence::create(MoveTo::create(0.1f, Point(10, 0)), MoveTo::create(1.f, Point(110, 0)), nullptr));
+    node->runAction(
+        Sequence::create(MoveTo::create(0.1f, Point(10, 0)), MoveTo::create(1.f, Point(110, 0)), nullptr));
     frames(1);
     // 0.1 s of the first move, then 0.15 s of the second.
     EXPECT_NEAR(node->getPositionX(), 10 + 100 * 0.15f, 1e-3f);
@@ -163,11 +163,11 @@ TEST_F(ActionTest, CallbacksMayStopActionsAndRemoveNodes)
     // The callback stops every action of its node (its own sequence included) and
     // removes the node from the scene.
     node->runAction(Sequence::create(MoveBy::create(0.05f, Point(1, 0)), CallFuncN::create([&](Node* n) {
-                                         n->stopAllActions();
-                                         other->stopAllActions();
-                                         n->removeFromParent();
-                                     }),
-                                     MoveBy::create(1.f, Point(100, 0)), nullptr));
+        n->stopAllActions();
+        other->stopAllActions();
+        n->removeFromParent();
+    }),
+        MoveBy::create(1.f, Point(100, 0)), nullptr));
     frames(10);
     EXPECT_EQ(scene->getChildrenCount(), 1u);
     EXPECT_EQ(actions()->getTargetCount(), 0u);
@@ -206,14 +206,15 @@ TEST_F(ActionTest, PausedTargetsHoldAndRemoveAllActionsStopsEverything)
 TEST_F(ActionTest, SpawnAndRepeatForever)
 {
     Node* node = addNode();
-    node->runAction(Spawn::create(MoveBy::create(0.5f, Point(10, 0)), MoveBy::create(0.25f, Point(0, 10)), nullptr));
+    node->runAction(
+        Spawn::create(MoveBy::create(0.5f, Point(10, 0)), MoveBy::create(0.25f, Point(0, 10)), nullptr));
     frames(60);
     // Both moves start from the same position and each sets it whole: the last one wins.
     EXPECT_EQ(node->getPosition(), Point(10, 0));
 
     Node* spinner = addNode();
-    Action* forever = spinner->runAction(RepeatForever::create(Sequence::create(
-        MoveTo::create(0.1f, Point(10, 0)), MoveTo::create(0.1f, Point(0, 0)), nullptr)));
+    Action* forever = spinner->runAction(RepeatForever::create(
+        Sequence::create(MoveTo::create(0.1f, Point(10, 0)), MoveTo::create(0.1f, Point(0, 0)), nullptr)));
     frames(66);
     EXPECT_EQ(spinner->getNumberOfRunningActions(), 1u);
     EXPECT_NEAR(spinner->getPositionX(), 10.f, 1e-3f);

@@ -16,7 +16,10 @@ using engine::Dictionary;
 using engine::Integer;
 
 struct Counted : engine::Ref {
-    explicit Counted(int* deaths) : m_deaths(deaths) {}
+    explicit Counted(int* deaths)
+        : m_deaths(deaths)
+    {
+    }
     ~Counted() override { ++*m_deaths; }
     int* m_deaths;
 };
@@ -57,11 +60,11 @@ TEST_F(Containers, ArrayOrderInsertRemoveAndIterate)
     }
     array->insertObject(Integer::create(10), 1);
     array->insertObject(Integer::create(11), 99); // past the end appends
-    array->removeObjectAtIndex(3);                 // removes value 2
+    array->removeObjectAtIndex(3); // removes value 2
     std::vector<int> values;
     for (engine::Ref* object : *array)
         values.push_back(static_cast<Integer*>(object)->getValue());
-    EXPECT_EQ(values, (std::vector<int>{0, 10, 1, 3, 4, 11}));
+    EXPECT_EQ(values, (std::vector<int> { 0, 10, 1, 3, 4, 11 }));
     EXPECT_EQ(array->indexOfObject(items[3]), 3u);
     EXPECT_EQ(array->indexOfObject(nullptr), Array::kNotFound);
     EXPECT_EQ(static_cast<Integer*>(array->lastObject())->getValue(), 11);
@@ -85,7 +88,7 @@ TEST_F(Containers, DictionaryReplacesAndReleasesTheEarlierObject)
     EXPECT_EQ(dictionary->objectForKey("key"), second);
     EXPECT_EQ(dictionary->count(), 1u);
     dictionary->setObject(engine::StringObject::create("v"), "b");
-    EXPECT_EQ(dictionary->allKeys(), (std::vector<std::string>{"b", "key"}));
+    EXPECT_EQ(dictionary->allKeys(), (std::vector<std::string> { "b", "key" }));
     dictionary->removeObjectForKey("key");
     EXPECT_EQ(deaths, 2);
     EXPECT_EQ(dictionary->objectForKey("key"), nullptr);
@@ -118,7 +121,10 @@ TEST_F(Containers, WatchersHearOfWatchedObjectsOnly)
 namespace {
 
 struct Cell : engine::Ref, engine::SortableObject {
-    explicit Cell(unsigned id) : m_id(id) {}
+    explicit Cell(unsigned id)
+        : m_id(id)
+    {
+    }
     void setObjectID(unsigned id) override { m_id = id; }
     unsigned getObjectID() const override { return m_id; }
     unsigned m_id;
@@ -128,7 +134,7 @@ TEST_F(Containers, SortedArrayKeepsAscendingObjectIds)
 {
     engine::SortedArray* array = engine::SortedArray::create();
     std::vector<Cell*> cells;
-    for (unsigned id : {5u, 1u, 9u, 3u}) {
+    for (unsigned id : { 5u, 1u, 9u, 3u }) {
         cells.push_back(new Cell(id));
         array->insertSortedObject(cells.back());
         cells.back()->release();
@@ -136,7 +142,7 @@ TEST_F(Containers, SortedArrayKeepsAscendingObjectIds)
     std::vector<unsigned> ids;
     for (engine::SortableObject* object : *array)
         ids.push_back(object->getObjectID());
-    EXPECT_EQ(ids, (std::vector<unsigned>{1, 3, 5, 9}));
+    EXPECT_EQ(ids, (std::vector<unsigned> { 1, 3, 5, 9 }));
     EXPECT_EQ(array->objectWithObjectID(9), cells[2]);
     EXPECT_EQ(array->objectWithObjectID(4), nullptr);
     EXPECT_EQ(array->indexOfSortedObject(cells[0]), 2u);

@@ -6,7 +6,10 @@
 namespace {
 
 struct Probe : engine::Ref {
-    explicit Probe(int* deaths) : m_deaths(deaths) {}
+    explicit Probe(int* deaths)
+        : m_deaths(deaths)
+    {
+    }
     ~Probe() override { ++*m_deaths; }
     int* m_deaths;
 };

@@ -13,7 +13,7 @@ namespace {
 
 using namespace engine;
 
-class DirectorTest : public testsupport::DirectorFixture {};
+class DirectorTest : public testsupport::DirectorFixture { };
 
 struct Counter : Node {
     int ticks = 0;
@@ -132,17 +132,18 @@ TEST_F(DirectorTest, SizesWithoutAViewAndLayerColourState)
     EXPECT_EQ(scene->getContentSize(), Size(640, 960)); // sized when it was made
     EXPECT_EQ(Layer::create()->getContentSize(), Size(640, 1136));
 
-    LayerColor* layer = LayerColor::create(Color4B{50, 70, 110, 255}, 10, 300);
+    LayerColor* layer = LayerColor::create(Color4B { 50, 70, 110, 255 }, 10, 300);
     EXPECT_EQ(layer->getContentSize(), Size(10, 300));
-    EXPECT_EQ(layer->getColor(), (Color3B{50, 70, 110}));
+    EXPECT_EQ(layer->getColor(), (Color3B { 50, 70, 110 }));
     EXPECT_EQ(layer->getOpacity(), 255);
-    EXPECT_EQ(layer->getBlendFunc(), (BlendFunc{LayerColor::kGLSrcAlpha, LayerColor::kGLOneMinusSrcAlpha}));
-    layer->setBlendFunc({0, LayerColor::kGLOneMinusSrcAlpha});
+    EXPECT_EQ(
+        layer->getBlendFunc(), (BlendFunc { LayerColor::kGLSrcAlpha, LayerColor::kGLOneMinusSrcAlpha }));
+    layer->setBlendFunc({ 0, LayerColor::kGLOneMinusSrcAlpha });
     EXPECT_EQ(layer->getBlendFunc().src, 0u);
     layer->setOpacity(51);
     EXPECT_FLOAT_EQ(layer->getSquareColors()[3].a, 0.2f);
     EXPECT_EQ(layer->getSquareVertices()[3], Point(10, 300));
-    EXPECT_EQ(LayerColor::create(Color4B{0, 0, 0, 255})->getContentSize(), Size(640, 1136));
+    EXPECT_EQ(LayerColor::create(Color4B { 0, 0, 0, 255 })->getContentSize(), Size(640, 1136));
 }
 
 TEST_F(DirectorTest, ResetDropsEverythingScheduledAndRegistered)

@@ -12,7 +12,7 @@ namespace {
 
 using testsupport::HeadlessGL;
 
-const engine::Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+const engine::Color4B kRed { 255, 0, 0, 255 }, kBlue { 0, 0, 255, 255 }, kBlack { 0, 0, 0, 255 };
 
 class DrawTest : public ::testing::Test {
 protected:
@@ -22,14 +22,14 @@ protected:
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
         gl.beginFrame();
     }
-    HeadlessGL gl{64, 64};
+    HeadlessGL gl { 64, 64 };
 };
 
 TEST_F(DrawTest, PolygonFillsAndOutlinesWithTheFullBorderWidth)
 {
     engine::DrawNode* node = engine::DrawNode::create();
-    const engine::Point square[] = {{10, 10}, {10, 40}, {40, 40}, {40, 10}};
-    node->drawPolygon(square, 4, {1, 0, 0, 1}, 4, {0, 0, 1, 1});
+    const engine::Point square[] = { { 10, 10 }, { 10, 40 }, { 40, 40 }, { 40, 10 } };
+    node->drawPolygon(square, 4, { 1, 0, 0, 1 }, 4, { 0, 0, 1, 1 });
     node->visit();
     EXPECT_EQ(gl.pixel(25, 25), kRed);
     // A 4-point border centred on the edge x = 10 covers x 8..12.
@@ -43,9 +43,9 @@ TEST_F(DrawTest, PolygonFillsAndOutlinesWithTheFullBorderWidth)
 TEST_F(DrawTest, TransparentFillDrawsOnlyTheOutline)
 {
     engine::DrawNode* node = engine::DrawNode::create();
-    const engine::Point box[] = {{0, 0}, {0, 30}, {30, 30}, {30, 0}};
+    const engine::Point box[] = { { 0, 0 }, { 0, 30 }, { 30, 30 }, { 30, 0 } };
     node->setPosition(engine::Point(10, 10));
-    node->drawPolygon(box, 4, {0, 0, 0, 0}, 2, {0.2f, 0.2f, 0.2f, 1});
+    node->drawPolygon(box, 4, { 0, 0, 0, 0 }, 2, { 0.2f, 0.2f, 0.2f, 1 });
     node->visit();
     EXPECT_EQ(gl.pixel(25, 25), kBlack);
     engine::Color4B edge = gl.pixel(10, 25);
@@ -56,9 +56,9 @@ TEST_F(DrawTest, TransparentFillDrawsOnlyTheOutline)
 TEST_F(DrawTest, DegeneratePolygonDrawsALineOfThatWidth)
 {
     engine::DrawNode* node = engine::DrawNode::create();
-    const engine::Point from{10, 30}, to{50, 30};
-    const engine::Point line[] = {from, to, to, from};
-    node->drawPolygon(line, 4, {0, 0, 0, 0}, 6, {1, 0, 0, 0.5f});
+    const engine::Point from { 10, 30 }, to { 50, 30 };
+    const engine::Point line[] = { from, to, to, from };
+    node->drawPolygon(line, 4, { 0, 0, 0, 0 }, 6, { 1, 0, 0, 0.5f });
     node->visit();
     // Six pixels thick (y 27..32), and drawn once: half-transparent red stays half.
     int lit = 0;
@@ -71,7 +71,7 @@ TEST_F(DrawTest, DegeneratePolygonDrawsALineOfThatWidth)
 TEST_F(DrawTest, SegmentRadiusIsHalfTheThicknessAndClearForgetsShapes)
 {
     engine::DrawNode* node = engine::DrawNode::create();
-    node->drawSegment({5, 10}, {5, 50}, 2, {0, 0, 1, 1});
+    node->drawSegment({ 5, 10 }, { 5, 50 }, 2, { 0, 0, 1, 1 });
     node->visit();
     EXPECT_EQ(gl.pixel(3, 30), kBlue);
     EXPECT_EQ(gl.pixel(6, 30), kBlue);
@@ -86,7 +86,7 @@ public:
     void draw() override
     {
         engine::draw::setDrawColor4B(41, 23, 21, 150);
-        engine::draw::drawLine({0, 0.5f}, {20, 0.5f});
+        engine::draw::drawLine({ 0, 0.5f }, { 20, 0.5f });
     }
 };
 
@@ -109,7 +109,7 @@ TEST_F(DrawTest, PrimitivesDrawInTheCurrentNodeSpaceWithTheDrawColour)
 
 TEST_F(DrawTest, ColourLayerFillsItsRectangleWithItsBlendFunction)
 {
-    engine::LayerColor* layer = engine::LayerColor::create({0, 0, 255, 255}, 20, 10);
+    engine::LayerColor* layer = engine::LayerColor::create({ 0, 0, 255, 255 }, 20, 10);
     layer->setPosition(engine::Point(4, 6));
     layer->visit();
     EXPECT_EQ(gl.pixel(4, 6), kBlue);
@@ -118,7 +118,7 @@ TEST_F(DrawTest, ColourLayerFillsItsRectangleWithItsBlendFunction)
     EXPECT_EQ(gl.pixel(23, 16), kBlack);
 
     // Half-opaque red blends over the blue with the default (source alpha, 1 - source alpha).
-    engine::LayerColor* over = engine::LayerColor::create({255, 0, 0, 128}, 10, 10);
+    engine::LayerColor* over = engine::LayerColor::create({ 255, 0, 0, 128 }, 10, 10);
     over->setPosition(engine::Point(4, 6));
     over->visit();
     engine::Color4B mixed = gl.pixel(5, 7);
@@ -126,11 +126,11 @@ TEST_F(DrawTest, ColourLayerFillsItsRectangleWithItsBlendFunction)
     EXPECT_NEAR(mixed.b, 127, 2);
 
     // An additive layer adds instead.
-    engine::LayerColor* add = engine::LayerColor::create({255, 0, 0, 255}, 4, 4);
-    add->setBlendFunc(engine::BlendFunc{GL_ONE, GL_ONE});
+    engine::LayerColor* add = engine::LayerColor::create({ 255, 0, 0, 255 }, 4, 4);
+    add->setBlendFunc(engine::BlendFunc { GL_ONE, GL_ONE });
     add->setPosition(engine::Point(20, 6));
     add->visit();
-    EXPECT_EQ(gl.pixel(21, 7), (engine::Color4B{255, 0, 255, 255}));
+    EXPECT_EQ(gl.pixel(21, 7), (engine::Color4B { 255, 0, 255, 255 }));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 TEST(EglSurface, InvalidSizeGivesNullAndALogLine)
 {
     testsupport::LogCapture logs;
-    for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}}) {
+    for (auto [w, h] : { std::pair { 0, 10 }, std::pair { 10, -1 } }) {
         std::unique_ptr<engine::EglSurface> surface(engine::EglSurface::create(w, h));
         EXPECT_EQ(surface, nullptr);
     }

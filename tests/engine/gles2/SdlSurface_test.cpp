@@ -44,7 +44,7 @@ public:
                 // The server goes with the test process even when the test dies first.
                 prctl(PR_SET_PDEATHSIG, SIGTERM);
                 execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
+                    static_cast<char*>(nullptr));
                 _exit(127);
             }
             // Ready once its socket appears; give up after a generous wait.
@@ -130,7 +130,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
     std::string saved = previous ? previous : "";
     setenv("DISPLAY", server.display().c_str(), 1);
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 8, 8, {255, 0, 0, 255}));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 8, 8, { 255, 0, 0, 255 }));
     engine::GLView::destroyInstance();
     engine::GLView* view = engine::GLView::getInstance();
     auto drawAndRead = [&](engine::Node* node) {
@@ -138,7 +138,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
         node->visit();
         unsigned char pixel[4] = {};
         glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        return std::vector<int>{pixel[0], pixel[1], pixel[2]};
+        return std::vector<int> { pixel[0], pixel[1], pixel[2] };
     };
     engine::SpriteBatchNode* batch = nullptr;
     {
@@ -154,7 +154,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
         sprite->setPosition(engine::Point(32, 32));
         sprite->setScale(4);
         batch->addChild(sprite);
-        EXPECT_EQ(drawAndRead(batch), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(drawAndRead(batch), (std::vector<int> { 255, 0, 0 }));
         view->setSurface(nullptr);
     }
     {
@@ -163,9 +163,8 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
         view->setSurface(second.get());
         view->setFrameSize(64, 64);
         reloadForNewContext();
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        EXPECT_EQ(drawAndRead(batch), (std::vector<int>{255, 0, 0}));
+        while (glGetError() != GL_NO_ERROR) { }
+        EXPECT_EQ(drawAndRead(batch), (std::vector<int> { 255, 0, 0 }));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         batch->release();
         engine::PoolManager::instance().currentPool().clear();

@@ -17,17 +17,16 @@ using testsupport::TempDir;
 
 // Glyphs A, B and C are solid 4 x 6 blocks (red, green, blue) on a 16 x 8 page; a space
 // has no image. Every character advances 6; "AB" kerns by -1.
-const char* kFnt =
-    "info face=\"Test\" size=8 bold=0 italic=0 charset=\"\" unicode=1\r\n"
-    "common lineHeight=8 base=7 scaleW=16 scaleH=8 pages=1 packed=0\r\n"
-    "page id=0 file=\"page.png\"\r\n"
-    "chars count=4\r\n"
-    "char id=65 x=0 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
-    "char id=66 x=4 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
-    "char id=67 x=8 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
-    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=15\r\n"
-    "kernings count=1\r\n"
-    "kerning first=65 second=66 amount=-1\r\n";
+const char* kFnt = "info face=\"Test\" size=8 bold=0 italic=0 charset=\"\" unicode=1\r\n"
+                   "common lineHeight=8 base=7 scaleW=16 scaleH=8 pages=1 packed=0\r\n"
+                   "page id=0 file=\"page.png\"\r\n"
+                   "chars count=4\r\n"
+                   "char id=65 x=0 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
+                   "char id=66 x=4 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
+                   "char id=67 x=8 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
+                   "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=15\r\n"
+                   "kernings count=1\r\n"
+                   "kerning first=65 second=66 amount=-1\r\n";
 
 class BMFontTest : public ::testing::Test {
 protected:
@@ -36,7 +35,7 @@ protected:
         if (!gl.ok())
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
         std::vector<unsigned char> page(16 * 8 * 4, 0);
-        const unsigned char colors[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        const unsigned char colors[3][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 12; ++x) {
                 unsigned char* p = &page[(y * 16 + x) * 4];
@@ -44,7 +43,7 @@ protected:
             }
         ASSERT_TRUE(testsupport::writeTestPng(dir.file("page.png"), 16, 8, page.data()));
         std::ofstream(dir.file("test.fnt"), std::ios::binary) << kFnt;
-        engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
+        engine::FileUtils::getInstance()->setSearchPaths({ dir.path() });
     }
     void TearDown() override
     {
@@ -58,19 +57,19 @@ protected:
         return static_cast<engine::Sprite*>(label->getChildren()->objectAtIndex(i));
     }
 
-    HeadlessGL gl{64, 32};
+    HeadlessGL gl { 64, 32 };
     TempDir dir;
 };
 
 TEST_F(BMFontTest, OneChildPerLetterInTextOrder)
 {
-    engine::LabelBMFont* label = engine::LabelBMFont::create("ABC A", "test.fnt", -1, engine::TextHAlignment::Left,
-                                                             engine::Point(0, 0));
+    engine::LabelBMFont* label = engine::LabelBMFont::create(
+        "ABC A", "test.fnt", -1, engine::TextHAlignment::Left, engine::Point(0, 0));
     ASSERT_NE(label, nullptr);
     ASSERT_EQ(label->getChildrenCount(), 5u);
     // A then B kerned by -1, C, the space, A.
-    const float centres[] = {2, 7, 13, 0, 25};
-    for (unsigned i : {0u, 1u, 2u, 4u})
+    const float centres[] = { 2, 7, 13, 0, 25 };
+    for (unsigned i : { 0u, 1u, 2u, 4u })
         EXPECT_FLOAT_EQ(letter(label, i)->getPosition().x, centres[i]) << i;
     EXPECT_FALSE(letter(label, 3)->isVisible());
     EXPECT_EQ(label->getContentSize(), engine::Size(29, 8));
@@ -81,12 +80,12 @@ TEST_F(BMFontTest, OneChildPerLetterInTextOrder)
     letter(label, 2)->setPosition(letter(label, 2)->getPosition() + engine::Point(4, 0));
     gl.beginFrame();
     label->visit();
-    const engine::Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
-    EXPECT_EQ(gl.pixel(11, 13), red);   // A: x 10..14, y 11..17
+    const engine::Color4B red { 255, 0, 0, 255 }, green { 0, 255, 0, 255 }, blue { 0, 0, 255, 255 };
+    EXPECT_EQ(gl.pixel(11, 13), red); // A: x 10..14, y 11..17
     EXPECT_EQ(gl.pixel(16, 13), green); // B: x 15..19
-    EXPECT_EQ(gl.pixel(20, 13), (engine::Color4B{0, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(25, 13), blue);  // C moved from 21..25 to 25..29
-    EXPECT_EQ(gl.pixel(10, 10), (engine::Color4B{0, 0, 0, 255})); // the y offset of 1
+    EXPECT_EQ(gl.pixel(20, 13), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(25, 13), blue); // C moved from 21..25 to 25..29
+    EXPECT_EQ(gl.pixel(10, 10), (engine::Color4B { 0, 0, 0, 255 })); // the y offset of 1
 }
 
 TEST_F(BMFontTest, SetStringRelaysTheLetters)
@@ -104,7 +103,8 @@ TEST_F(BMFontTest, SetStringRelaysTheLetters)
 
 TEST_F(BMFontTest, WidthWrapsAtSpacesAndAlignsLines)
 {
-    engine::LabelBMFont* label = engine::LabelBMFont::create("AB CA", "test.fnt", 20, engine::TextHAlignment::Right);
+    engine::LabelBMFont* label
+        = engine::LabelBMFont::create("AB CA", "test.fnt", 20, engine::TextHAlignment::Right);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), engine::Size(20, 16));
     // First line "AB" (11 wide) ends at the right edge, in the top half.
@@ -118,10 +118,10 @@ TEST_F(BMFontTest, WidthWrapsAtSpacesAndAlignsLines)
 TEST_F(BMFontTest, ColourReachesEveryLetter)
 {
     engine::LabelBMFont* label = engine::LabelBMFont::create("AB", "test.fnt");
-    label->setColor(engine::Color3B{10, 20, 30});
+    label->setColor(engine::Color3B { 10, 20, 30 });
     label->setOpacity(40);
     for (unsigned i = 0; i < 2; ++i) {
-        EXPECT_EQ(letter(label, i)->getColor(), (engine::Color3B{10, 20, 30}));
+        EXPECT_EQ(letter(label, i)->getColor(), (engine::Color3B { 10, 20, 30 }));
         EXPECT_EQ(letter(label, i)->getOpacity(), 40);
     }
     label->setString("ABC");

@@ -39,15 +39,15 @@ protected:
                     first = cx;
                 last = cx;
             }
-        return {first, last};
+        return { first, last };
     }
 
-    HeadlessGL gl{160, 64};
+    HeadlessGL gl { 160, 64 };
 };
 
 TEST_F(LabelTTFTest, FontNamesResolveToInstalledFaces)
 {
-    for (const char* name : {"Arial-BoldMT", "DejaVu Sans", "Helvetica", ""})
+    for (const char* name : { "Arial-BoldMT", "DejaVu Sans", "Helvetica", "" })
         EXPECT_TRUE(engine::findFontFace(name).valid()) << name;
     EXPECT_TRUE(engine::findCjkFallbackFace().valid());
     EXPECT_FALSE(engine::findFontFace("fonts/missing.ttf").valid());
@@ -110,9 +110,9 @@ TEST_F(LabelTTFTest, StrokeWidensTheLabelAndSurroundsTheGlyphs)
     drawAt(label, 20, 10);
     auto plainInk = inkColumns(0, 0, 160, 64);
 
-    label->enableStroke(engine::Color3B{255, 0, 0}, 3);
+    label->enableStroke(engine::Color3B { 255, 0, 0 }, 3);
     EXPECT_TRUE(label->isStrokeEnabled());
-    EXPECT_EQ(label->getStrokeColor(), (engine::Color3B{255, 0, 0}));
+    EXPECT_EQ(label->getStrokeColor(), (engine::Color3B { 255, 0, 0 }));
     EXPECT_FLOAT_EQ(label->getStrokeSize(), 3.f);
     EXPECT_FLOAT_EQ(label->getContentSize().width, plain.width + 6);
     EXPECT_FLOAT_EQ(label->getContentSize().height, plain.height + 6);
@@ -133,12 +133,12 @@ TEST_F(LabelTTFTest, FillColourWaitsForTheNextRender)
 {
     engine::LabelTTF* label = engine::LabelTTF::create("I", "DejaVu Sans", 24);
     ASSERT_NE(label, nullptr);
-    label->setFontFillColor(engine::Color3B{0, 0, 255});
+    label->setFontFillColor(engine::Color3B { 0, 0, 255 });
     drawAt(label, 10, 10);
     auto ink = inkColumns(0, 0, 160, 64);
     int mid = (ink.first + ink.second) / 2;
     EXPECT_GT(gl.pixel(mid, 20).g, 200); // still white: not rendered yet
-    label->enableStroke(engine::Color3B{0, 0, 0}, 1); // renders, with the new fill
+    label->enableStroke(engine::Color3B { 0, 0, 0 }, 1); // renders, with the new fill
     gl.beginFrame();
     drawAt(label, 9, 9);
     engine::Color4B stem = gl.pixel(mid, 20);
@@ -154,13 +154,13 @@ struct AlignCase {
     int minY, maxY;
 };
 
-class LabelAlignment : public LabelTTFTest, public ::testing::WithParamInterface<AlignCase> {};
+class LabelAlignment : public LabelTTFTest, public ::testing::WithParamInterface<AlignCase> { };
 
 TEST_P(LabelAlignment, InkSitsWhereTheAlignmentSays)
 {
     const AlignCase& c = GetParam();
-    engine::LabelTTF* label =
-        engine::LabelTTF::create("ab", "DejaVu Sans", 14, engine::Size(120, 40), c.h, c.v);
+    engine::LabelTTF* label
+        = engine::LabelTTF::create("ab", "DejaVu Sans", 14, engine::Size(120, 40), c.h, c.v);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), engine::Size(120, 40));
     drawAt(label, 10, 10);
@@ -170,19 +170,19 @@ TEST_P(LabelAlignment, InkSitsWhereTheAlignmentSays)
 }
 
 const AlignCase kAlignments[] = {
-    {"LeftTop", engine::TextHAlignment::Left, engine::TextVAlignment::Top, 10, 40, 30, 50},
-    {"RightBottom", engine::TextHAlignment::Right, engine::TextVAlignment::Bottom, 100, 130, 10, 30},
-    {"CenterCenter", engine::TextHAlignment::Center, engine::TextVAlignment::Center, 55, 85, 20, 40},
+    { "LeftTop", engine::TextHAlignment::Left, engine::TextVAlignment::Top, 10, 40, 30, 50 },
+    { "RightBottom", engine::TextHAlignment::Right, engine::TextVAlignment::Bottom, 100, 130, 10, 30 },
+    { "CenterCenter", engine::TextHAlignment::Center, engine::TextVAlignment::Center, 55, 85, 20, 40 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Alignments, LabelAlignment, ::testing::ValuesIn(kAlignments),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LabelTTFTest, FixedWidthWrapsWords)
 {
     engine::LabelTTF* one = engine::LabelTTF::create("word", "DejaVu Sans", 14);
-    engine::LabelTTF* wrapped =
-        engine::LabelTTF::create("word word word", "DejaVu Sans", 14, engine::Size(60, 0), engine::TextHAlignment::Left);
+    engine::LabelTTF* wrapped = engine::LabelTTF::create(
+        "word word word", "DejaVu Sans", 14, engine::Size(60, 0), engine::TextHAlignment::Left);
     ASSERT_NE(one, nullptr);
     ASSERT_NE(wrapped, nullptr);
     EXPECT_FLOAT_EQ(wrapped->getContentSize().width, 60.f);
@@ -196,13 +196,15 @@ TEST_F(LabelTTFTest, ReloadAfterContextLossRendersTheTextAgain)
     engine::Texture2D* texture = label->getTexture();
     int before = 0;
     {
-        auto pixels = testsupport::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
+        auto pixels = testsupport::readTexture(
+            texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
         for (std::size_t i = 3; i < pixels.size(); i += 4)
             before += pixels[i] > 0;
     }
     ASSERT_GT(before, 10);
     texture->reload();
-    auto pixels = testsupport::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
+    auto pixels
+        = testsupport::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
     int after = 0;
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         after += pixels[i] > 0;
@@ -211,8 +213,8 @@ TEST_F(LabelTTFTest, ReloadAfterContextLossRendersTheTextAgain)
 
 TEST_F(LabelTTFTest, HugeDimensionsAreCutToATextureGLCanHold)
 {
-    engine::LabelTTF* label = engine::LabelTTF::create("x", "DejaVu Sans", 12, engine::Size(100000, 30),
-                                                       engine::TextHAlignment::Left);
+    engine::LabelTTF* label = engine::LabelTTF::create(
+        "x", "DejaVu Sans", 12, engine::Size(100000, 30), engine::TextHAlignment::Left);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), engine::Size(2048, 30));
     EXPECT_NE(label->getTexture(), nullptr);

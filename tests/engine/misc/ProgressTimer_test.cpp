@@ -11,7 +11,7 @@ namespace {
 using testsupport::HeadlessGL;
 using testsupport::TempDir;
 
-const engine::Color4B kWhite{255, 255, 255, 255};
+const engine::Color4B kWhite { 255, 255, 255, 255 };
 
 class ProgressTimerTest : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
         return gl.countInk(0, 0, 48, 32);
     }
 
-    HeadlessGL gl{48, 32};
+    HeadlessGL gl { 48, 32 };
     TempDir dir;
     engine::Sprite* sprite = nullptr;
 };
@@ -51,7 +51,7 @@ TEST_F(ProgressTimerTest, HorizontalBarGrowsFromTheLeftEdge)
     struct {
         float percentage;
         int ink;
-    } cases[] = {{0, 0}, {25, 10 * 20}, {50, 20 * 20}, {100, 40 * 20}, {150, 40 * 20}};
+    } cases[] = { { 0, 0 }, { 25, 10 * 20 }, { 50, 20 * 20 }, { 100, 40 * 20 }, { 150, 40 * 20 } };
     for (const auto& c : cases) {
         timer->setPercentage(c.percentage);
         EXPECT_EQ(inkAt(timer), c.ink) << c.percentage;
@@ -60,7 +60,7 @@ TEST_F(ProgressTimerTest, HorizontalBarGrowsFromTheLeftEdge)
     inkAt(timer);
     EXPECT_EQ(gl.pixel(4, 10), kWhite);
     EXPECT_EQ(gl.pixel(13, 23), kWhite);
-    EXPECT_EQ(gl.pixel(14, 10), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(14, 10), (engine::Color4B { 0, 0, 0, 255 }));
 }
 
 TEST_F(ProgressTimerTest, BarFromTheMiddleGrowsBothWays)
@@ -71,8 +71,8 @@ TEST_F(ProgressTimerTest, BarFromTheMiddleGrowsBothWays)
     timer->setBarChangeRate(engine::Point(1, 0));
     timer->setPercentage(50);
     EXPECT_EQ(inkAt(timer), 20 * 20);
-    EXPECT_EQ(gl.pixel(14, 10), kWhite);  // x 14..34
-    EXPECT_EQ(gl.pixel(13, 10), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(14, 10), kWhite); // x 14..34
+    EXPECT_EQ(gl.pixel(13, 10), (engine::Color4B { 0, 0, 0, 255 }));
 }
 
 TEST_F(ProgressTimerTest, RadialSweepsClockwiseFromTwelve)
@@ -82,13 +82,13 @@ TEST_F(ProgressTimerTest, RadialSweepsClockwiseFromTwelve)
     timer->setPercentage(25); // the top-right quarter of the image
     int quarter = inkAt(timer);
     EXPECT_NEAR(quarter, 40 * 20 / 4, 12);
-    EXPECT_EQ(gl.pixel(40, 20), kWhite);   // top right
-    EXPECT_EQ(gl.pixel(8, 20), (engine::Color4B{0, 0, 0, 255}));  // top left stays dark
-    EXPECT_EQ(gl.pixel(40, 6), (engine::Color4B{0, 0, 0, 255}));  // bottom right too
+    EXPECT_EQ(gl.pixel(40, 20), kWhite); // top right
+    EXPECT_EQ(gl.pixel(8, 20), (engine::Color4B { 0, 0, 0, 255 })); // top left stays dark
+    EXPECT_EQ(gl.pixel(40, 6), (engine::Color4B { 0, 0, 0, 255 })); // bottom right too
     timer->setPercentage(75);
     EXPECT_NEAR(inkAt(timer), 40 * 20 * 3 / 4, 20);
     EXPECT_EQ(gl.pixel(8, 6), kWhite);
-    EXPECT_EQ(gl.pixel(8, 20), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(8, 20), (engine::Color4B { 0, 0, 0, 255 }));
     timer->setPercentage(100);
     EXPECT_EQ(inkAt(timer), 40 * 20);
 }

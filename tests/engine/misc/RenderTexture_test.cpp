@@ -18,7 +18,7 @@ namespace {
 
 using testsupport::HeadlessGL;
 
-const engine::Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+const engine::Color4B kRed { 255, 0, 0, 255 }, kBlue { 0, 0, 255, 255 }, kBlack { 0, 0, 0, 255 };
 
 class RenderTextureTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
         if (!gl.ok())
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
     }
-    HeadlessGL gl{48, 48};
+    HeadlessGL gl { 48, 48 };
 };
 
 TEST_F(RenderTextureTest, SpriteShowsWhatWasDrawnUprightCentredOnThePosition)
@@ -35,8 +35,8 @@ TEST_F(RenderTextureTest, SpriteShowsWhatWasDrawnUprightCentredOnThePosition)
     engine::RenderTexture* target = engine::RenderTexture::create(32, 32);
     ASSERT_NE(target, nullptr);
     // Red over the bottom half, a blue square in the top-left corner.
-    engine::LayerColor* bottom = engine::LayerColor::create({255, 0, 0, 255}, 32, 16);
-    engine::LayerColor* corner = engine::LayerColor::create({0, 0, 255, 255}, 8, 8);
+    engine::LayerColor* bottom = engine::LayerColor::create({ 255, 0, 0, 255 }, 32, 16);
+    engine::LayerColor* corner = engine::LayerColor::create({ 0, 0, 255, 255 }, 8, 8);
     corner->setPosition(engine::Point(0, 24));
     target->begin();
     bottom->visit();
@@ -106,8 +106,8 @@ TEST_F(RenderTextureTest, ZeroOneMinusSrcAlphaLayerWipesItsRectangleToTransparen
     engine::RenderTexture* mask = engine::RenderTexture::create(32, 32);
     ASSERT_NE(mask, nullptr);
     mask->clear(0.f, 0.f, 0.f, 0.5f);
-    engine::LayerColor* hole = engine::LayerColor::create({0, 0, 0, 255}, 10, 6);
-    hole->setBlendFunc(engine::BlendFunc{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
+    engine::LayerColor* hole = engine::LayerColor::create({ 0, 0, 0, 255 }, 10, 6);
+    hole->setBlendFunc(engine::BlendFunc { GL_ZERO, GL_ONE_MINUS_SRC_ALPHA });
     hole->setPosition(engine::Point(5, 20)); // a layer's origin is its lower-left corner
     mask->begin();
     hole->visit();
@@ -127,18 +127,18 @@ TEST_F(RenderTextureTest, ImpossibleSizesGiveNullAndALogLine)
     testsupport::LogCapture logs;
     struct {
         int w, h;
-    } cases[] = {{0, 10}, {10, -2}, {1 << 20, 4}};
+    } cases[] = { { 0, 10 }, { 10, -2 }, { 1 << 20, 4 } };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::RenderTexture::create(c.w, c.h), nullptr) << c.w << "x" << c.h;
-        EXPECT_TRUE(logs.contains("RenderTexture: cannot create a " + std::to_string(c.w) + " x " +
-                                  std::to_string(c.h) + " target"));
+        EXPECT_TRUE(logs.contains("RenderTexture: cannot create a " + std::to_string(c.w) + " x "
+            + std::to_string(c.h) + " target"));
     }
 }
 
 TEST_F(RenderTextureTest, LabelSizedTargetKeepsTheTruncatedSize)
 {
-    engine::RenderTexture* target = engine::RenderTexture::create(static_cast<int>(100 + 2 * 1.5f),
-                                                                  static_cast<int>(20 + 2 * 1.5f));
+    engine::RenderTexture* target
+        = engine::RenderTexture::create(static_cast<int>(100 + 2 * 1.5f), static_cast<int>(20 + 2 * 1.5f));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->getTexture()->getPixelsWide(), 103);
     EXPECT_EQ(target->getTexture()->getPixelsHigh(), 23);
@@ -169,17 +169,17 @@ TEST_F(RenderTextureTest, LabelBakedWithAnOutlineShowsUprightAndWider)
     engine::RenderTexture* target = engine::RenderTexture::create(w, h);
     ASSERT_NE(target, nullptr);
     engine::BlendFunc saved = label->getBlendFunc();
-    label->setColor(engine::Color3B{255, 0, 0});
-    label->setBlendFunc(engine::BlendFunc{GL_SRC_ALPHA, GL_ONE});
+    label->setColor(engine::Color3B { 255, 0, 0 });
+    label->setBlendFunc(engine::BlendFunc { GL_SRC_ALPHA, GL_ONE });
     label->setAnchorPoint(engine::Point(0.5f, 0.5f));
     target->begin();
     for (int angle = 0; angle < 360; angle += 15) {
         double radians = angle * 0.017453292;
         label->setPosition(engine::Point(static_cast<float>(w / 2.0 + std::sin(radians) * stroke),
-                                         static_cast<float>(h / 2.0 + std::cos(radians) * stroke)));
+            static_cast<float>(h / 2.0 + std::cos(radians) * stroke)));
         label->visit();
     }
-    label->setColor(engine::Color3B{255, 255, 255});
+    label->setColor(engine::Color3B { 255, 255, 255 });
     label->setBlendFunc(saved);
     label->setPosition(engine::Point(w / 2.f, h / 2.f));
     label->visit();

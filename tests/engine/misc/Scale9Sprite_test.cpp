@@ -15,9 +15,9 @@ using testsupport::TempDir;
 
 // Block colours of a 9 x 9 image made of 3 x 3 blocks, row by row from the top.
 const engine::Color4B kBlocks[9] = {
-    {255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},     // top: corner, edge, corner
-    {255, 255, 0, 255}, {255, 255, 255, 255}, {0, 255, 255, 255}, // middle: edge, centre, edge
-    {255, 0, 255, 255}, {128, 128, 128, 255}, {255, 128, 0, 255}, // bottom
+    { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 }, // top: corner, edge, corner
+    { 255, 255, 0, 255 }, { 255, 255, 255, 255 }, { 0, 255, 255, 255 }, // middle: edge, centre, edge
+    { 255, 0, 255, 255 }, { 128, 128, 128, 255 }, { 255, 128, 0, 255 }, // bottom
 };
 
 std::vector<unsigned char> ninePixels()
@@ -65,10 +65,10 @@ protected:
         EXPECT_EQ(gl.pixel(7, 19), kBlocks[0]);
         EXPECT_EQ(gl.pixel(8, 19), kBlocks[1]);
         EXPECT_EQ(gl.pixel(7, 16), kBlocks[3]);
-        EXPECT_EQ(gl.pixel(35, 10), (engine::Color4B{0, 0, 0, 255}));
+        EXPECT_EQ(gl.pixel(35, 10), (engine::Color4B { 0, 0, 0, 255 }));
     }
 
-    HeadlessGL gl{48, 32};
+    HeadlessGL gl { 48, 32 };
     TempDir dir;
 };
 
@@ -91,8 +91,8 @@ TEST_F(Scale9Test, RotatedFrameSlicesLikeTheUprightImage)
 {
     engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(dir.file("turned.png"));
     ASSERT_NE(texture, nullptr);
-    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 9, 9), true,
-                                                                        engine::Point(), engine::Size(9, 9));
+    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(
+        texture, engine::Rect(0, 0, 9, 9), true, engine::Point(), engine::Size(9, 9));
     engine::Scale9Sprite* nine = engine::Scale9Sprite::createWithSpriteFrame(frame, engine::Rect(3, 3, 3, 3));
     ASSERT_NE(nine, nullptr);
     nine->setContentSize(engine::Size(30, 15));

@@ -41,8 +41,8 @@ public:
         EXPECT_EQ(client, HttpClient::getInstance());
         HttpRequest* request = response->getHttpRequest();
         seen.push_back({ request->getTag(), response->isSucceed(), response->getResponseCode(),
-                         response->getResponseData(), response->getResponseDataBuffer(),
-                         response->getErrorBuffer(), std::this_thread::get_id(), request });
+            response->getResponseData(), response->getResponseDataBuffer(), response->getErrorBuffer(),
+            std::this_thread::get_id(), request });
     }
 
     std::vector<Seen> seen;

@@ -36,14 +36,14 @@ TEST_F(FileUtilsTest, SearchPathsInOrderDownloadedShadowPackagedRootLast)
     temp.write("game/image/b.png", "packaged b");
     temp.write("writable/gameRes/image/a.png", "downloaded a");
     // Entries as the host builds them: R followed directly by the sub-folder.
-    files->setSearchPaths({res, res + "image", res + "lua", "image", "lua/"});
+    files->setSearchPaths({ res, res + "image", res + "lua", "image", "lua/" });
     EXPECT_EQ(files->getSearchPaths().size(), 5u);
     EXPECT_EQ(files->fullPathForFilename("a.png"), res + "image/a.png");
     EXPECT_EQ(files->fullPathForFilename("b.png"), temp / "game/image/b.png");
     EXPECT_EQ(files->fullPathForFilename("main.lua"), temp / "game/lua/main.lua");
     EXPECT_EQ(files->getStringFromFile("a.png"), "downloaded a");
 
-    files->setSearchPaths({"image"});
+    files->setSearchPaths({ "image" });
     EXPECT_EQ(files->fullPathForFilename("main.lua"), temp / "game/main.lua"); // the root itself, last
     EXPECT_EQ(files->fullPathForFilename("missing.png"), "missing.png");
     EXPECT_EQ(files->fullPathForFilename(""), "");
@@ -55,7 +55,7 @@ TEST_F(FileUtilsTest, SearchPathsInOrderDownloadedShadowPackagedRootLast)
 TEST_F(FileUtilsTest, ResultsAreCachedUntilPurgedOrThePathsChange)
 {
     temp.write("game/image/a.png", "packaged");
-    files->setSearchPaths({temp / "writable/gameRes/image", "image"});
+    files->setSearchPaths({ temp / "writable/gameRes/image", "image" });
     EXPECT_EQ(files->fullPathForFilename("a.png"), temp / "game/image/a.png");
     temp.write("writable/gameRes/image/a.png", "downloaded");
     EXPECT_EQ(files->fullPathForFilename("a.png"), temp / "game/image/a.png"); // cached
@@ -120,7 +120,7 @@ TEST_F(FileUtilsTest, IsFileExistIsSafeFromAWorkerThread)
             seen = files->isFileExist("image/a.png") && files->isFileExist(temp / "game/image/a.png");
     });
     for (int i = 0; i < 200; ++i)
-        files->setSearchPaths({"image", "lua"});
+        files->setSearchPaths({ "image", "lua" });
     worker.join();
     EXPECT_TRUE(seen);
 }
@@ -133,11 +133,11 @@ TEST_F(FileUtilsTest, PackageLookupServesRelativeNamesNotOnDisk)
     package.read = [](const std::string& name, std::vector<unsigned char>& out) {
         if (name != "image/packed.png")
             return false;
-        out = {'z', 'i', 'p'};
+        out = { 'z', 'i', 'p' };
         return true;
     };
     files->setPackageLookup(package);
-    files->setSearchPaths({"image"});
+    files->setSearchPaths({ "image" });
     EXPECT_EQ(files->fullPathForFilename("packed.png"), "image/packed.png");
     EXPECT_EQ(files->fullPathForFilename("disk.png"), temp / "game/image/disk.png");
     EXPECT_EQ(files->getStringFromFile("packed.png"), "zip");

@@ -40,8 +40,8 @@ TEST_F(NotificationTest, SenderFilterLetsItsSenderAndObjectlessPostsThrough)
     centre()->postNotification("gameRestart", &sender);
     centre()->postNotification("gameRestart");
     centre()->postNotification("other", &sender);
-    EXPECT_EQ(any.received, (std::vector<Ref*>{&stranger, &sender, nullptr}));
-    EXPECT_EQ(filtered.received, (std::vector<Ref*>{&sender, nullptr}));
+    EXPECT_EQ(any.received, (std::vector<Ref*> { &stranger, &sender, nullptr }));
+    EXPECT_EQ(filtered.received, (std::vector<Ref*> { &sender, nullptr }));
 }
 
 TEST_F(NotificationTest, ObserversMayRemoveThemselvesAndOthersWhilePosting)

@@ -97,12 +97,12 @@ TEST_F(UserDefaultTest, CorruptOrTruncatedStoresReadAsEmptyWithALogLine)
     UserDefault::purge();
 
     const std::string damaged[] = {
-        whole.substr(0, whole.size() - 3),      // truncated inside the trailer
-        whole.substr(0, whole.find("b=")),      // truncated before the last entry
-        "garbage\x01\x02",                      // not a store at all
+        whole.substr(0, whole.size() - 3), // truncated inside the trailer
+        whole.substr(0, whole.find("b=")), // truncated before the last entry
+        "garbage\x01\x02", // not a store at all
         whole.substr(0, whole.find('\n') + 1) + "no-equals-sign\nend 1\n",
         whole.substr(0, whole.find('\n') + 1) + "bad\\qescape=1\nend 1\n",
-        whole + "extra\n",                      // data after the trailer
+        whole + "extra\n", // data after the trailer
         "",
     };
     for (const std::string& content : damaged) {
@@ -111,7 +111,8 @@ TEST_F(UserDefaultTest, CorruptOrTruncatedStoresReadAsEmptyWithALogLine)
         testsupport::LogCapture capture;
         UserDefault* reloaded = UserDefault::getInstance();
         EXPECT_EQ(reloaded->getStringForKey("a"), "");
-        EXPECT_TRUE(capture.contains("UserDefault: ignoring unreadable store " + UserDefault::getStorePath()));
+        EXPECT_TRUE(
+            capture.contains("UserDefault: ignoring unreadable store " + UserDefault::getStorePath()));
         UserDefault::purge();
     }
 }

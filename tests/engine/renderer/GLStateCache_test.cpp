@@ -44,7 +44,8 @@ TEST(GLStateCache, SkipsRedundantCallsUntilInvalidated)
 
     // Exactly the flagged attributes end up enabled.
     engine::gl::enableVertexAttribs(engine::gl::kVertexAttribFlagPosColorTex);
-    engine::gl::enableVertexAttribs(engine::gl::kVertexAttribFlagPosition | engine::gl::kVertexAttribFlagColor);
+    engine::gl::enableVertexAttribs(
+        engine::gl::kVertexAttribFlagPosition | engine::gl::kVertexAttribFlagColor);
     GLint enabled[3];
     for (GLuint i = 0; i < 3; ++i)
         glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled[i]);

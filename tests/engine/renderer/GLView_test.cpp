@@ -26,18 +26,23 @@ struct PolicyCase {
 
 const PolicyCase kPolicyCases[] = {
     // Taller frame than the design: bars above and below.
-    {"ShowAllTall", 320, 640, 640, 960, ResolutionPolicy::ShowAll, 0.5f, 0.5f, {0, 80, 320, 480}, {640, 960}, {0, 0}},
+    { "ShowAllTall", 320, 640, 640, 960, ResolutionPolicy::ShowAll, 0.5f, 0.5f, { 0, 80, 320, 480 },
+        { 640, 960 }, { 0, 0 } },
     // Wider frame: bars left and right.
-    {"ShowAllWide", 800, 960, 640, 960, ResolutionPolicy::ShowAll, 1.f, 1.f, {80, 0, 640, 960}, {640, 960}, {0, 0}},
-    {"ExactFit", 320, 960, 640, 960, ResolutionPolicy::ExactFit, 0.5f, 1.f, {0, 0, 320, 960}, {640, 960}, {0, 0}},
+    { "ShowAllWide", 800, 960, 640, 960, ResolutionPolicy::ShowAll, 1.f, 1.f, { 80, 0, 640, 960 },
+        { 640, 960 }, { 0, 0 } },
+    { "ExactFit", 320, 960, 640, 960, ResolutionPolicy::ExactFit, 0.5f, 1.f, { 0, 0, 320, 960 }, { 640, 960 },
+        { 0, 0 } },
     // The design area overflows the frame vertically; the visible part is centred.
-    {"NoBorder", 320, 640, 640, 960, ResolutionPolicy::NoBorder, 2.f / 3.f, 2.f / 3.f, {-53.3333f, 0, 426.6667f, 640},
-     {480, 960}, {80, 0}},
-    {"FixedHeight", 600, 960, 640, 960, ResolutionPolicy::FixedHeight, 1.f, 1.f, {0, 0, 600, 960}, {600, 960}, {0, 0}},
-    {"FixedWidth", 640, 1136, 640, 960, ResolutionPolicy::FixedWidth, 1.f, 1.f, {0, 0, 640, 1136}, {640, 1136}, {0, 0}},
+    { "NoBorder", 320, 640, 640, 960, ResolutionPolicy::NoBorder, 2.f / 3.f, 2.f / 3.f,
+        { -53.3333f, 0, 426.6667f, 640 }, { 480, 960 }, { 80, 0 } },
+    { "FixedHeight", 600, 960, 640, 960, ResolutionPolicy::FixedHeight, 1.f, 1.f, { 0, 0, 600, 960 },
+        { 600, 960 }, { 0, 0 } },
+    { "FixedWidth", 640, 1136, 640, 960, ResolutionPolicy::FixedWidth, 1.f, 1.f, { 0, 0, 640, 1136 },
+        { 640, 1136 }, { 0, 0 } },
 };
 
-class GLViewPolicy : public ::testing::TestWithParam<PolicyCase> {};
+class GLViewPolicy : public ::testing::TestWithParam<PolicyCase> { };
 
 TEST_P(GLViewPolicy, ScalesViewportAndVisibleArea)
 {
@@ -61,7 +66,7 @@ TEST_P(GLViewPolicy, ScalesViewportAndVisibleArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, GLViewPolicy, ::testing::ValuesIn(kPolicyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GLView, VisibleSizeIsTheFrameSizeBeforeADesignResolution)
 {
@@ -91,10 +96,10 @@ TEST(GLView, FramePixelToPointUndoesLetterboxAndFlipsY)
     struct {
         float px, py, x, y;
     } cases[] = {
-        {0, 640 - 80, 0, 0},       // bottom-left corner of the design area
-        {320, 80, 640, 960},       // top-right corner
-        {160, 320, 320, 480},      // centre
-        {0, 0, 0, 1120},           // top bar lies above the design area
+        { 0, 640 - 80, 0, 0 }, // bottom-left corner of the design area
+        { 320, 80, 640, 960 }, // top-right corner
+        { 160, 320, 320, 480 }, // centre
+        { 0, 0, 0, 1120 }, // top bar lies above the design area
     };
     for (const auto& c : cases) {
         engine::Point p = view->convertFramePixelToPoint(c.px, c.py);
@@ -125,11 +130,11 @@ TEST(GLView, ScissorInPointsHonoursScaleAndViewportOffset)
 
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(gl.pixel(8, 48), (engine::Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(27, 59), (engine::Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(7, 48), (engine::Color4B{0, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(28, 48), (engine::Color4B{0, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(8, 60), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(8, 48), (engine::Color4B { 255, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(27, 59), (engine::Color4B { 255, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(7, 48), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(28, 48), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(8, 60), (engine::Color4B { 0, 0, 0, 255 }));
 
     // A box set directly in pixels is reported back in points.
     glScissor(32 + 0, 32 + 20, 8, 4);
@@ -146,7 +151,7 @@ TEST(GLView, BeginFrameClearsWholeFrameAndEndFrameLeavesThePicture)
     glEnable(GL_SCISSOR_TEST); // left on by a careless widget
     glScissor(0, 0, 1, 1);
     gl.beginFrame();
-    EXPECT_EQ(gl.pixel(31, 31), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(31, 31), (engine::Color4B { 0, 0, 0, 255 }));
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 32);
@@ -164,13 +169,13 @@ TEST(GLView, BorderImageFillsOnlyTheLetterboxBorders)
     HeadlessGL gl(64, 128);
     REQUIRE_GL(gl);
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("border.png"), 4, 4, {0, 0, 255, 255}));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("border.png"), 4, 4, { 0, 0, 255, 255 }));
     GLView* view = gl.view();
     view->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll); // design area y 32..96
     view->setBorderImage(dir.file("border.png"));
     gl.beginFrame();
     view->endFrame();
-    const engine::Color4B blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    const engine::Color4B blue { 0, 0, 255, 255 }, black { 0, 0, 0, 255 };
     EXPECT_EQ(gl.pixel(0, 0), blue);
     EXPECT_EQ(gl.pixel(63, 31), blue);
     EXPECT_EQ(gl.pixel(10, 127), blue);
@@ -191,7 +196,7 @@ TEST(GLView, MissingBorderImageDrawsNothingAndIsReportedOnce)
         gl.beginFrame();
         view->endFrame();
     }
-    EXPECT_EQ(gl.pixel(0, 0), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(0, 0), (engine::Color4B { 0, 0, 0, 255 }));
     int reports = 0;
     for (const auto& line : logs.lines())
         reports += line == "TextureCache: cannot load image /nonexistent/ios_background_default_di.jpg";

@@ -18,8 +18,8 @@ using testsupport::TempDir;
 
 // A 3 x 2 image whose every pixel differs, so row order and channel order both show.
 const unsigned char kPixels[3 * 2 * 4] = {
-    255, 0,   0,   255, 0,   255, 0,   128, 0,  0,  255, 0,   // top row
-    10,  20,  30,  40,  50,  60,  70,  80,  90, 100, 110, 255, // bottom row
+    255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, // top row
+    10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 255, // bottom row
 };
 
 bool writeRgbPng(const std::string& path, int w, int h, const unsigned char* rgb)
@@ -86,14 +86,14 @@ TEST(Image, PngRowsTopFirstInRgbaOrder)
 TEST(Image, RgbPngAndJpegExpandToOpaqueRgba)
 {
     TempDir dir;
-    const unsigned char rgb[] = {1, 2, 3, 4, 5, 6};
+    const unsigned char rgb[] = { 1, 2, 3, 4, 5, 6 };
     ASSERT_TRUE(writeRgbPng(dir.file("rgb.png"), 2, 1, rgb));
     ASSERT_TRUE(writeJpeg(dir.file("solid.jpg"), 8, 8, 200, 40, 10));
 
     engine::Image png;
     ASSERT_TRUE(png.initWithImageFileThreadSafe(dir.file("rgb.png")));
     EXPECT_FALSE(png.hasAlpha());
-    const unsigned char expected[] = {1, 2, 3, 255, 4, 5, 6, 255};
+    const unsigned char expected[] = { 1, 2, 3, 255, 4, 5, 6, 255 };
     EXPECT_EQ(std::memcmp(png.data(), expected, sizeof expected), 0);
 
     engine::Image jpeg;
@@ -114,12 +114,14 @@ TEST(Image, UnreadableFilesFail)
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("good.png"), 3, 2, kPixels));
     std::ifstream in(dir.file("good.png"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(dir.file("truncated.png"), std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size() / 2));
+    std::ofstream(dir.file("truncated.png"), std::ios::binary)
+        .write(bytes.data(), static_cast<long>(bytes.size() / 2));
     std::ofstream(dir.file("text.png")) << "not an image";
-    std::vector<char> jpegHead = {'\xFF', '\xD8', '\xFF', '\xE0', 0, 16};
-    std::ofstream(dir.file("broken.jpg"), std::ios::binary).write(jpegHead.data(), static_cast<long>(jpegHead.size()));
+    std::vector<char> jpegHead = { '\xFF', '\xD8', '\xFF', '\xE0', 0, 16 };
+    std::ofstream(dir.file("broken.jpg"), std::ios::binary)
+        .write(jpegHead.data(), static_cast<long>(jpegHead.size()));
 
-    for (const char* name : {"missing.png", "truncated.png", "text.png", "broken.jpg"}) {
+    for (const char* name : { "missing.png", "truncated.png", "text.png", "broken.jpg" }) {
         engine::Image image;
         EXPECT_FALSE(image.initWithImageFileThreadSafe(dir.file(name))) << name;
     }

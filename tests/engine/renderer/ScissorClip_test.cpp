@@ -18,8 +18,8 @@ TEST(ScissorClip, NestedClipsIntersectAndRestoreTheEnclosingOne)
     engine::GLView* view = gl.view();
     view->setDesignResolutionSize(32, 32, engine::ResolutionPolicy::ShowAll); // 2 px per point, bars of 16 px
     gl.beginFrame();
-    engine::LayerColor* fill = engine::LayerColor::create({255, 0, 0, 255}, 32, 32);
-    engine::LayerColor* wash = engine::LayerColor::create({0, 0, 255, 255}, 32, 32);
+    engine::LayerColor* fill = engine::LayerColor::create({ 255, 0, 0, 255 }, 32, 32);
+    engine::LayerColor* wash = engine::LayerColor::create({ 0, 0, 255, 255 }, 32, 32);
 
     engine::ScissorClip outer, inner;
     outer.begin(engine::Rect(4, 4, 20, 20));
@@ -38,8 +38,9 @@ TEST(ScissorClip, NestedClipsIntersectAndRestoreTheEnclosingOne)
     wash->setContentSize(engine::Size(2, 2));
     wash->visit();
 
-    const engine::Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
-    auto at = [&](float x, float y) { return gl.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2) + 16); };
+    const engine::Color4B red { 255, 0, 0, 255 }, blue { 0, 0, 255, 255 }, black { 0, 0, 0, 255 };
+    auto at
+        = [&](float x, float y) { return gl.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2) + 16); };
     EXPECT_EQ(at(15, 15), red);
     EXPECT_EQ(at(23.5f, 23.5f), red);
     EXPECT_EQ(at(24.5f, 20), black); // outside the outer clip
@@ -55,12 +56,12 @@ TEST(ScissorClip, DisjointRectanglesClipEverything)
     engine::ScissorClip outer, inner;
     outer.begin(engine::Rect(0, 0, 8, 8));
     inner.begin(engine::Rect(16, 16, 8, 8));
-    engine::LayerColor::create({255, 255, 255, 255}, 32, 32)->visit();
+    engine::LayerColor::create({ 255, 255, 255, 255 }, 32, 32)->visit();
     inner.end();
     outer.end();
     EXPECT_EQ(gl.countInk(0, 0, 32, 32), 0);
     EXPECT_EQ(engine::ScissorClip::intersection(engine::Rect(0, 0, 8, 8), engine::Rect(16, 16, 8, 8)).size,
-              engine::Size(0, 0));
+        engine::Size(0, 0));
 }
 
 } // namespace

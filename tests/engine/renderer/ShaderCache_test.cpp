@@ -19,13 +19,14 @@ using testsupport::HeadlessGL;
 // Two triangles covering (x0, y0)-(x1, y1) in world points, one colour per vertex.
 void drawColouredRect(engine::GLProgram* program, float x0, float y0, float x1, float y1, const float rgba[4])
 {
-    const float positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    const float positions[] = { x0, y0, x1, y0, x0, y1, x1, y1 };
     float colors[16];
     for (int i = 0; i < 16; ++i)
         colors[i] = rgba[i % 4];
     program->use();
     program->setUniformsForBuiltins();
-    engine::gl::enableVertexAttribs(engine::gl::kVertexAttribFlagPosition | engine::gl::kVertexAttribFlagColor);
+    engine::gl::enableVertexAttribs(
+        engine::gl::kVertexAttribFlagPosition | engine::gl::kVertexAttribFlagColor);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(engine::gl::kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, positions);
     glVertexAttribPointer(engine::gl::kVertexAttribColor, 4, GL_FLOAT, GL_FALSE, 0, colors);
@@ -37,9 +38,9 @@ TEST(ShaderCache, BuiltInProgramsLinkAndPositionColourDrawsInWorldPoints)
     HeadlessGL gl(64, 64);
     REQUIRE_GL(gl);
     engine::ShaderCache& cache = engine::ShaderCache::getInstance();
-    for (const char* key : {engine::kShaderPositionTextureColor, engine::kShaderPositionTextureColorAlphaTest,
-                            engine::kShaderPositionColor, engine::kShaderPositionTextureA8Color,
-                            engine::kShaderPositionUColor}) {
+    for (const char* key : { engine::kShaderPositionTextureColor,
+             engine::kShaderPositionTextureColorAlphaTest, engine::kShaderPositionColor,
+             engine::kShaderPositionTextureA8Color, engine::kShaderPositionUColor }) {
         engine::GLProgram* program = cache.programForKey(key);
         ASSERT_NE(program, nullptr) << key;
         EXPECT_NE(program->getProgram(), 0u) << key;
@@ -50,14 +51,14 @@ TEST(ShaderCache, BuiltInProgramsLinkAndPositionColourDrawsInWorldPoints)
     gl.view()->setDesignResolutionSize(32, 32, engine::ResolutionPolicy::ShowAll);
     gl.beginFrame();
     engine::gl::blendFunc(GL_ONE, GL_ZERO);
-    const float red[] = {1, 0, 0, 1};
+    const float red[] = { 1, 0, 0, 1 };
     drawColouredRect(cache.programForKey("ShaderPositionColor"), 8, 4, 16, 12, red);
     EXPECT_TRUE(ENGINE_CHECK_GL_ERROR());
-    EXPECT_EQ(gl.pixel(16, 8), (engine::Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(31, 23), (engine::Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(15, 8), (engine::Color4B{0, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(32, 8), (engine::Color4B{0, 0, 0, 255}));
-    EXPECT_EQ(gl.pixel(16, 24), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(16, 8), (engine::Color4B { 255, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(31, 23), (engine::Color4B { 255, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(15, 8), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(32, 8), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(gl.pixel(16, 24), (engine::Color4B { 0, 0, 0, 255 }));
 }
 
 TEST(ShaderCache, ReloadKeepsProgramObjectsUsable)
@@ -70,9 +71,9 @@ TEST(ShaderCache, ReloadKeepsProgramObjectsUsable)
     EXPECT_EQ(cache.programForKey(engine::kShaderPositionColor), before);
     EXPECT_NE(before->getProgram(), 0u);
     gl.beginFrame();
-    const float green[] = {0, 1, 0, 1};
+    const float green[] = { 0, 1, 0, 1 };
     drawColouredRect(before, 0, 0, 16, 16, green);
-    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 0, 255, 0, 255 }));
 }
 
 TEST(GLProgram, AcceptsAFragmentSourceWithItsOwnPrecision)
@@ -80,8 +81,7 @@ TEST(GLProgram, AcceptsAFragmentSourceWithItsOwnPrecision)
     HeadlessGL gl(8, 8);
     REQUIRE_GL(gl);
     auto* program = new engine::GLProgram();
-    ASSERT_TRUE(program->initWithSources(
-        engine::shaders::kPositionTextureColorVert,
+    ASSERT_TRUE(program->initWithSources(engine::shaders::kPositionTextureColorVert,
         "precision mediump float; varying vec2 v_texCoord; uniform sampler2D u_texture; void main() { "
         "gl_FragColor = vec4(0, 0, 0, 0); }"));
     program->addAttribute("a_position", 0);
@@ -144,7 +144,8 @@ TEST(ShaderCache, ProgramsMadeBeforeAnyContextBuildThemselvesWhenFirstUsed)
     // A sprite made with no context in sight (a script creating one early) fills the cache.
     engine::Sprite* early = engine::Sprite::create();
     ASSERT_NE(early, nullptr);
-    engine::GLProgram* program = engine::ShaderCache::getInstance().programForKey(engine::kShaderPositionColor);
+    engine::GLProgram* program
+        = engine::ShaderCache::getInstance().programForKey(engine::kShaderPositionColor);
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->getProgram(), 0u);
 
@@ -152,19 +153,19 @@ TEST(ShaderCache, ProgramsMadeBeforeAnyContextBuildThemselvesWhenFirstUsed)
     REQUIRE_GL(gl);
     gl.beginFrame();
     engine::gl::blendFunc(GL_ONE, GL_ZERO);
-    const float blue[] = {0, 0, 1, 1};
+    const float blue[] = { 0, 0, 1, 1 };
     drawColouredRect(program, 0, 0, 16, 16, blue);
     EXPECT_NE(program->getProgram(), 0u);
-    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B{0, 0, 255, 255}));
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 0, 0, 255, 255 }));
 
     // Textured sprites draw with the cache's programs too.
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 4, 4, {255, 0, 0, 255}));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 4, 4, { 255, 0, 0, 255 }));
     engine::Sprite* sprite = engine::Sprite::create(dir.file("red.png"));
     ASSERT_NE(sprite, nullptr);
     sprite->setPosition(engine::Point(8, 8));
     sprite->visit();
-    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 255, 0, 0, 255 }));
     engine::TextureCache::getInstance().removeAllTextures();
 }
 

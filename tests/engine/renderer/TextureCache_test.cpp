@@ -27,13 +27,13 @@ protected:
         engine::FileUtils::getInstance()->setResourceRoot("");
     }
 
-    HeadlessGL gl{8, 8};
+    HeadlessGL gl { 8, 8 };
     TempDir dir;
 };
 
 TEST_F(TextureCacheTest, SameFileGivesTheSameTexturePremultiplied)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("half.png"), 2, 2, {200, 100, 50, 128}));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("half.png"), 2, 2, { 200, 100, 50, 128 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* a = cache.addImage("half.png");
     ASSERT_NE(a, nullptr);
@@ -59,8 +59,8 @@ TEST_F(TextureCacheTest, MissingOrBrokenFileGivesNullAndNamesTheFile)
 
 TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("kept.png"), 1, 1, {1, 2, 3, 255}));
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("dropped.png"), 1, 1, {1, 2, 3, 255}));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("kept.png"), 1, 1, { 1, 2, 3, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("dropped.png"), 1, 1, { 1, 2, 3, 255 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* kept = cache.addImage("kept.png");
     ASSERT_NE(cache.addImage("dropped.png"), nullptr);
@@ -77,7 +77,7 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)
 
 TEST_F(TextureCacheTest, ReloadUploadsTheFileAgain)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 2, 2, {255, 0, 0, 255}));
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 2, 2, { 255, 0, 0, 255 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* texture = cache.addImage("red.png");
     ASSERT_NE(texture, nullptr);

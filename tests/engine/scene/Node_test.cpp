@@ -19,7 +19,7 @@ using engine::Point;
 using engine::Rect;
 using engine::Size;
 
-class NodeTest : public testsupport::DirectorFixture {};
+class NodeTest : public testsupport::DirectorFixture { };
 
 std::vector<int> tagsOf(Node* parent)
 {
@@ -43,19 +43,19 @@ TEST_F(NodeTest, ChildrenStaySortedByZWithTiesInArrivalOrder)
     parent->addChild(Node::create(), 1, 12);
     parent->addChild(Node::create(), 0, 13);
     parent->addChild(Node::create(), -1, 14);
-    EXPECT_EQ(tagsOf(parent), (std::vector<int>{11, 14, 13, 10, 12}));
+    EXPECT_EQ(tagsOf(parent), (std::vector<int> { 11, 14, 13, 10, 12 }));
 
     // A new z-order goes after its new equals; the same z-order keeps the child put.
     parent->reorderChild(parent->getChildByTag(11), 1);
-    EXPECT_EQ(tagsOf(parent), (std::vector<int>{14, 13, 10, 12, 11}));
+    EXPECT_EQ(tagsOf(parent), (std::vector<int> { 14, 13, 10, 12, 11 }));
     parent->reorderChild(parent->getChildByTag(10), 1);
-    EXPECT_EQ(tagsOf(parent), (std::vector<int>{14, 13, 10, 12, 11}));
+    EXPECT_EQ(tagsOf(parent), (std::vector<int> { 14, 13, 10, 12, 11 }));
     // setZOrder on a child reorders it in its parent.
     parent->getChildByTag(12)->setZOrder(-5);
-    EXPECT_EQ(tagsOf(parent), (std::vector<int>{12, 14, 13, 10, 11}));
+    EXPECT_EQ(tagsOf(parent), (std::vector<int> { 12, 14, 13, 10, 11 }));
     EXPECT_EQ(parent->getChildByTag(12)->getZOrder(), -5);
     parent->sortAllChildren();
-    EXPECT_EQ(tagsOf(parent), (std::vector<int>{12, 14, 13, 10, 11}));
+    EXPECT_EQ(tagsOf(parent), (std::vector<int> { 12, 14, 13, 10, 11 }));
 }
 
 TEST_F(NodeTest, DefaultsAndChildLookup)
@@ -69,9 +69,9 @@ TEST_F(NodeTest, DefaultsAndChildLookup)
     ASSERT_NE(node->getChildren(), nullptr);
     EXPECT_EQ(node->getChildByTag(3), nullptr);
     // Colour setters are accepted and ignored on a plain node.
-    node->setColor({1, 2, 3});
+    node->setColor({ 1, 2, 3 });
     node->setOpacity(7);
-    EXPECT_EQ(node->getColor(), (engine::Color3B{255, 255, 255}));
+    EXPECT_EQ(node->getColor(), (engine::Color3B { 255, 255, 255 }));
     EXPECT_EQ(node->getOpacity(), 255);
 
     engine::Layer* layer = engine::Layer::create();
@@ -94,15 +94,18 @@ struct TransformCase {
 TEST_F(NodeTest, NodeToParentAndRoundTripsThroughNestedSpaces)
 {
     const TransformCase cases[] = {
-        {"plain", {10, 20}, {0, 0}, {100, 50}, 1, 1, 0, false, {5, 5}, {15, 25}},
-        {"centre anchor", {10, 20}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, false, {50, 25}, {10, 20}},
-        {"ignore anchor", {10, 20}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, true, {0, 0}, {10, 20}},
-        {"scale about anchor", {0, 0}, {0.5f, 0.5f}, {100, 50}, 2, 3, 0, false, {100, 50}, {100, 75}},
-        {"mirror", {0, 0}, {0, 0}, {10, 10}, -1, 1, 0, false, {4, 1}, {-4, 1}},
+        { "plain", { 10, 20 }, { 0, 0 }, { 100, 50 }, 1, 1, 0, false, { 5, 5 }, { 15, 25 } },
+        { "centre anchor", { 10, 20 }, { 0.5f, 0.5f }, { 100, 50 }, 1, 1, 0, false, { 50, 25 }, { 10, 20 } },
+        { "ignore anchor", { 10, 20 }, { 0.5f, 0.5f }, { 100, 50 }, 1, 1, 0, true, { 0, 0 }, { 10, 20 } },
+        { "scale about anchor", { 0, 0 }, { 0.5f, 0.5f }, { 100, 50 }, 2, 3, 0, false, { 100, 50 },
+            { 100, 75 } },
+        { "mirror", { 0, 0 }, { 0, 0 }, { 10, 10 }, -1, 1, 0, false, { 4, 1 }, { -4, 1 } },
         // Positive degrees turn clockwise: +x goes to -y.
-        {"rotate 90", {0, 0}, {0, 0}, {10, 10}, 1, 1, 90, false, {1, 0}, {0, -1}},
-        {"rotate about anchor", {50, 50}, {0.5f, 0.5f}, {20, 20}, 1, 1, 180, false, {20, 20}, {40, 40}},
-        {"ignore, rotate, scale", {5, 5}, {0.5f, 0.5f}, {20, 10}, 2, 2, 90, true, {10, 5}, {15, 10}},
+        { "rotate 90", { 0, 0 }, { 0, 0 }, { 10, 10 }, 1, 1, 90, false, { 1, 0 }, { 0, -1 } },
+        { "rotate about anchor", { 50, 50 }, { 0.5f, 0.5f }, { 20, 20 }, 1, 1, 180, false, { 20, 20 },
+            { 40, 40 } },
+        { "ignore, rotate, scale", { 5, 5 }, { 0.5f, 0.5f }, { 20, 10 }, 2, 2, 90, true, { 10, 5 },
+            { 15, 10 } },
     };
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,9 +125,9 @@ TEST_F(NodeTest, NodeToParentAndRoundTripsThroughNestedSpaces)
         parent->addChild(node);
 
         expectNear(node->nodeToParentTransform().apply(c.localProbe), c.expectedInParent);
-        expectNear(node->getAnchorPointInPoints(), {c.anchor.x * c.size.width, c.anchor.y * c.size.height});
+        expectNear(node->getAnchorPointInPoints(), { c.anchor.x * c.size.width, c.anchor.y * c.size.height });
 
-        const Point world[] = {{0, 0}, {123.5f, -40}, {640, 960}};
+        const Point world[] = { { 0, 0 }, { 123.5f, -40 }, { 640, 960 } };
         for (const Point& p : world) {
             expectNear(node->convertToWorldSpace(node->convertToNodeSpace(p)), p);
             expectNear(node->convertToWorldSpaceAR(node->convertToNodeSpaceAR(p)), p);
@@ -133,7 +136,7 @@ TEST_F(NodeTest, NodeToParentAndRoundTripsThroughNestedSpaces)
         Point viaParent = parent->convertToWorldSpace(node->nodeToParentTransform().apply(c.localProbe));
         expectNear(node->convertToWorldSpace(c.localProbe), viaParent);
         expectNear(node->convertToNodeSpaceAR(node->convertToWorldSpace(c.localProbe)),
-                   c.localProbe - node->getAnchorPointInPoints());
+            c.localProbe - node->getAnchorPointInPoints());
         parent->removeFromParent();
     }
 }
@@ -144,8 +147,8 @@ TEST_F(NodeTest, ConvertTouchUsesTheWorldLocation)
     node->setPosition(Point(100, 100));
     scene->addChild(node);
     engine::Touch touch(1);
-    touch.setTouchInfo({110, 130}, {0, 0});
-    expectNear(node->convertTouchToNodeSpace(&touch), {10, 30});
+    touch.setTouchInfo({ 110, 130 }, { 0, 0 });
+    expectNear(node->convertTouchToNodeSpace(&touch), { 10, 30 });
 }
 
 TEST_F(NodeTest, BoundingBoxIsTheTransformedContentRectangle)
@@ -169,7 +172,11 @@ TEST_F(NodeTest, BoundingBoxIsTheTransformedContentRectangle)
 
 // Records enter and exit calls in one shared log.
 struct Probe : Node {
-    Probe(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    Probe(std::vector<std::string>* log, std::string name)
+        : m_log(log)
+        , m_name(std::move(name))
+    {
+    }
     void onEnter() override
     {
         Node::onEnter();
@@ -210,15 +217,16 @@ TEST_F(NodeTest, EnterAndExitReachTheWholeSubtree)
     scene->removeChild(parent, false);
     EXPECT_FALSE(parent->isRunning());
     EXPECT_FALSE(late->isRunning());
-    EXPECT_EQ(log, (std::vector<std::string>{"enter child", "enter parent", "enter late", "exit late",
-                                             "exit child", "exit parent"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string> {
+            "enter child", "enter parent", "enter late", "exit late", "exit child", "exit parent" }));
     EXPECT_EQ(parent->getParent(), nullptr);
 }
 
 TEST_F(NodeTest, RemovalWithCleanupStopsTheSubtreesCallbacksAndActions)
 {
     std::vector<std::string> log;
-    for (bool cleanup : {true, false}) {
+    for (bool cleanup : { true, false }) {
         SCOPED_TRACE(cleanup ? "cleanup" : "no cleanup");
         Probe* parent = makeProbe(&log, "p");
         Probe* child = makeProbe(&log, "c");
@@ -243,17 +251,17 @@ TEST_F(NodeTest, ColourCascadesOnlyWhenEnabled)
     engine::NodeRGBA* parent = engine::NodeRGBA::create();
     engine::NodeRGBA* child = engine::NodeRGBA::create();
     parent->addChild(child);
-    parent->setColor({255, 0, 128});
+    parent->setColor({ 255, 0, 128 });
     parent->setOpacity(128);
-    EXPECT_EQ(child->getDisplayedColor(), (engine::Color3B{255, 255, 255}));
+    EXPECT_EQ(child->getDisplayedColor(), (engine::Color3B { 255, 255, 255 }));
     parent->setCascadeColorEnabled(true);
     parent->setCascadeOpacityEnabled(true);
-    parent->setColor({255, 0, 128});
+    parent->setColor({ 255, 0, 128 });
     parent->setOpacity(128);
-    EXPECT_EQ(child->getDisplayedColor(), (engine::Color3B{255, 0, 128}));
+    EXPECT_EQ(child->getDisplayedColor(), (engine::Color3B { 255, 0, 128 }));
     EXPECT_EQ(child->getDisplayedOpacity(), 128);
     // The child's own colour is untouched by what it inherits.
-    EXPECT_EQ(child->getColor(), (engine::Color3B{255, 255, 255}));
+    EXPECT_EQ(child->getColor(), (engine::Color3B { 255, 255, 255 }));
     EXPECT_EQ(child->getOpacity(), 255);
 }
 
@@ -282,7 +290,7 @@ TEST_F(NodeTest, VisitDrawsNegativeZChildrenFirstAndSkipsInvisibleSubtrees)
     hidden->setVisible(false);
     root->addChild(hidden, -3);
     root->visit();
-    EXPECT_EQ(log, (std::vector<std::string>{"z-2", "z-1", "root", "z0", "z1"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "z-2", "z-1", "root", "z0", "z1" }));
     EXPECT_EQ(engine::MatrixStack::modelView().depth(), 1u);
 }
 

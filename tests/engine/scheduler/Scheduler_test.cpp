@@ -78,9 +78,8 @@ TEST_F(SchedulerTest, RepeatZeroRunsExactlyOnceOnALaterFrame)
     Target* inside = makeTarget();
     // Scheduled from inside a callback (as the restart handler does) and between frames.
     Target* trigger = makeTarget();
-    trigger->onTick = [&] {
-        scheduler()->scheduleSelector(schedule_selector(Target::tick), inside, 0, 0, 0, false);
-    };
+    trigger->onTick
+        = [&] { scheduler()->scheduleSelector(schedule_selector(Target::tick), inside, 0, 0, 0, false); };
     scheduler()->scheduleSelector(schedule_selector(Target::tick), trigger, 0, 0, 0, false);
     scheduler()->scheduleSelector(schedule_selector(Target::tick), outside, 0, 0, 0, false);
     frames(1);
@@ -184,7 +183,7 @@ TEST_F(SchedulerTest, OrderUpdatesByPriorityThenTimersInSchedulingOrder)
     scheduler()->scheduleUpdateForTarget(a, 5, false);
     scheduler()->scheduleSelector(schedule_selector(Target::tick), b, 0, false);
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"c.update", "b.update", "a.update", "c", "a", "b"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "c.update", "b.update", "a.update", "c", "a", "b" }));
 }
 
 TEST_F(SchedulerTest, CallbacksMayDestroyTheirTargetOrOthers)
@@ -280,7 +279,7 @@ std::uint64_t simulate()
         walker->release();
         walker->schedule(schedule_selector(Walker::step), i % 2 ? 0.f : 0.05f);
         walker->runAction(engine::Sequence::create(engine::MoveBy::create(0.3f + 0.01f * i, Point(40, 10)),
-                                                   engine::MoveTo::create(0.2f, Point(5, 5)), nullptr));
+            engine::MoveTo::create(0.2f, Point(5, 5)), nullptr));
         nodes.push_back(walker);
     }
     for (int frame = 0; frame < 90; ++frame)

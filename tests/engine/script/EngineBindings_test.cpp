@@ -49,9 +49,9 @@ TEST_F(EngineBindings, AScriptBuildsASceneAndGetsObjectsBackAsTheirOwnClass)
                   "layer:setTag(7)\n"
                   "scene:addChild(layer, 2)\n"
                   "local sprite = Node:create() layer:addChild(sprite)"),
-              "");
+        "");
     EXPECT_EQ(eval("tolua.type(Director:getInstance():getRunningScene():getChildren():objectAtIndex(0))"),
-              "LayerColor");
+        "LayerColor");
     EXPECT_EQ(eval("scene:getChildByTag(7):getContentSize().width"), "100");
     EXPECT_EQ(eval("scene:getChildByTag(7):getPosition().y"), "20");
     EXPECT_EQ(eval("scene:getChildByTag(7):getChildrenCount()"), "1");
@@ -98,15 +98,15 @@ TEST_F(EngineBindings, LayerTouchHandlerGetsPhasesAndPoints)
                   "  seen[#seen + 1] = phase .. ' ' .. x .. ' ' .. y\n"
                   "  return phase == 'began' and x < 100\n"
                   "end)"),
-              "");
+        "");
     auto* touches = director->getTouchDispatcher();
-    touches->touchBeganAt(1, {10, 20});
-    touches->touchMovedAt(1, {15, 25});
-    touches->touchEndedAt(1, {16, 26});
+    touches->touchBeganAt(1, { 10, 20 });
+    touches->touchMovedAt(1, { 15, 25 });
+    touches->touchEndedAt(1, { 16, 26 });
     // Declined in "began": no later phases.
-    touches->touchBeganAt(2, {200, 20});
-    touches->touchMovedAt(2, {210, 20});
-    touches->touchCancelledAt(2, {210, 20});
+    touches->touchBeganAt(2, { 200, 20 });
+    touches->touchMovedAt(2, { 210, 20 });
+    touches->touchCancelledAt(2, { 210, 20 });
     EXPECT_EQ(eval("table.concat(seen, ',')"), "began 10 20,moved 15 25,ended 16 26,began 200 20");
 }
 
@@ -117,21 +117,21 @@ TEST_F(EngineBindings, LayerTouchHandlerIsReleasedOnUnregisterAndWithTheLayer)
                   "layer = Layer:create() scene:addChild(layer)\n"
                   "layer:registerScriptTouchHandler(function() calls = calls + 1 end)\n"
                   "layer:registerScriptTouchHandler(function() calls = calls + 10 end)"),
-              "");
+        "");
     EXPECT_EQ(handlers(), before + 1); // the replaced one was released
-    director->getTouchDispatcher()->touchBeganAt(1, {1, 1});
+    director->getTouchDispatcher()->touchBeganAt(1, { 1, 1 });
     EXPECT_EQ(eval("calls"), "10");
     ASSERT_EQ(run("layer:unregisterScriptTouchHandler()"), "");
     EXPECT_EQ(handlers(), before);
-    director->getTouchDispatcher()->touchBeganAt(2, {1, 1});
+    director->getTouchDispatcher()->touchBeganAt(2, { 1, 1 });
     EXPECT_EQ(eval("calls"), "10");
 
     ASSERT_EQ(run("layer:registerScriptTouchHandler(function() calls = calls + 100 end)\n"
                   "layer:removeFromParent() layer = nil"),
-              "");
+        "");
     engine::PoolManager::instance().currentPool().clear();
     EXPECT_EQ(handlers(), before);
-    director->getTouchDispatcher()->touchBeganAt(3, {1, 1});
+    director->getTouchDispatcher()->touchBeganAt(3, { 1, 1 });
     EXPECT_EQ(eval("calls"), "10");
 }
 
@@ -141,7 +141,7 @@ TEST_F(EngineBindings, ScheduledScriptFunctionsRunEachFrameUntilUnscheduled)
     ASSERT_EQ(run("ticks, last = 0, 0\n"
                   "entry = Director:getInstance():getScheduler():scheduleScriptFunc(\n"
                   "  function(dt) ticks = ticks + 1 last = dt end, 0, false)"),
-              "");
+        "");
     frames(3);
     EXPECT_EQ(eval("ticks"), "3");
     EXPECT_EQ(eval("string.format('%.4f', last)"), "0.0167");
@@ -169,11 +169,11 @@ TEST_F(EngineBindings, ScriptsPostAndObserveNotifications)
                   "NotificationCenter:getInstance():registerScriptObserver(observer,\n"
                   "  function(name, object) got = name .. ':' .. tolua.type(object) end, 'gameRestart')\n"
                   "NotificationCenter:getInstance():postNotification('gameRestart', scene)"),
-              "");
+        "");
     EXPECT_EQ(eval("got"), "gameRestart:Scene");
     ASSERT_EQ(run("NotificationCenter:getInstance():unregisterScriptObserver(observer, 'gameRestart')\n"
                   "got = nil NotificationCenter:getInstance():postNotification('gameRestart')"),
-              "");
+        "");
     EXPECT_EQ(eval("got"), "nil");
     EXPECT_EQ(handlers(), before);
 }
@@ -209,7 +209,7 @@ TEST_F(EngineBindings, CallFuncActionsCallTheirHandlerAndReleaseIt)
                   "actions:addObject(MoveBy:create(0.05, Point(30, 0)))\n"
                   "actions:addObject(CallFuncN:create(function(n) target = n calls = calls + 1 end))\n"
                   "node:runAction(Sequence:create(actions))"),
-              "");
+        "");
     EXPECT_EQ(handlers(), before + 1);
     frames(6);
     EXPECT_EQ(eval("calls"), "1");
@@ -224,7 +224,7 @@ TEST_F(EngineBindings, ListTypesHoldStringsBytesAndNodes)
     ASSERT_EQ(run("names = StringList() names:push_back('a') names:push_back('b\\0c')\n"
                   "bytes = ByteList() bytes:push_back(200) bytes:push_back(-1)\n"
                   "nodes = NodeList() nodes:push_back(scene)"),
-              "");
+        "");
     EXPECT_EQ(eval("names:size() .. ' ' .. names:at(0) .. ' ' .. #names:at(1)"), "2 a 1");
     EXPECT_EQ(eval("bytes:at(0) .. ' ' .. bytes:at(1)"), "-56 -1"); // char is signed here
     EXPECT_EQ(eval("rawequal(nodes:at(0), scene)"), "true");
@@ -239,7 +239,7 @@ TEST_F(EngineBindings, TheBlendInterfaceOfALayerDiesWithIt)
     ASSERT_EQ(run("layer = LayerColor:create(Color4B(1, 2, 3, 255))\n"
                   "blend = layer.__BlendProtocol__\n"
                   "blend:setBlendFunc(BlendFunc(1, 771))"),
-              "");
+        "");
     EXPECT_EQ(eval("tolua.type(blend)"), "BlendProtocol");
     EXPECT_EQ(eval("layer:getBlendFunc().src .. ',' .. layer:getBlendFunc().dst"), "1,771");
     engine::PoolManager::instance().currentPool().clear();
@@ -251,7 +251,7 @@ TEST_F(EngineBindings, DictionariesHoldBoxedValuesThatComeBackAsThemselves)
     ASSERT_EQ(run("d = Dictionary:create()\n"
                   "d:setObject(StringObject:create('12.5'), 'score')\n"
                   "d:setObject(Integer:create(3), 'lives')"),
-              "");
+        "");
     EXPECT_EQ(eval("d:objectForKey('score'):floatValue()"), "12.5");
     EXPECT_EQ(eval("tolua.type(d:objectForKey('lives'))"), "Integer");
     EXPECT_EQ(eval("d:objectForKey('lives'):getValue()"), "3");

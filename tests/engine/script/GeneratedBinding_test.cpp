@@ -14,28 +14,29 @@ struct ArgumentErrorCase {
 TEST_F(GeneratedBinding, ArgumentErrorsCarryTheExactTexts)
 {
     const ArgumentErrorCase cases[] = {
-        {"g:registerHandler(nil)",
-         "error in function 'registerHandler'.\n     argument #2 is 'nil'; 'value' expected.\n"},
-        {"g:registerHandler(5)",
-         "error in function 'registerHandler'.\n     argument #2 is 'number'; '[not function]' expected.\n"},
-        {"g:registerHandler('text')",
-         "error in function 'registerHandler'.\n     argument #2 is 'string'; '[not function]' expected.\n"},
-        {"g:registerHandler(function() end, 1)",
-         "error in function 'registerHandler'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
-        {"g:setValue()",
-         "error in function 'setValue'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
-        {"g:getValue(1)",
-         "error in function 'getValue'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
-        {"g:scaled(nil, 2)",
-         "error in function 'scaled'.\n     argument #2 is 'nil'; 'value' expected.\n"},
-        {"g:scaled(Point(1, 2), 2)",
-         "error in function 'scaled'.\n     argument #2 is 'Point'; 'const Size' expected.\n"},
-        {"Gadget.getValue(Point(1, 2))",
-         "error in function 'getValue'.\n     argument #1 is 'Point'; 'const Gadget' expected.\n"},
-        {"Gadget.create(1)",
-         "error in function 'create'.\n     argument #1 is 'number'; 'Gadget' expected.\n"},
-        {"Gadget:create(1)",
-         "error in function 'create'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        { "g:registerHandler(nil)",
+            "error in function 'registerHandler'.\n     argument #2 is 'nil'; 'value' expected.\n" },
+        { "g:registerHandler(5)",
+            "error in function 'registerHandler'.\n     argument #2 is 'number'; '[not function]' "
+            "expected.\n" },
+        { "g:registerHandler('text')",
+            "error in function 'registerHandler'.\n     argument #2 is 'string'; '[not function]' "
+            "expected.\n" },
+        { "g:registerHandler(function() end, 1)",
+            "error in function 'registerHandler'.\n     argument #3 is 'number'; '[no object]' expected.\n" },
+        { "g:setValue()",
+            "error in function 'setValue'.\n     argument #2 is '[no object]'; 'number' expected.\n" },
+        { "g:getValue(1)",
+            "error in function 'getValue'.\n     argument #2 is 'number'; '[no object]' expected.\n" },
+        { "g:scaled(nil, 2)", "error in function 'scaled'.\n     argument #2 is 'nil'; 'value' expected.\n" },
+        { "g:scaled(Point(1, 2), 2)",
+            "error in function 'scaled'.\n     argument #2 is 'Point'; 'const Size' expected.\n" },
+        { "Gadget.getValue(Point(1, 2))",
+            "error in function 'getValue'.\n     argument #1 is 'Point'; 'const Gadget' expected.\n" },
+        { "Gadget.create(1)",
+            "error in function 'create'.\n     argument #1 is 'number'; 'Gadget' expected.\n" },
+        { "Gadget:create(1)",
+            "error in function 'create'.\n     argument #2 is 'number'; '[no object]' expected.\n" },
     };
     ASSERT_EQ(run("g = Gadget:create()"), "");
     for (const auto& c : cases)
@@ -65,9 +66,9 @@ TEST_F(GeneratedBinding, LastRegisteredOverloadIsTriedFirst)
     EXPECT_EQ(eval("g:getY()"), "2.5");
     // With no match the first registered variant reports the error.
     EXPECT_EQ(run("g:move()"),
-              "error in function 'move'.\n     argument #2 is '[no object]'; 'number' expected.\n");
+        "error in function 'move'.\n     argument #2 is '[no object]'; 'number' expected.\n");
     EXPECT_EQ(run("g:move(1, 2, 3)"),
-              "error in function 'move'.\n     argument #4 is 'number'; '[no object]' expected.\n");
+        "error in function 'move'.\n     argument #4 is 'number'; '[no object]' expected.\n");
 }
 
 TEST_F(GeneratedBinding, StringReferenceArgumentsComeBackAfterTheResult)
@@ -114,9 +115,9 @@ TEST_F(GeneratedBinding, TypeChecksStayExactOnceAnswered)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(run("g:getValue() Gadget:create()"), "");
         EXPECT_EQ(run("Gadget.getValue(r)"),
-                  "error in function 'getValue'.\n     argument #1 is 'Recycled'; 'const Gadget' expected.\n");
+            "error in function 'getValue'.\n     argument #1 is 'Recycled'; 'const Gadget' expected.\n");
         EXPECT_EQ(run("Gadget.create(Recycled)"),
-                  "error in function 'create'.\n     argument #1 is 'class Recycled'; 'Gadget' expected.\n");
+            "error in function 'create'.\n     argument #1 is 'class Recycled'; 'Gadget' expected.\n");
     }
     // A derived object where its base is expected.
     EXPECT_EQ(eval("Array:create():containsObject(g)"), "false");

@@ -27,10 +27,13 @@ TEST_F(LuaStackTest, HandlerResultsCountAsInts)
         int expected;
     };
     const Case cases[] = {
-        {"return function() return 1 end", 1},       {"return function() return true end", 1},
-        {"return function() return false end", 0},   {"return function() end", 0},
-        {"return function() return 7.9 end", 7},     {"return function() return 'x' end", 0},
-        {"return function(a, b) return a + b end", 5},
+        { "return function() return 1 end", 1 },
+        { "return function() return true end", 1 },
+        { "return function() return false end", 0 },
+        { "return function() end", 0 },
+        { "return function() return 7.9 end", 7 },
+        { "return function() return 'x' end", 0 },
+        { "return function(a, b) return a + b end", 5 },
     };
     for (const auto& c : cases) {
         int id = handlerFrom(L, c.function);
@@ -47,9 +50,10 @@ TEST_F(LuaStackTest, HandlerResultsCountAsInts)
 TEST_F(LuaStackTest, ArgumentsArriveInOrderWithTheirTypes)
 {
     ASSERT_EQ(run("seen = nil"), "");
-    int id = handlerFrom(L, "return function(...) local t = {} for i = 1, select('#', ...) do "
-                            "t[#t + 1] = type((select(i, ...))) .. '=' .. tostring((select(i, ...))) end "
-                            "seen = table.concat(t, ',') end");
+    int id = handlerFrom(L,
+        "return function(...) local t = {} for i = 1, select('#', ...) do "
+        "t[#t + 1] = type((select(i, ...))) .. '=' .. tostring((select(i, ...))) end "
+        "seen = table.concat(t, ',') end");
     auto* stack = m_engine->getLuaStack();
     stack->pushString("state");
     stack->pushInt(-4);
@@ -89,8 +93,9 @@ TEST_F(LuaStackTest, ValueObjectsArePushedAsTheyAre)
 TEST_F(LuaStackTest, StringsAreBinarySafe)
 {
     ASSERT_EQ(run("size, bytes = nil, nil"), "");
-    int id = handlerFrom(L, "return function(s) size = #s bytes = s:byte(1) .. ',' .. s:byte(2) .. ',' .. s:byte(3) end");
-    const char data[] = {'a', '\0', 'b'};
+    int id = handlerFrom(
+        L, "return function(s) size = #s bytes = s:byte(1) .. ',' .. s:byte(2) .. ',' .. s:byte(3) end");
+    const char data[] = { 'a', '\0', 'b' };
     auto* stack = m_engine->getLuaStack();
     stack->pushString(data, sizeof data);
     stack->executeFunctionByHandler(id, 1);
@@ -183,14 +188,14 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("courtside-lua-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = std::filesystem::temp_directory_path()
+            / ("courtside-lua-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir / "downloaded");
         std::filesystem::create_directories(m_dir / "packaged" / "game");
         auto* files = engine::FileUtils::getInstance();
         m_savedPaths = files->getSearchPaths();
-        files->setSearchPaths({(m_dir / "downloaded").string(), (m_dir / "packaged").string()});
+        files->setSearchPaths({ (m_dir / "downloaded").string(), (m_dir / "packaged").string() });
     }
     void TearDown() override
     {

@@ -27,10 +27,10 @@ struct CollectedCase {
 TEST_F(ObjectLifetime, CollectedObjectsAreDeletedExactlyOnce)
 {
     const CollectedCase cases[] = {
-        {"new_local", "do local g = Gadget:new_local() end", 0},
-        {"class call", "do local g = Gadget() end", 0},
-        {"script delete first", "do local g = Gadget() g:delete() end", 1},
-        {"native delete first", "do local g = Gadget() Gadget:destroy(g) end", 1},
+        { "new_local", "do local g = Gadget:new_local() end", 0 },
+        { "class call", "do local g = Gadget() end", 0 },
+        { "script delete first", "do local g = Gadget() g:delete() end", 1 },
+        { "native delete first", "do local g = Gadget() Gadget:destroy(g) end", 1 },
     };
     for (const auto& c : cases) {
         probe::Counters::reset();

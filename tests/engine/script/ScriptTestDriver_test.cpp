@@ -36,9 +36,10 @@ TEST_F(ScriptTestDriverTest, CountsScriptsAndCasesAndClosesWithTheTotals)
 {
     write("a_pass.lua", "test.equal(1 + 1, 2)");
     write("b_fail.lua", "test.equal('left', 'right', 'names')");
-    write("c_cases.lua", "test.case('one', function() test.truthy(true) end)\n"
-                         "test.case('two', function() test.fail('broken') end)\n"
-                         "test.case('three', function() test.near(0.5, 0.52, 0.05) end)");
+    write("c_cases.lua",
+        "test.case('one', function() test.truthy(true) end)\n"
+        "test.case('two', function() test.fail('broken') end)\n"
+        "test.case('three', function() test.near(0.5, 0.52, 0.05) end)");
     write("d_syntax.lua", "this is not lua");
     write("e_error.lua", "local t = nil\nlocal x = t.field");
     write("ignored.txt", "test.fail()");
@@ -96,10 +97,11 @@ test.equal(table.concat(seen, ' '), 'began@10,20 moved@12,24 ended@13,26')
 
 TEST_F(ScriptTestDriverTest, PixelsAndScreenshotsComeFromTheDrawnFrame)
 {
-    HeadlessGL gl{64, 64};
+    HeadlessGL gl { 64, 64 };
     REQUIRE_GL(gl);
     const std::string shot = m_dir.file("shot.png");
-    write("pixels.lua", R"lua(
+    write("pixels.lua",
+        R"lua(
 test.scene:addChild(LayerColor:create(Color4B(255, 0, 0, 255), 32, 64))
 test.frames(1)
 local r, g, b, a = test.pixel(10, 10)
@@ -107,7 +109,8 @@ test.equal(r .. ',' .. g .. ',' .. b .. ',' .. a, '255,0,0,255', 'inside the lay
 r, g, b = test.pixel(50, 10)
 test.equal(r .. ',' .. g .. ',' .. b, '0,0,0', 'outside the layer')
 test.equal(test.pixel(64, 0), nil, 'outside the surface')
-test.truthy(test.screenshot(')lua" + shot + R"lua('), 'screenshot written')
+test.truthy(test.screenshot(')lua"
+            + shot + R"lua('), 'screenshot written')
 )lua");
     engine::ScriptTestSummary summary;
     std::string out = runFolder(summary);
@@ -160,7 +163,7 @@ namespace {
 // writable folder in a fresh temporary folder.
 TEST(EngineLuaTests, RenderingScriptsPass)
 {
-    HeadlessGL gl{64, 64};
+    HeadlessGL gl { 64, 64 };
     REQUIRE_GL(gl);
     TempDir writable;
     auto* files = engine::FileUtils::getInstance();

@@ -36,7 +36,8 @@ protected:
         struct {
             float x, y, rotation, scale;
             std::uint8_t opacity;
-        } specs[] = {{10, 10, 0, 1, 255}, {30, 12, 90, 1, 255}, {20, 40, 180, 2, 255}, {50, 50, 270, 1, 128}};
+        } specs[] = { { 10, 10, 0, 1, 255 }, { 30, 12, 90, 1, 255 }, { 20, 40, 180, 2, 255 },
+            { 50, 50, 270, 1, 128 } };
         for (const auto& s : specs) {
             engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
             sprite->setPosition(engine::Point(s.x, s.y));
@@ -47,7 +48,7 @@ protected:
         }
     }
 
-    HeadlessGL gl{64, 64};
+    HeadlessGL gl { 64, 64 };
     TempDir dir;
     engine::Texture2D* texture = nullptr;
 };
@@ -159,7 +160,7 @@ public:
         if (isDirty()) {
             computeBatchQuad();
             engine::Quad shifted = getQuad();
-            for (engine::QuadVertex* v : {&shifted.bl, &shifted.br, &shifted.tl, &shifted.tr})
+            for (engine::QuadVertex* v : { &shifted.bl, &shifted.br, &shifted.tl, &shifted.tr })
                 v->x += 20.f;
             getTextureAtlas()->updateQuad(shifted, static_cast<unsigned>(getAtlasIndex()));
             clearDirtyFlags();
@@ -191,7 +192,7 @@ TEST_F(BatchTest, BlendFunctionAndNonSpriteChildren)
     batch->addChild(engine::Node::create());
     EXPECT_EQ(batch->getChildrenCount(), 0u);
     EXPECT_TRUE(logs.contains("SpriteBatchNode: only sprites can be added"));
-    engine::BlendFunc additive{0x0302, 1};
+    engine::BlendFunc additive { 0x0302, 1 };
     batch->setBlendFunc(additive);
     EXPECT_EQ(batch->getBlendFunc(), additive);
     EXPECT_EQ(engine::SpriteBatchNode::create(dir.file("nothing.png"), 50), nullptr);

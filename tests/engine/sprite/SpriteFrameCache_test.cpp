@@ -27,8 +27,8 @@ std::string plist(const std::string& frames, const std::string& metadata)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-           frames + "</dict><key>metadata</key><dict>" + metadata + "</dict></dict></plist>\n";
+           "<plist version=\"1.0\"><dict><key>frames</key><dict>"
+        + frames + "</dict><key>metadata</key><dict>" + metadata + "</dict></dict></plist>\n";
 }
 
 void writeFile(const std::string& path, const std::string& text)
@@ -63,17 +63,17 @@ protected:
     {
         if (!gl.ok())
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
+        engine::FileUtils::getInstance()->setSearchPaths({ dir.path() });
         ASSERT_TRUE(writeSheetPng(dir.file("sheet.png")));
         writeFile(dir.file("sheet.plist"),
-                  plist("<key>sheet.swf1.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string>"
-                        "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-                        "<key>sourceSize</key><string>{8,4}</string></dict>"
-                        "<key>turned.png</key><dict><key>frame</key><string>{{8,0},{8,4}}</string>"
-                        "<key>offset</key><string>{0,0}</string><key>rotated</key><true/>"
-                        "<key>sourceSize</key><string>{8,4}</string></dict>",
-                        "<key>format</key><integer>2</integer>"
-                        "<key>textureFileName</key><string>sheet.png</string>"));
+            plist("<key>sheet.swf1.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string>"
+                  "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                  "<key>sourceSize</key><string>{8,4}</string></dict>"
+                  "<key>turned.png</key><dict><key>frame</key><string>{{8,0},{8,4}}</string>"
+                  "<key>offset</key><string>{0,0}</string><key>rotated</key><true/>"
+                  "<key>sourceSize</key><string>{8,4}</string></dict>",
+                "<key>format</key><integer>2</integer>"
+                "<key>textureFileName</key><string>sheet.png</string>"));
     }
     void TearDown() override
     {
@@ -82,7 +82,7 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths({});
     }
 
-    HeadlessGL gl{48, 48};
+    HeadlessGL gl { 48, 48 };
     TempDir dir;
 };
 
@@ -114,7 +114,7 @@ TEST_F(FrameCacheTest, RotatedFrameShowsUprightLikeThePlainOne)
     gl.beginFrame();
     plain->visit();
     turned->visit();
-    for (int dx : {0, 20}) {
+    for (int dx : { 0, 20 }) {
         EXPECT_EQ(gl.pixel(7 + dx, 11), kRed) << dx;
         EXPECT_EQ(gl.pixel(13 + dx, 11), kGreen) << dx;
         EXPECT_EQ(gl.pixel(7 + dx, 9), kBlue) << dx;
@@ -133,32 +133,36 @@ struct FormatCase {
 };
 
 const FormatCase kFormats[] = {
-    {"Format0",
-     "<key>x</key><real>2</real><key>y</key><real>1</real><key>width</key><real>4</real>"
-     "<key>height</key><real>2</real><key>offsetX</key><real>1</real><key>offsetY</key><real>-1</real>"
-     "<key>originalWidth</key><real>6</real><key>originalHeight</key><real>-4</real>",
-     "0", {2, 1, 4, 2}, false, {1, -1}, {6, 4}},
-    {"Format1", "<key>frame</key><string>{{2,1},{4,2}}</string><key>offset</key><string>{1,0}</string>"
-                "<key>sourceSize</key><string>{6,2}</string>",
-     "1", {2, 1, 4, 2}, false, {1, 0}, {6, 2}},
-    {"Format2", "<key>frame</key><string>{{8,0},{8,4}}</string><key>offset</key><string>{0,0}</string>"
-                "<key>rotated</key><true/><key>sourceSize</key><string>{8,4}</string>",
-     "2", {8, 0, 8, 4}, true, {0, 0}, {8, 4}},
-    {"Format3",
-     "<key>textureRect</key><string>{{1,2},{3,4}}</string><key>spriteOffset</key><string>{0.5,-0.5}</string>"
-     "<key>textureRotated</key><true/><key>spriteSourceSize</key><string>{5,6}</string>"
-     "<key>spriteSize</key><string>{3,4}</string><key>aliases</key><array/>",
-     "3", {1, 2, 3, 4}, true, {0.5f, -0.5f}, {5, 6}},
+    { "Format0",
+        "<key>x</key><real>2</real><key>y</key><real>1</real><key>width</key><real>4</real>"
+        "<key>height</key><real>2</real><key>offsetX</key><real>1</real><key>offsetY</key><real>-1</real>"
+        "<key>originalWidth</key><real>6</real><key>originalHeight</key><real>-4</real>",
+        "0", { 2, 1, 4, 2 }, false, { 1, -1 }, { 6, 4 } },
+    { "Format1",
+        "<key>frame</key><string>{{2,1},{4,2}}</string><key>offset</key><string>{1,0}</string>"
+        "<key>sourceSize</key><string>{6,2}</string>",
+        "1", { 2, 1, 4, 2 }, false, { 1, 0 }, { 6, 2 } },
+    { "Format2",
+        "<key>frame</key><string>{{8,0},{8,4}}</string><key>offset</key><string>{0,0}</string>"
+        "<key>rotated</key><true/><key>sourceSize</key><string>{8,4}</string>",
+        "2", { 8, 0, 8, 4 }, true, { 0, 0 }, { 8, 4 } },
+    { "Format3",
+        "<key>textureRect</key><string>{{1,2},{3,4}}</string><key>spriteOffset</key><string>{0.5,-0.5}</"
+        "string>"
+        "<key>textureRotated</key><true/><key>spriteSourceSize</key><string>{5,6}</string>"
+        "<key>spriteSize</key><string>{3,4}</string><key>aliases</key><array/>",
+        "3", { 1, 2, 3, 4 }, true, { 0.5f, -0.5f }, { 5, 6 } },
 };
 
-class FrameFormats : public FrameCacheTest, public ::testing::WithParamInterface<FormatCase> {};
+class FrameFormats : public FrameCacheTest, public ::testing::WithParamInterface<FormatCase> { };
 
 TEST_P(FrameFormats, ReadsRectRotationOffsetAndOriginalSize)
 {
     const FormatCase& c = GetParam();
-    writeFile(dir.file("f.plist"), plist(std::string("<key>f.png</key><dict>") + c.frameKeys + "</dict>",
-                                         std::string("<key>format</key><integer>") + c.format +
-                                             "</integer><key>textureFileName</key><string>sheet.png</string>"));
+    writeFile(dir.file("f.plist"),
+        plist(std::string("<key>f.png</key><dict>") + c.frameKeys + "</dict>",
+            std::string("<key>format</key><integer>") + c.format
+                + "</integer><key>textureFileName</key><string>sheet.png</string>"));
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(dir.file("f.plist"));
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().spriteFrameByName("f.png");
     ASSERT_NE(frame, nullptr);
@@ -169,14 +173,14 @@ TEST_P(FrameFormats, ReadsRectRotationOffsetAndOriginalSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FrameFormats, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameCacheTest, TrimmedFrameSitsInsideItsOriginalSize)
 {
     writeFile(dir.file("trim.plist"),
-              plist("<key>t.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string>"
-                    "<key>offset</key><string>{1,-1}</string><key>sourceSize</key><string>{12,8}</string></dict>",
-                    "<key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string>"));
+        plist("<key>t.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string>"
+              "<key>offset</key><string>{1,-1}</string><key>sourceSize</key><string>{12,8}</string></dict>",
+            "<key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string>"));
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("trim.plist");
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("t.png");
     ASSERT_NE(sprite, nullptr);
@@ -215,8 +219,8 @@ TEST_F(FrameCacheTest, MissingSheetOrTextureIsLoggedAndAddsNothing)
     cache.addSpriteFramesWithFile("absent.plist");
     EXPECT_TRUE(logs.contains("SpriteFrameCache: cannot read sheet absent.plist"));
     writeFile(dir.file("orphan.plist"),
-              plist("<key>o.png</key><dict><key>frame</key><string>{{0,0},{1,1}}</string></dict>",
-                    "<key>textureFileName</key><string>gone.png</string>"));
+        plist("<key>o.png</key><dict><key>frame</key><string>{{0,0},{1,1}}</string></dict>",
+            "<key>textureFileName</key><string>gone.png</string>"));
     cache.addSpriteFramesWithFile("orphan.plist");
     EXPECT_TRUE(logs.contains("SpriteFrameCache: cannot load texture gone.png of sheet orphan.plist"));
     EXPECT_EQ(cache.count(), 0u);
@@ -225,14 +229,16 @@ TEST_F(FrameCacheTest, MissingSheetOrTextureIsLoggedAndAddsNothing)
 TEST_F(FrameCacheTest, PropertyListGivesNestedEngineValues)
 {
     writeFile(dir.file("values.plist"),
-              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-              "<key>name</key><string>天</string><key>count</key><integer>-12</integer>"
-              "<key>ratio</key><real>0.5</real><key>on</key><true/>"
-              "<key>list</key><array><string>a</string><dict><key>k</key><string>v</string></dict></array>"
-              "</dict></plist>");
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+        "<key>name</key><string>天</string><key>count</key><integer>-12</integer>"
+        "<key>ratio</key><real>0.5</real><key>on</key><true/>"
+        "<key>list</key><array><string>a</string><dict><key>k</key><string>v</string></dict></array>"
+        "</dict></plist>");
     engine::Dictionary* dict = engine::dictionaryWithContentsOfFile("values.plist");
     ASSERT_NE(dict, nullptr);
-    auto text = [&](const char* key) { return static_cast<engine::StringObject*>(dict->objectForKey(key))->getString(); };
+    auto text = [&](const char* key) {
+        return static_cast<engine::StringObject*>(dict->objectForKey(key))->getString();
+    };
     EXPECT_EQ(text("name"), "天");
     EXPECT_EQ(text("count"), "-12");
     EXPECT_EQ(text("ratio"), "0.5");

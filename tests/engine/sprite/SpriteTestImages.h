@@ -7,8 +7,8 @@
 
 namespace spritetest {
 
-inline const engine::Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
-    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+inline const engine::Color4B kRed { 255, 0, 0, 255 }, kGreen { 0, 255, 0, 255 }, kBlue { 0, 0, 255, 255 },
+    kWhite { 255, 255, 255, 255 }, kBlack { 0, 0, 0, 255 };
 
 // An 8 x 4 image in four 4 x 2 quadrants: top-left red, top-right green, bottom-left blue,
 // bottom-right white, so any flip or turn shows in where the colours land.

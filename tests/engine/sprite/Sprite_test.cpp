@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
 
-    HeadlessGL gl{48, 48};
+    HeadlessGL gl { 48, 48 };
     TempDir dir;
 };
 
@@ -43,24 +43,24 @@ struct PlacementCase {
 
 // The sprite is at (20, 30): 8 x 4 points centred there span x 16..24 and y 28..32.
 const PlacementCase kPlacements[] = {
-    {"Centred", {0.5f, 0.5f}, 1, 1, 0, false, false, {17, 31}, {23, 31}, {17, 29}, {23, 29},
-     {{15, 30}, {24, 30}, {20, 27}, {20, 32}}},
-    {"AnchorAtCorner", {0, 0}, 1, 1, 0, false, false, {21, 33}, {27, 33}, {21, 31}, {27, 31},
-     {{19, 31}, {28, 31}, {24, 29}, {24, 34}}},
-    {"ScaledTwice", {0.5f, 0.5f}, 2, 2, 0, false, false, {13, 33}, {27, 33}, {13, 27}, {27, 27},
-     {{11, 30}, {28, 30}, {20, 25}, {20, 34}}},
+    { "Centred", { 0.5f, 0.5f }, 1, 1, 0, false, false, { 17, 31 }, { 23, 31 }, { 17, 29 }, { 23, 29 },
+        { { 15, 30 }, { 24, 30 }, { 20, 27 }, { 20, 32 } } },
+    { "AnchorAtCorner", { 0, 0 }, 1, 1, 0, false, false, { 21, 33 }, { 27, 33 }, { 21, 31 }, { 27, 31 },
+        { { 19, 31 }, { 28, 31 }, { 24, 29 }, { 24, 34 } } },
+    { "ScaledTwice", { 0.5f, 0.5f }, 2, 2, 0, false, false, { 13, 33 }, { 27, 33 }, { 13, 27 }, { 27, 27 },
+        { { 11, 30 }, { 28, 30 }, { 20, 25 }, { 20, 34 } } },
     // Clockwise: the image's top edge turns to face right.
-    {"RotatedClockwise", {0.5f, 0.5f}, 1, 1, 90, false, false, {21, 32}, {21, 28}, {19, 32}, {19, 28},
-     {{17, 30}, {22, 30}, {20, 25}, {20, 34}}},
-    {"MirroredByNegativeScale", {0.5f, 0.5f}, -1, 1, 0, false, false, {23, 31}, {17, 31}, {23, 29}, {17, 29},
-     {{15, 30}, {24, 30}, {20, 27}, {20, 32}}},
-    {"FlipX", {0.5f, 0.5f}, 1, 1, 0, true, false, {23, 31}, {17, 31}, {23, 29}, {17, 29},
-     {{15, 30}, {24, 30}, {20, 27}, {20, 32}}},
-    {"FlipY", {0.5f, 0.5f}, 1, 1, 0, false, true, {17, 29}, {23, 29}, {17, 31}, {23, 31},
-     {{15, 30}, {24, 30}, {20, 27}, {20, 32}}},
+    { "RotatedClockwise", { 0.5f, 0.5f }, 1, 1, 90, false, false, { 21, 32 }, { 21, 28 }, { 19, 32 },
+        { 19, 28 }, { { 17, 30 }, { 22, 30 }, { 20, 25 }, { 20, 34 } } },
+    { "MirroredByNegativeScale", { 0.5f, 0.5f }, -1, 1, 0, false, false, { 23, 31 }, { 17, 31 }, { 23, 29 },
+        { 17, 29 }, { { 15, 30 }, { 24, 30 }, { 20, 27 }, { 20, 32 } } },
+    { "FlipX", { 0.5f, 0.5f }, 1, 1, 0, true, false, { 23, 31 }, { 17, 31 }, { 23, 29 }, { 17, 29 },
+        { { 15, 30 }, { 24, 30 }, { 20, 27 }, { 20, 32 } } },
+    { "FlipY", { 0.5f, 0.5f }, 1, 1, 0, false, true, { 17, 29 }, { 23, 29 }, { 17, 31 }, { 23, 31 },
+        { { 15, 30 }, { 24, 30 }, { 20, 27 }, { 20, 32 } } },
 };
 
-class SpritePlacement : public SpriteTest, public ::testing::WithParamInterface<PlacementCase> {};
+class SpritePlacement : public SpriteTest, public ::testing::WithParamInterface<PlacementCase> { };
 
 TEST_P(SpritePlacement, QuadLandsWherePositionAnchorScaleAndRotationSay)
 {
@@ -86,7 +86,7 @@ TEST_P(SpritePlacement, QuadLandsWherePositionAnchorScaleAndRotationSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, SpritePlacement, ::testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteTest, TextureRectShowsOnlyThatPartAndTheQuadIsTwentyFourBytesPerCorner)
 {
@@ -114,17 +114,17 @@ TEST_F(SpriteTest, ColourAndOpacityTintTheQuad)
     engine::Sprite* sprite = engine::Sprite::create(dir.file("white.png"));
     ASSERT_NE(sprite, nullptr);
     sprite->setPosition(engine::Point(10, 10));
-    sprite->setColor(engine::Color3B{255, 128, 0});
+    sprite->setColor(engine::Color3B { 255, 128, 0 });
     sprite->setOpacity(128);
     // Premultiplied texture: the colours carry the opacity too.
-    EXPECT_EQ(sprite->getQuad().tl.color, (engine::Color4B{128, 64, 0, 128}));
+    EXPECT_EQ(sprite->getQuad().tl.color, (engine::Color4B { 128, 64, 0, 128 }));
     gl.beginFrame();
     sprite->visit();
     engine::Color4B p = gl.pixel(10, 10);
     EXPECT_NEAR(p.r, 128, 2);
     EXPECT_NEAR(p.g, 64, 2);
     EXPECT_EQ(p.b, 0);
-    EXPECT_EQ(sprite->getColor(), (engine::Color3B{255, 128, 0}));
+    EXPECT_EQ(sprite->getColor(), (engine::Color3B { 255, 128, 0 }));
     EXPECT_EQ(sprite->getOpacity(), 128);
 }
 
@@ -151,7 +151,7 @@ TEST_F(SpriteTest, MissingImageGivesNullAndNamesTheFile)
 TEST_F(SpriteTest, RenderTargetTextureNeedsFlipYToShowUpright)
 {
     // A texture whose row 0 is the bottom, as a framebuffer writes it: bottom row red.
-    unsigned char rows[2 * 2 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    unsigned char rows[2 * 2 * 4] = { 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255 };
     auto* texture = new engine::Texture2D();
     ASSERT_TRUE(texture->initWithData(rows, engine::Texture2D::PixelFormat::RGBA8888, 2, 2, false));
     engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);

@@ -13,11 +13,16 @@ namespace {
 
 using namespace engine;
 
-class TouchTest : public testsupport::DirectorFixture {};
+class TouchTest : public testsupport::DirectorFixture { };
 
 // A plain (non-Ref) targeted handler that logs what it sees.
 struct Handler : TargetedTouchDelegate {
-    Handler(std::vector<std::string>* log, std::string name, bool claim) : log(log), name(std::move(name)), claim(claim) {}
+    Handler(std::vector<std::string>* log, std::string name, bool claim)
+        : log(log)
+        , name(std::move(name))
+        , claim(claim)
+    {
+    }
     bool touchBegan(Touch* touch, Event*) override
     {
         log->push_back(name + " began " + std::to_string(touch->getID()));
@@ -46,15 +51,16 @@ TEST_F(TouchTest, PriorityOrderTiesInRegistrationOrderAndSwallowing)
         third(&log, "third", true), never(&log, "never", true);
     touches()->addTargetedDelegate(&late, 1, true);
     touches()->addTargetedDelegate(&first, -129, true); // declines: the touch goes on
-    touches()->addTargetedDelegate(&second, 0, false);  // claims without swallowing
-    touches()->addTargetedDelegate(&third, 0, true);    // claims and swallows
+    touches()->addTargetedDelegate(&second, 0, false); // claims without swallowing
+    touches()->addTargetedDelegate(&third, 0, true); // claims and swallows
     touches()->addTargetedDelegate(&never, 5, true);
     touches()->addTargetedDelegate(&third, 0, true); // already registered: ignored
-    touches()->touchBeganAt(1, {5, 5});
-    touches()->touchMovedAt(1, {6, 6});
-    touches()->touchEndedAt(1, {6, 6});
-    EXPECT_EQ(log, (std::vector<std::string>{"first began 1", "second began 1", "third began 1", "second moved",
-                                             "third moved", "second ended", "third ended"}));
+    touches()->touchBeganAt(1, { 5, 5 });
+    touches()->touchMovedAt(1, { 6, 6 });
+    touches()->touchEndedAt(1, { 6, 6 });
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "first began 1", "second began 1", "third began 1", "second moved",
+            "third moved", "second ended", "third ended" }));
 }
 
 TEST_F(TouchTest, OnlyClaimantsSeeMovesAndEndsOfTheirOwnTouches)
@@ -70,13 +76,14 @@ TEST_F(TouchTest, OnlyClaimantsSeeMovesAndEndsOfTheirOwnTouches)
     };
     Picky picky(&log, "picky", false);
     touches()->addTargetedDelegate(&picky, 0, true);
-    const int ids[] = {1, 2};
-    const Point points[] = {{1, 1}, {2, 2}};
+    const int ids[] = { 1, 2 };
+    const Point points[] = { { 1, 1 }, { 2, 2 } };
     touches()->handleTouchesBeginInPoints(2, ids, points);
     touches()->handleTouchesMoveInPoints(2, ids, points);
-    touches()->touchCancelledAt(2, {2, 2});
-    touches()->touchEndedAt(1, {1, 1});
-    EXPECT_EQ(log, (std::vector<std::string>{"picky began 1", "picky began 2", "picky moved", "picky cancelled"}));
+    touches()->touchCancelledAt(2, { 2, 2 });
+    touches()->touchEndedAt(1, { 1, 1 });
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "picky began 1", "picky began 2", "picky moved", "picky cancelled" }));
     EXPECT_EQ(touches()->getActiveTouchCount(), 0u);
 }
 
@@ -96,10 +103,10 @@ TEST_F(TouchTest, TheSameTouchObjectCarriesLocations)
         void touchEnded(Touch* touch, Event*) override { seen.push_back(touch); }
     } keeper;
     touches()->addTargetedDelegate(&keeper, 0, true);
-    touches()->touchBeganAt(3, {10, 20});
-    touches()->touchMovedAt(3, {15, 22});
-    touches()->touchMovedAt(3, {18, 30});
-    touches()->touchEndedAt(3, {18, 30});
+    touches()->touchBeganAt(3, { 10, 20 });
+    touches()->touchMovedAt(3, { 15, 22 });
+    touches()->touchMovedAt(3, { 18, 30 });
+    touches()->touchEndedAt(3, { 18, 30 });
     ASSERT_EQ(keeper.seen.size(), 4u);
     for (Touch* touch : keeper.seen)
         EXPECT_EQ(touch, keeper.kept);
@@ -119,10 +126,10 @@ TEST_F(TouchTest, AddingAndRemovingDuringADispatchTakesEffectAfterIt)
     };
     touches()->addTargetedDelegate(&adder, 0, false);
     touches()->addTargetedDelegate(&removed, 1, true);
-    touches()->touchBeganAt(1, {0, 0});
-    touches()->touchEndedAt(1, {0, 0});
-    touches()->touchBeganAt(2, {0, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"adder began 1", "added began 2"}));
+    touches()->touchBeganAt(1, { 0, 0 });
+    touches()->touchEndedAt(1, { 0, 0 });
+    touches()->touchBeganAt(2, { 0, 0 });
+    EXPECT_EQ(log, (std::vector<std::string> { "adder began 1", "added began 2" }));
 }
 
 TEST_F(TouchTest, AHandlerMayRemoveItselfOrItsNodeInsideItsOwnCallback)
@@ -132,11 +139,12 @@ TEST_F(TouchTest, AHandlerMayRemoveItselfOrItsNodeInsideItsOwnCallback)
     quitter.onEnded = [&] { touches()->removeDelegate(&quitter); };
     touches()->addTargetedDelegate(&quitter, 0, false);
     touches()->addTargetedDelegate(&next, 1, false);
-    touches()->touchBeganAt(1, {0, 0});
-    touches()->touchEndedAt(1, {0, 0});
-    touches()->touchBeganAt(2, {0, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"quitter began 1", "next began 1", "quitter ended", "next ended",
-                                             "next began 2"}));
+    touches()->touchBeganAt(1, { 0, 0 });
+    touches()->touchEndedAt(1, { 0, 0 });
+    touches()->touchBeganAt(2, { 0, 0 });
+    EXPECT_EQ(log,
+        (std::vector<std::string> {
+            "quitter began 1", "next began 1", "quitter ended", "next ended", "next began 2" }));
 
     // A touch layer that removes itself from the scene (and so dies) while handling.
     struct Button : Layer {
@@ -156,9 +164,9 @@ TEST_F(TouchTest, AHandlerMayRemoveItselfOrItsNodeInsideItsOwnCallback)
     button->setTouchEnabled(true);
     scene->addChild(button);
     button->release();
-    touches()->touchBeganAt(5, {1, 1});
-    touches()->touchEndedAt(5, {1, 1});
-    touches()->touchBeganAt(6, {1, 1});
+    touches()->touchBeganAt(5, { 1, 1 });
+    touches()->touchEndedAt(5, { 1, 1 });
+    touches()->touchBeganAt(6, { 1, 1 });
     EXPECT_EQ(began, 1); // the destroyed button is no longer asked
 }
 
@@ -181,22 +189,22 @@ TEST_F(TouchTest, LayerRegistersWhileEnabledAndRunningOnly)
     pad->setTouchEnabled(true);
     EXPECT_FALSE(touches()->isRegistered(static_cast<TargetedTouchDelegate*>(pad)));
     scene->addChild(pad);
-    const int ids[] = {1, 2};
-    const Point points[] = {{1, 1}, {2, 2}};
+    const int ids[] = { 1, 2 };
+    const Point points[] = { { 1, 1 }, { 2, 2 } };
     touches()->handleTouchesBeginInPoints(2, ids, points); // all-at-once by default
     touches()->handleTouchesEndInPoints(2, ids, points);
     pad->setTouchMode(TouchMode::OneByOne);
-    touches()->touchBeganAt(3, {1, 1});
-    touches()->touchEndedAt(3, {1, 1});
+    touches()->touchBeganAt(3, { 1, 1 });
+    touches()->touchEndedAt(3, { 1, 1 });
     pad->setTouchEnabled(false);
-    touches()->touchBeganAt(4, {1, 1});
-    touches()->touchEndedAt(4, {1, 1});
+    touches()->touchBeganAt(4, { 1, 1 });
+    touches()->touchEndedAt(4, { 1, 1 });
     pad->setTouchEnabled(true);
     pad->retain();
     pad->removeFromParent();
-    touches()->touchBeganAt(5, {1, 1});
-    touches()->touchEndedAt(5, {1, 1});
-    EXPECT_EQ(pad->log, (std::vector<std::string>{"standard 2", "targeted"}));
+    touches()->touchBeganAt(5, { 1, 1 });
+    touches()->touchEndedAt(5, { 1, 1 });
+    EXPECT_EQ(pad->log, (std::vector<std::string> { "standard 2", "targeted" }));
     EXPECT_FALSE(touches()->isRegistered(static_cast<TargetedTouchDelegate*>(pad)));
     pad->release();
     pad->release();
@@ -229,10 +237,10 @@ TEST_F(TouchTest, OneByOneLayersClaimAtTheirPriorityAndSwallow)
     make("zero", 0);
     Claimer* early = make("early", -1);
     make("also zero", 0);
-    touches()->touchBeganAt(1, {1, 1});
+    touches()->touchBeganAt(1, { 1, 1 });
     early->setSwallowsTouches(false);
-    touches()->touchBeganAt(2, {1, 1});
-    EXPECT_EQ(log, (std::vector<std::string>{"early", "early", "zero"}));
+    touches()->touchBeganAt(2, { 1, 1 });
+    EXPECT_EQ(log, (std::vector<std::string> { "early", "early", "zero" }));
 }
 
 TEST_F(TouchTest, NodeHandlersOutsideTheSceneOrDestroyedHearNothing)
@@ -251,16 +259,16 @@ TEST_F(TouchTest, NodeHandlersOutsideTheSceneOrDestroyedHearNothing)
     auto* node = new NodeHandler();
     node->count = &count;
     touches()->addTargetedDelegate(node, 1, true);
-    touches()->touchBeganAt(1, {0, 0});
+    touches()->touchBeganAt(1, { 0, 0 });
     EXPECT_EQ(count, 0);
     scene->addChild(node);
-    touches()->touchBeganAt(2, {0, 0});
+    touches()->touchBeganAt(2, { 0, 0 });
     EXPECT_EQ(count, 1);
     node->removeFromParent();
-    touches()->touchBeganAt(3, {0, 0});
+    touches()->touchBeganAt(3, { 0, 0 });
     EXPECT_EQ(count, 1);
     delete node;
-    touches()->touchBeganAt(4, {0, 0});
+    touches()->touchBeganAt(4, { 0, 0 });
     EXPECT_EQ(count, 1);
 }
 

@@ -24,7 +24,7 @@ protected:
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
         std::string command = kTool + " --out " + dir.path() + " --name court --size 16 > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
+        engine::FileUtils::getInstance()->setSearchPaths({ dir.path() });
     }
     void TearDown() override
     {
@@ -34,7 +34,7 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths({});
     }
 
-    HeadlessGL gl{48, 48};
+    HeadlessGL gl { 48, 48 };
     TempDir dir;
 };
 
@@ -46,7 +46,7 @@ TEST_F(ArtgenTest, SheetLoadsWithRotatedAndTrimmedFramesShownUpright)
     ASSERT_NE(cache.spriteFrameByName("court.swf1.png"), nullptr);
     EXPECT_TRUE(cache.spriteFrameByName("court.swf4.png")->isRotated());
     EXPECT_NE(cache.spriteFrameByName("court.swf5.png")->getOriginalSize(),
-              cache.spriteFrameByName("court.swf5.png")->getRect().size);
+        cache.spriteFrameByName("court.swf5.png")->getRect().size);
 
     // Frame 4, an arrow pointing right with a lighter top half, stored turned.
     engine::Sprite* arrow = engine::Sprite::createWithSpriteFrameName("court.swf4.png");
@@ -54,10 +54,10 @@ TEST_F(ArtgenTest, SheetLoadsWithRotatedAndTrimmedFramesShownUpright)
     arrow->setPosition(engine::Point(24, 24));
     gl.beginFrame();
     arrow->visit();
-    EXPECT_EQ(gl.pixel(10, 26), (engine::Color4B{80, 200, 255, 255}));
-    EXPECT_EQ(gl.pixel(10, 21), (engine::Color4B{20, 90, 200, 255}));
+    EXPECT_EQ(gl.pixel(10, 26), (engine::Color4B { 80, 200, 255, 255 }));
+    EXPECT_EQ(gl.pixel(10, 21), (engine::Color4B { 20, 90, 200, 255 }));
     EXPECT_GE(gl.pixel(40, 24).b, 200); // the arrow head
-    EXPECT_EQ(gl.pixel(46, 24), (engine::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(gl.pixel(46, 24), (engine::Color4B { 0, 0, 0, 255 }));
 
     // Frame 5, a dot at (30, 16) from the top left of its 48 x 48 original, trimmed.
     engine::Sprite* dot = engine::Sprite::createWithSpriteFrameName("court.swf5.png");
@@ -66,7 +66,7 @@ TEST_F(ArtgenTest, SheetLoadsWithRotatedAndTrimmedFramesShownUpright)
     dot->setPosition(engine::Point(24, 24));
     gl.beginFrame();
     dot->visit();
-    EXPECT_EQ(gl.pixel(30, 31), (engine::Color4B{250, 230, 40, 255}));
+    EXPECT_EQ(gl.pixel(30, 31), (engine::Color4B { 250, 230, 40, 255 }));
     EXPECT_EQ(gl.countInk(0, 0, 20, 48), 0);
 }
 
@@ -85,7 +85,8 @@ TEST_F(ArtgenTest, BitmapFontDrawsOneLetterPerCharacter)
 
 TEST(Artgen, BadArgumentsFail)
 {
-    for (const char* args : {"", " --out", " --out /tmp/x --name a/b", " --out /tmp/x --size 0", " --bogus 1"})
+    for (const char* args :
+        { "", " --out", " --out /tmp/x --name a/b", " --out /tmp/x --size 0", " --bogus 1" })
         EXPECT_NE(std::system((kTool + args + " > /dev/null 2>&1").c_str()), 0) << args;
 }
 
