@@ -15,7 +15,7 @@ protected:
     {
         NDKHelper::reset();
         NDKHelper::clearSentMessages();
-        ScriptEngineState::TearDown();
+        hosttest::ScriptEngineState::TearDown();
     }
 };
 

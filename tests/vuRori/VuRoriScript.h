@@ -1,62 +1,9 @@
 #pragma once
 
-#include "newLuaLib/newLuaLib.h"
-
-#include "engine/script/LuaEngine.h"
-#include "engine/script/ScriptEngineManager.h"
-
-#include <gtest/gtest.h>
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
-#include <string>
+#include "support/ScriptEngineFixture.h"
 
 namespace vuroritest {
 
-// A Lua engine installed as the current script engine (events reach its handlers), with
-// every native module registered, as the host leaves it before "main.lua" runs.
-class ScriptFixture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_engine = new engine::LuaEngine();
-        engine::ScriptEngineManager::instance().setScriptEngine(m_engine);
-        L = m_engine->getLuaStack()->getLuaState();
-        luaopen_newLuaLib(L);
-    }
-    void TearDown() override { engine::ScriptEngineManager::instance().removeScriptEngine(); }
-
-    // Runs chunk; returns its results joined by "|" (nil as "nil"), or "error: <message>".
-    std::string run(const std::string& chunk)
-    {
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
-            std::string message = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, top);
-            return message;
-        }
-        std::string joined;
-        for (int i = top + 1; i <= lua_gettop(L); ++i) {
-            if (i > top + 1)
-                joined += "|";
-            if (lua_isnil(L, i))
-                joined += "nil";
-            else if (lua_isboolean(L, i))
-                joined += lua_toboolean(L, i) ? "true" : "false";
-            else if (lua_isstring(L, i))
-                joined += std::string(lua_tostring(L, i), lua_objlen(L, i));
-            else
-                joined += luaL_typename(L, i);
-        }
-        lua_settop(L, top);
-        return joined;
-    }
-
-    engine::LuaEngine* m_engine = nullptr;
-    lua_State* L = nullptr;
-};
+using ScriptFixture = testsupport::ScriptEngineFixture;
 
 } // namespace vuroritest
