@@ -1,4 +1,4 @@
-#include "runner/RunnerProcess.h"
+#include "support/RunnerProcess.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace runnertest {
+namespace testsupport {
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string runnerPath()
 }
 
 ProcessResult runRunner(const std::vector<std::string>& args, const std::string& outputDir,
-    const std::vector<std::string>& extraEnv)
+    const std::vector<std::string>& extraEnv, const std::vector<std::string>& droppedEnv)
 {
     ProcessResult result;
     std::string program = runnerPath();
@@ -61,6 +61,8 @@ ProcessResult runRunner(const std::vector<std::string>& args, const std::string&
         std::string_view entry(*e);
         auto name = entry.substr(0, entry.find('=') + 1);
         bool replaced = false;
+        for (const auto& x : droppedEnv)
+            replaced = replaced || name == x + "=";
         for (const auto& x : extraEnv)
             replaced = replaced || x.rfind(name, 0) == 0;
         if (!replaced)
@@ -91,4 +93,4 @@ ProcessResult runRunner(const std::vector<std::string>& args, const std::string&
     return result;
 }
 
-} // namespace runnertest
+} // namespace testsupport
