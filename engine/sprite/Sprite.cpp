@@ -537,6 +537,11 @@ void Sprite::draw()
         log("Sprite: a batched sprite is drawn by its batch node");
         return;
     }
+    drawQuad(m_quad);
+}
+
+void Sprite::drawQuad(const Quad& quad)
+{
     if (!m_texture)
         return;
     GLProgram* program = m_shaderProgram
@@ -550,7 +555,7 @@ void Sprite::draw()
     gl::bindTexture2D(m_texture->getName());
     gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const std::uint8_t*>(&m_quad);
+    const auto* base = reinterpret_cast<const std::uint8_t*>(&quad);
     glVertexAttribPointer(
         gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), base + offsetof(QuadVertex, x));
     glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),

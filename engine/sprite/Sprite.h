@@ -103,6 +103,9 @@ public:
 
     // Stand-alone draw; a batched sprite is drawn by its batch node instead.
     void draw() override;
+    // Draws one quad in the current model-view space with the sprite's texture, program
+    // and blend function (subclasses that draw a quad of their own use it).
+    void drawQuad(const Quad& quad);
 
     // --- node overrides that change the quad ---------------------------------------------
     void setPosition(const Point& position) override;

@@ -4,19 +4,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/renderer/GLError.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
-#include <cstddef>
 
 using namespace engine;
 
@@ -283,23 +276,5 @@ void vuRoriSprite::draw()
         v->x = p.x;
         v->y = p.y;
     }
-    GLProgram* program = ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
-    if (!program)
-        return;
-    program->use();
-    program->setUniformsForBuiltins();
-    gl::blendFunc(getBlendFunc().src, getBlendFunc().dst);
-    gl::bindTexture2D(getTexture()->getName());
-    gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const std::uint8_t*>(&local);
-    glVertexAttribPointer(
-        gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), base + offsetof(QuadVertex, x));
-    glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-        base + offsetof(QuadVertex, u));
-    glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-        base + offsetof(QuadVertex, color));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    gl::incrementDrawCalls();
-    ENGINE_CHECK_GL_ERROR();
+    drawQuad(local);
 }

@@ -524,3 +524,27 @@ TEST_F(VuRoriNodeTest, LargestImageIdIsAComponentLikeAnyOther)
 }
 
 } // namespace
+
+namespace {
+
+// Drawn on its own (not batched), the sprite shows its anim quad where its matrix and
+// flips put it, like its batched twin.
+TEST_F(VuRoriNodeTest, StandAloneSpriteDrawsItsAnimQuad)
+{
+    REQUIRE_GL(*m_gl);
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(m_sheet);
+    vuRoriSprite* sprite = vuRoriSprite::createWithFrame("ball.png", { 200, 100 });
+    ASSERT_NE(sprite, nullptr);
+    sprite->setMatrix(animMATRIX { 1, 1, 0, 0, 50, 20 });
+    m_gl->beginFrame();
+    sprite->visit();
+    EXPECT_EQ(m_gl->pixel(50, 80), (Color4B { 255, 0, 0, 255 }));
+    EXPECT_EQ(m_gl->countInk(0, 0, 200, 100), 16 * 16);
+    sprite->setFlipX(true);
+    m_gl->beginFrame();
+    sprite->visit();
+    EXPECT_EQ(m_gl->pixel(150, 80), (Color4B { 255, 0, 0, 255 }));
+    EXPECT_EQ(m_gl->pixel(50, 80), (Color4B { 0, 0, 0, 255 }));
+}
+
+} // namespace
