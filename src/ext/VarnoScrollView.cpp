@@ -422,8 +422,13 @@ void VarnoScrollView::clearDragState()
 void VarnoScrollView::setTouchEnabled(bool enabled)
 {
     Layer::setTouchEnabled(enabled);
-    if (!enabled)
+    if (!enabled) {
+        bool wasMoving = m_touches.isTouchMoved();
         clearDragState();
+        // The finger's end will not come: settle the content as a cancel does.
+        if (wasMoving)
+            relocateContainer(true);
+    }
 }
 
 void VarnoScrollView::registerWithTouchDispatcher()
