@@ -392,8 +392,13 @@ void ScrollView::resume(Ref*)
 void ScrollView::setTouchEnabled(bool enabled)
 {
     Layer::setTouchEnabled(enabled);
-    if (!enabled)
+    if (!enabled) {
+        bool wasMoving = m_touches.isTouchMoved();
         m_touches.reset();
+        // The finger's end will not come: settle the content as a cancel does.
+        if (wasMoving)
+            relocateContainer(true);
+    }
 }
 
 void ScrollView::registerWithTouchDispatcher()
