@@ -2,7 +2,7 @@
 
 # The script tests bind a few probe classes of their own through the same tolua++
 # pipeline as the engine and the system.
-include(${PROJECT_SOURCE_DIR}/engine/script/Tolua.cmake)
+include(${PROJECT_SOURCE_DIR}/engine/script/tolua/Tolua.cmake)
 if(TARGET engine_tests)
   courtside_tolua_generate(SCRIPT_PROBE_BINDINGS ${CMAKE_CURRENT_BINARY_DIR}/generated
     ${CMAKE_CURRENT_SOURCE_DIR}/engine/script/fixtures/ScriptProbe.pkg)
@@ -11,9 +11,9 @@ if(TARGET engine_tests)
 endif()
 
 add_test(NAME tolua_package_scan
-  COMMAND ${CMAKE_COMMAND} -DTOLUA_CMAKE=${PROJECT_SOURCE_DIR}/engine/script/Tolua.cmake
+  COMMAND ${CMAKE_COMMAND} -DTOLUA_CMAKE=${PROJECT_SOURCE_DIR}/engine/script/tolua/Tolua.cmake
           -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/engine/script/fixtures/scan
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/engine/script/ToluaScan_test.cmake)
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/engine/script/tolua/ToluaScan_test.cmake)
 
 # The project's Lua-level tests: every tests/lua/*.lua through the runner's script test
 # driver, headless, at the design size.
