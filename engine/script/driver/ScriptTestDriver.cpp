@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-// The system's module registry, when the engine is linked into the library that has it.
-extern "C" int luaopen_newLuaLib(lua_State* L) __attribute__((weak));
-
 namespace engine {
 
 namespace {
+
+// Constant-initialised, so an opener installed from another file's static initialiser
+// is never overwritten by this one's.
+ScriptTestDriver::ModuleOpener s_moduleOpener = nullptr;
 
 // The script side of `test`: requests to the driver are yields of a command table.
 const char* const kTestLibrary = R"lua(
@@ -183,7 +184,7 @@ private:
     int m_frames = 0;
 };
 
-// A fresh Lua engine (with the system's modules when linked) and a fresh running scene.
+// A fresh Lua engine (with the installed host modules, if any) and a fresh running scene.
 LuaEngine* prepareEngine()
 {
     Director* director = Director::getInstance();
@@ -204,8 +205,8 @@ LuaEngine* prepareEngine()
     auto* engine = new LuaEngine();
     ScriptEngineManager::instance().setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
-    if (luaopen_newLuaLib)
-        luaopen_newLuaLib(L);
+    if (s_moduleOpener)
+        s_moduleOpener(L);
     lua_settop(L, 0);
 
     director->runWithScene(Scene::create());
@@ -314,6 +315,11 @@ ScriptTestSummary ScriptTestDriver::runFolder(const std::string& dir, const std:
     std::printf("%d passed, %d failed\n", summary.passed, summary.failed);
     std::fflush(stdout);
     return summary;
+}
+
+void ScriptTestDriver::setModuleOpener(ModuleOpener opener)
+{
+    s_moduleOpener = opener;
 }
 
 } // namespace engine

@@ -2,9 +2,11 @@
 
 #include <string>
 
+struct lua_State;
+
 // The headless driver for script tests. Every *.lua file of a folder is a test script; it
-// runs in a fresh Lua engine (the engine's classes and, when linked, the system's
-// modules) with a fresh running scene, as a coroutine that talks to the driver through
+// runs in a fresh Lua engine (the engine's classes and the modules of the installed
+// module opener, if any) with a fresh running scene, as a coroutine that talks to the driver through
 // the global table `test`:
 //
 //   test.frames(n)              run n frames (fixed 1/60 s step), then continue
@@ -36,6 +38,13 @@ public:
     // Runs the scripts of dir whose file names contain filter (all when empty). A
     // missing folder counts as one failure.
     static ScriptTestSummary runFolder(const std::string& dir, const std::string& filter = {});
+
+    // Opens the host's own script modules in each test's fresh state, after the engine's
+    // classes. libcourtside.so installs its module registry when it loads (the runner's
+    // --test mode calls the driver without starting the host); with none installed, as
+    // in the engine's own tests, scripts see the engine's classes only. Null uninstalls.
+    using ModuleOpener = void (*)(lua_State* L);
+    static void setModuleOpener(ModuleOpener opener);
 
     // Frames one test may run before it is failed as stuck.
     static constexpr int kFrameLimit = 36000;

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <fstream>
 #include <string>
@@ -31,6 +32,30 @@ protected:
     TempDir m_dir;
     testsupport::LogCapture m_log; // keeps expected script errors off standard error
 };
+
+// The host's modules reach each test's fresh state only through the installed opener;
+// without one (the engine alone) scripts see the engine's classes and nothing more.
+TEST_F(ScriptTestDriverTest, OpensTheInstalledHostModulesInEveryFreshState)
+{
+    write("a_host.lua", "test.equal(hostModule, 'open')\nhostModule = 'changed'");
+    write("b_host.lua", "test.equal(hostModule, 'open')\ntest.truthy(Node ~= nil)");
+    engine::ScriptTestDriver::setModuleOpener([](lua_State* L) {
+        lua_pushstring(L, "open");
+        lua_setglobal(L, "hostModule");
+    });
+    engine::ScriptTestSummary installed;
+    std::string out = runFolder(installed);
+    engine::ScriptTestDriver::setModuleOpener(nullptr);
+    EXPECT_EQ(installed.passed, 2) << out;
+    EXPECT_EQ(installed.failed, 0) << out;
+
+    write("a_host.lua", "test.equal(hostModule, nil)\ntest.truthy(Node ~= nil)");
+    write("b_host.lua", "test.equal(hostModule, nil)");
+    engine::ScriptTestSummary fallback;
+    out = runFolder(fallback);
+    EXPECT_EQ(fallback.passed, 2) << out;
+    EXPECT_EQ(fallback.failed, 0) << out;
+}
 
 TEST_F(ScriptTestDriverTest, CountsScriptsAndCasesAndClosesWithTheTotals)
 {
