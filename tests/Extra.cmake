@@ -22,3 +22,14 @@ if(TARGET courtside_runner)
     COMMAND courtside_runner --test ${CMAKE_CURRENT_SOURCE_DIR}/lua --size 640x960)
   set_tests_properties(lua_scripts PROPERTIES TIMEOUT 300)
 endif()
+
+# A build without SDL, as on a phone: the core and the EGL surface alone make a complete
+# shared library (every symbol resolved), and it needs no SDL library at run time.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/engine_without_sdl.cpp "")
+add_library(engine_without_sdl SHARED ${CMAKE_CURRENT_BINARY_DIR}/engine_without_sdl.cpp)
+target_link_libraries(engine_without_sdl PRIVATE
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,engine_core,engine_egl>" engine_headers)
+target_link_options(engine_without_sdl PRIVATE -Wl,--no-undefined)
+add_test(NAME engine_links_without_sdl
+  COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:engine_without_sdl> -DOBJDUMP=${CMAKE_OBJDUMP}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/engine/NoSdl_test.cmake)
