@@ -8,7 +8,7 @@
 //                 present), finished on the GPU.
 //   PlainSprites: the director's whole frame of the 2,000 sprites in a plain layer.
 #include "engine/director/Director.h"
-#include "engine/gles2/EglSurface.h"
+#include "engine/renderer/egl/EglSurface.h"
 #include "engine/renderer/FrameCapture.h"
 #include "engine/renderer/GLView.h"
 #include "engine/renderer/TextureCache.h"

@@ -5,6 +5,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/ClippedVisit.h"
+#include "engine/script/ScriptHandler.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -26,23 +27,6 @@ float clampHighWins(float value, float lo, float hi)
 {
     return std::min(hi, std::max(value, lo));
 }
-
-// Keeps the object alive across a call that may release it (a delegate that removes the
-// view from the scene).
-class Keep {
-public:
-    explicit Keep(Ref* ref)
-        : m_ref(ref)
-    {
-        m_ref->retain();
-    }
-    ~Keep() { m_ref->release(); }
-    Keep(const Keep&) = delete;
-    Keep& operator=(const Keep&) = delete;
-
-private:
-    Ref* m_ref;
-};
 
 } // namespace
 
@@ -244,7 +228,7 @@ void ScrollView::setZoomScale(float scale)
     Point moved = m_container->convertToWorldSpace(inContainer);
     Point shift = convertToNodeSpace(centre) - convertToNodeSpace(moved);
     {
-        Keep keep(this);
+        RetainGuard keep(this);
         setContentOffset(m_container->getPosition() + shift, false);
         notifyDidZoom();
     }
@@ -538,7 +522,7 @@ void ScrollView::notifyDidScroll()
 {
     if (!m_delegate)
         return;
-    Keep keep(this);
+    RetainGuard keep(this);
     m_delegate->scrollViewDidScroll(this);
 }
 
@@ -546,7 +530,7 @@ void ScrollView::notifyDidZoom()
 {
     if (!m_delegate)
         return;
-    Keep keep(this);
+    RetainGuard keep(this);
     m_delegate->scrollViewDidZoom(this);
 }
 

@@ -3,7 +3,7 @@
 // scripts as what it is.
 #include "engine/scroll/ScrollView.h"
 #include "engine/scroll/TableViewCell.h"
-#include "engine/script/LuaObjectRegistry.h"
+#include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
 #include "ext/VarnoScrollView.h"
 
