@@ -47,9 +47,19 @@ enum ScrollViewDirection {
 // and on setTouchEnabled(false), and ended touches are dropped at every touch began, so
 // the view never stays stuck refusing touches.
 //
-// Subclasses (table views, paging views) read and write the touch state through
-// touchTracker() and override the touch callbacks, calling these first. Every change of
-// the offset reaches the delegate's scrollViewDidScroll. Main thread only.
+// Building on it (table views, paging views, lists):
+// - derive from ScrollView first and ScrollViewDelegate second, call setDelegate(this) in
+//   initWithViewSize after ScrollView::initWithViewSize, and fill cells from
+//   scrollViewDidScroll, which every change of the offset reaches;
+// - override the touch callbacks and call these for the scrolling: touchBegan's answer
+//   is the claim; touchTracker() exposes the tracked touches (count 1 while dragging),
+//   isDragging / isTouchMoved and the touch point in the view's space, so a tap can be
+//   told from a drag with TouchTracker::pointsToInches and kTapInches;
+// - put scroll bars and other fixed parts on the view with addChildToView; addChild
+//   puts content into the container;
+// - override registerWithTouchDispatcher for another priority, keeping it non-swallowing
+//   when widgets behind must still see the touches.
+// Main thread only.
 class ScrollView : public Layer, public ActionTweenDelegate {
 public:
     static constexpr float kAnimationDuration = 0.15f;
