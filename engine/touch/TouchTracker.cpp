@@ -95,12 +95,11 @@ unsigned TouchTracker::dropEndedTouches()
 
 void TouchTracker::reset()
 {
-    // Released after clearing, so a release that frees a touch sees a consistent tracker.
-    std::vector<Touch*> held;
-    held.swap(m_touches);
-    m_touches.reserve(4);
-    for (Touch* touch : held)
+    // A touch's destructor never reaches back into a tracker, so releasing in place is
+    // safe; clear() keeps the capacity for the next drag.
+    for (Touch* touch : m_touches)
         touch->release();
+    m_touches.clear();
     m_dragging = false;
     m_touchMoved = false;
     m_touchLength = 0.f;
