@@ -331,10 +331,17 @@ TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
         + drag(32, 320, 600, 320, 480, 4) + drag(40, 450, 500, 300, 500, 5) + drag(48, 150, 960, 150, 880, 4)
         + screenshotAt(70, "scrolled")
         // Render, now the strip's first whole tab: leaving the screen reports the lists.
-        + tap(72, kCourt.x, 123);
-    RunResult r = run(input, 80);
+        + tap(72, kCourt.x, 123)
+        // Back to Lists, then a restart: the new start shows Lists with the strip scrolled
+        // so that its tab is in sight.
+        + tap(75, listsX, 123) + "80 restart\n" + screenshotAt(100, "restarted");
+    RunResult r = run(input, 101);
     auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen lists")) << r.out;
+    int second = find(lines, "main.lua started (start 2");
+    EXPECT_GT(second, 0) << r.out;
+    EXPECT_GT(find(lines, "screen lists", second), second) << r.out;
+    EXPECT_TRUE(isOrange(picture("restarted").at(listsX - 43, 99)));
     EXPECT_TRUE(hasLine(lines, "lists table scrolled 90 down 50")) << r.out;
     EXPECT_TRUE(hasLine(lines, "lists schedule scrolled 60 down 0")) << r.out;
 
