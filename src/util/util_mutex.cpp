@@ -48,6 +48,14 @@ bool util_mutex::lock(int ms)
     return true;
 }
 
+int util_mutex::waiting() const
+{
+    pthread_mutex_lock(&m_mutex);
+    const int count = m_count - (m_held ? 1 : 0);
+    pthread_mutex_unlock(&m_mutex);
+    return count;
+}
+
 bool util_mutex::unlock()
 {
     pthread_mutex_lock(&m_mutex);

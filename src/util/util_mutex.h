@@ -15,8 +15,12 @@ public:
     bool lock(int ms);
     bool unlock();
 
+    // Threads blocked in lock() at this moment. A snapshot, for tests and diagnostics: it
+    // may change as soon as it is read.
+    int waiting() const;
+
 private:
-    pthread_mutex_t m_mutex; // guards the fields below
+    mutable pthread_mutex_t m_mutex; // guards the fields below
     pthread_cond_t m_cond;
     pthread_t m_owner {};
     int m_count = 0; // the holder plus the threads waiting, 0 when free

@@ -2,7 +2,6 @@
 #include "util/util_semaphore.h"
 
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -37,6 +36,7 @@ TEST(util_mutex, TimeOutLeavesTheHolderInPlace)
     ASSERT_TRUE(mutex.lock(0));
     EXPECT_FALSE(lockFromOtherThread(mutex, 20));
     EXPECT_FALSE(lockFromOtherThread(mutex, 0));
+    EXPECT_EQ(mutex.waiting(), 0); // a waiter that timed out is no longer counted
     // The holder still holds it and may re-enter.
     EXPECT_TRUE(mutex.lock(0));
     mutex.unlock();
@@ -85,9 +85,11 @@ TEST(util_mutex, ASecondUnlockDoesNotLetTwoThreadsIn)
             std::this_thread::yield();
         mutex.unlock();
     });
-    while (!waiting.load())
+    // The fault shows only once the waiter is counted in: wait until it is.
+    while (mutex.waiting() == 0)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it reach its wait
+    EXPECT_TRUE(waiting.load());
+    EXPECT_EQ(mutex.waiting(), 1);
     mutex.unlock();
     mutex.unlock();
     while (!got.load())

@@ -1,6 +1,7 @@
 #include "ext/support/ArchiveMaker.h"
 
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
