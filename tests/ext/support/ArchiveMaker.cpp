@@ -1,7 +1,6 @@
 #include "ext/support/ArchiveMaker.h"
 
 #include "support/NginxFixture.h"
-#include "support/TempFolder.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -81,17 +80,6 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-ScopedFolder::ScopedFolder()
-    : m_path(makeFreshFolder("courtside-ext"))
-{
-}
-
-ScopedFolder::~ScopedFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 } // namespace testsupport
