@@ -4,6 +4,7 @@
 
 #include "ext/support/ArchiveMaker.h"
 #include "ext/support/DownloadWorld.h"
+#include "support/ConnectionCounter.h"
 #include "support/FaultServer.h"
 #include "support/NginxFixture.h"
 
@@ -697,6 +698,64 @@ TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
 
     ExtDownloadClient::destroyInstance();
     EXPECT_FALSE(fs::exists(world.folder().file("slow.bin")));
+}
+
+// Downloads fetch web addresses only: a local file or another service, named by the
+// script or by a server's redirect, is refused before anything is read or connected to,
+// as a network error.
+TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirect)
+{
+    testsupport::ConnectionCounter ftpService;
+    ASSERT_TRUE(ftpService.start());
+    const std::string secretPath = world.folder().file("secret.txt");
+    testsupport::writeFileBytes(secretPath, std::string(4000, 's'));
+    const std::string fileUrl = "file://" + secretPath;
+    const std::string ftpUrl = "ftp://127.0.0.1:" + std::to_string(ftpService.port()) + "/secret.txt";
+    FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+        const std::string& target = request.path == "/to-file.bin" ? fileUrl : ftpUrl;
+        reply.send("HTTP/1.1 302 Found\r\nLocation: " + target
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(world.registerHandler());
+
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case cases[] = {
+        { "file", fileUrl },
+        { "ftp", ftpUrl },
+        { "redirect-file", server.url("/to-file.bin") },
+        { "redirect-ftp", server.url("/to-ftp.bin") },
+    };
+    Lines expected;
+    std::vector<std::string> savePaths;
+    for (const Case& c : cases) {
+        for (bool needLength : { true, false }) {
+            savePaths.push_back(
+                world.folder().file(std::string(c.name) + (needLength ? "-a.bin" : "-b.bin")));
+            ASSERT_TRUE(world.download(c.url, savePaths.back(), needLength));
+            if (needLength) {
+                expected.push_back("error errorNetwork 0 0");
+            } else {
+                expected.insert(expected.end(),
+                    { "state downloadStart 100000000 0", "error errorNetwork 0 0",
+                        "state downloadDone 0 0" });
+            }
+        }
+    }
+    ASSERT_TRUE(world.pumpUntilFinished(savePaths.size()));
+    world.frames(3);
+
+    // No progress either: not a byte of the local file was read.
+    EXPECT_EQ(world.events(), expected);
+    EXPECT_EQ(ftpService.connections(), 0);
+    for (const std::string& path : savePaths) {
+        EXPECT_FALSE(present(path)) << path;
+        EXPECT_EQ(readFileBytes(path + ".temp").find('s'), std::string::npos) << path;
+    }
+    EXPECT_TRUE(world.logs().contains("download res failed!"));
 }
 
 TEST(DownloadRequestTest, ZipPathNeedsTheExactSuffixAndSomethingBeforeIt)
