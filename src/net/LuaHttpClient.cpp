@@ -5,8 +5,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Folders.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/ScriptEventHandler.h"
+#include "engine/script/lua/LuaEngine.h"
+#include "engine/script/tolua/ScriptEventHandler.h"
 
 #include <cerrno>
 #include <climits>
