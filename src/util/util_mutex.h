@@ -3,7 +3,8 @@
 #include <pthread.h>
 
 // A re-entrant mutex with a time-out. Re-entry is not counted: a thread may lock it again
-// while holding it, and one unlock frees it.
+// while holding it, and one unlock frees it. An unlock from a thread that does not hold
+// it changes nothing.
 class util_mutex {
 public:
     util_mutex();

@@ -100,6 +100,28 @@ TEST(util_mutex, ASecondUnlockDoesNotLetTwoThreadsIn)
     waiter.join();
 }
 
+TEST(util_mutex, AnUnlockByAThreadThatDoesNotHoldItChangesNothing)
+{
+    util_mutex mutex;
+    std::atomic<bool> got { false };
+    std::atomic<bool> release { false };
+    std::thread holder([&] {
+        got.store(mutex.lock(0));
+        while (!release.load())
+            std::this_thread::yield();
+        mutex.unlock();
+    });
+    while (!got.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(mutex.unlock()); // this thread never held it
+    EXPECT_FALSE(lockFromOtherThread(mutex, 0));
+    EXPECT_FALSE(mutex.lock(0));
+    release.store(true);
+    holder.join();
+    EXPECT_TRUE(mutex.lock(0));
+    mutex.unlock();
+}
+
 TEST(util_mutex, GuardsACounterAcrossThreads)
 {
     util_mutex mutex;
