@@ -4,6 +4,9 @@
 // type. Each string keeps its own storage and its own text search; these functions only
 // decide which units a Right, Mid or Find covers. Lengths and indices are in units, the
 // length without the terminating zero.
+#include <cstddef>
+#include <cstring>
+
 namespace util_stringRules {
 
 // A run of units to copy out: count units from pos. Empty when count is negative, which
@@ -40,10 +43,18 @@ template <typename Unit> int findUnit(const Unit* text, int length, Unit unit, i
 {
     if (from < 0)
         from = 0;
-    for (int i = from; i < length; ++i)
-        if (text[i] == unit)
-            return i;
-    return -1;
+    if (from >= length)
+        return -1;
+    if constexpr (sizeof(Unit) == 1) { // bytes: the C library's search is the fast one
+        const void* hit = std::memchr(
+            text + from, static_cast<unsigned char>(unit), static_cast<std::size_t>(length - from));
+        return hit ? static_cast<int>(static_cast<const Unit*>(hit) - text) : -1;
+    } else {
+        for (int i = from; i < length; ++i)
+            if (text[i] == unit)
+                return i;
+        return -1;
+    }
 }
 
 // The index of the first occurrence of needle at or after from, or -1; 0 for a null
