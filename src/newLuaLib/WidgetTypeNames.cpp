@@ -5,6 +5,7 @@
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
+#include "ext/TableView.h"
 #include "ext/VarnoScrollView.h"
 
 namespace {
@@ -14,6 +15,7 @@ bool nameWidgetTypes()
     using engine::LuaObjectRegistry;
     LuaObjectRegistry::nameType<engine::ScrollView>("ScrollView");
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
+    LuaObjectRegistry::nameType<TableView>("TableView");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
     return true;
