@@ -82,10 +82,9 @@ TableViewCell* TableCellPool::dequeue()
 
 bool TableCellPool::accept(TableViewCell* cell, unsigned index, Node* container)
 {
-    if (!cell) {
-        log("%s: the cell source gave no cell for index %u", m_owner, index);
+    // No cell: the script handler call has logged why (an error, nil, a wrong type).
+    if (!cell)
         return false;
-    }
     if (m_inUse->indexOfSortedObject(cell) != SortedArray::kNotFound && cell->getIdx() != index) {
         log("%s: the cell source gave the cell shown at index %u for index %u; skipped", m_owner,
             cell->getIdx(), index);

@@ -44,10 +44,10 @@ public:
     // The oldest free cell, autoreleased and no longer in the free list, or null.
     engine::TableViewCell* dequeue();
 
-    // Whether a cell the cell source gave for index may be shown. Refused, with a log
-    // line, when it is null, shown at another index, or the child of a node other than
-    // container. A cell still in the free list is taken out of it (else a later dequeue
-    // would hand out a cell in use).
+    // Whether a cell the cell source gave for index may be shown. Refused when it is null
+    // (the handler call logs that), and with a log line when it is shown at another
+    // index or the child of a node other than container. A cell still in the free list is taken out of it
+    // (else a later dequeue would hand out a cell in use).
     bool accept(engine::TableViewCell* cell, unsigned index, engine::Node* container);
     // Makes the cell a child of container (unless it is one) and puts it in use under
     // its current index.

@@ -5,6 +5,7 @@
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
+#include "ext/PageView.h"
 #include "ext/TableView.h"
 #include "ext/VarnoScrollView.h"
 
@@ -18,6 +19,9 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<TableView>("TableView");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<PageView>("PageView");
+    // Not a script class of its own: reached as a page view's child, it is its base.
+    LuaObjectRegistry::nameType<BSTableView>("ScrollView");
     return true;
 }
 
