@@ -32,9 +32,23 @@ public:
             return false;
         return call("began", touch) == 1;
     }
-    void touchMoved(Touch* touch, Event*) override { call("moved", touch); }
-    void touchEnded(Touch* touch, Event*) override { call("ended", touch); }
-    void touchCancelled(Touch* touch, Event*) override { call("cancelled", touch); }
+    // As for nodes that handle touches themselves: a layer that left the scene (from its
+    // own handler, say) keeps its claim but hears nothing more.
+    void touchMoved(Touch* touch, Event*) override
+    {
+        if (m_layer->isRunning())
+            call("moved", touch);
+    }
+    void touchEnded(Touch* touch, Event*) override
+    {
+        if (m_layer->isRunning())
+            call("ended", touch);
+    }
+    void touchCancelled(Touch* touch, Event*) override
+    {
+        if (m_layer->isRunning())
+            call("cancelled", touch);
+    }
 
 private:
     int call(const char* phase, Touch* touch)
