@@ -11,8 +11,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Array.h"
-#include "engine/script/LuaHandlerRegistry.h"
-#include "engine/script/LuaObjectRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaObjectRegistry.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
