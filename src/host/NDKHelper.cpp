@@ -20,8 +20,9 @@ namespace {
 using Listeners = std::map<std::string, std::shared_ptr<engine::ScriptHandler>>;
 Listeners& listeners()
 {
-    static Listeners s_listeners;
-    return s_listeners;
+    // Never destroyed: nothing is released into a state during static destruction.
+    static auto* s_listeners = new Listeners();
+    return *s_listeners;
 }
 
 std::vector<NDKHelper::Message>& sent()

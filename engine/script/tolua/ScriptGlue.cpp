@@ -41,11 +41,12 @@ struct Registration {
 };
 
 // The handlers of scheduler entries and observers by id: the engine's hooks name them by
-// id. Ids are unique in the process.
+// id. Ids are unique in the process. Never destroyed: nothing is released into a state
+// during static destruction.
 std::unordered_map<int, SharedHandler>& registeredHandlers()
 {
-    static std::unordered_map<int, SharedHandler> s_handlers;
-    return s_handlers;
+    static auto* s_handlers = new std::unordered_map<int, SharedHandler>();
+    return *s_handlers;
 }
 
 void forgetRegistered(int id)
