@@ -185,3 +185,19 @@ test.case('a failing cell source leaves the page empty; handlers that remove the
     drag(300, 300, -150)
     test.frames(3)
 end)
+
+test.case('a zero page size divides by nothing and docks nowhere', function()
+    local pv = PageView:create()
+    pv:setPosition(Point(kX, kY))
+    local pages = 0
+    pv:addView(3, Size(kW, kH), Size(0, 0), 0)
+    pv:registerScriptTapHandler(function(free) return free or TableViewCell:new_local() end)
+    pv:registPageCallBackHandler(function() pages = pages + 1 end)
+    test.scene:addChild(pv)
+    pv:setViewSize(Size(kW, kH), Size(0, 0))
+    drag(300, 300, -150)
+    pv:setCurrentView(2)
+    test.equal(pages, 0, 'no page to report')
+    drag(200, 300, 150) -- and the table still takes touches
+    pv:removeFromParent()
+end)
