@@ -80,6 +80,9 @@ void PageView::setTouchEnable(bool enable)
 
 TableViewCell* PageView::tableCellAtIndex(BSTableView* table, unsigned index)
 {
+    // Without a cell source the free cells stay where they are, for the one to come.
+    if (!m_cellSource)
+        return nullptr;
     RetainGuard alive(this);
     TableViewCell* free = table ? table->dequeueCell() : nullptr;
     const int i = static_cast<int>(index);
