@@ -30,7 +30,10 @@ template <class T> ScriptObject scriptObject(T* object, const char* typeName)
 class ScriptHandler {
 public:
     ScriptHandler() = default;
-    explicit ScriptHandler(int id) : m_id(id) { }
+    explicit ScriptHandler(int id)
+        : m_id(id)
+    {
+    }
     ~ScriptHandler() { reset(); }
     ScriptHandler(const ScriptHandler&) = delete;
     ScriptHandler& operator=(const ScriptHandler&) = delete;
@@ -82,7 +85,8 @@ private:
 // Keeps a Ref alive for a scope: a handler may release the object that calls it.
 class RetainGuard {
 public:
-    explicit RetainGuard(Ref* ref) : m_ref(ref)
+    explicit RetainGuard(Ref* ref)
+        : m_ref(ref)
     {
         if (m_ref)
             m_ref->retain();
