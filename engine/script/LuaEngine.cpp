@@ -65,9 +65,9 @@ int LuaEngine::executeGlobalFunction(const char* name)
 
 int LuaEngine::executeFunctionByHandler(int handler, int numArgs)
 {
-    int result = m_stack.executeFunctionByHandler(handler, numArgs);
-    m_stack.clean();
-    return result;
+    // The stack's call leaves the stack as it found it; emptying it here as well would
+    // wipe the frame of a binding that fires a handler from inside Lua.
+    return m_stack.executeFunctionByHandler(handler, numArgs);
 }
 
 } // namespace engine

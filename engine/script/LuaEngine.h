@@ -26,6 +26,8 @@ public:
     int executeString(const char* code) override;
     int executeScriptFile(const char* path) override;
     int executeGlobalFunction(const char* name) override;
+    // LuaStack::executeFunctionByHandler: the arguments are consumed and the stack is
+    // left as it was below them on every path.
     int executeFunctionByHandler(int handler, int numArgs);
 
 private:

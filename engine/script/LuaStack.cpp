@@ -113,6 +113,12 @@ void LuaStack::pushInt(int value)
         lua_pushinteger(L, value);
 }
 
+void LuaStack::pushNumber(double value)
+{
+    if (lua_State* L = getLuaState())
+        lua_pushnumber(L, value);
+}
+
 void LuaStack::pushFloat(float value)
 {
     if (lua_State* L = getLuaState())
@@ -174,24 +180,66 @@ void LuaStack::removeScriptHandler(int handler)
         LuaHandlerRegistry::remove(L, handler);
 }
 
-int LuaStack::executeFunctionByHandler(int handler, int numArgs)
+bool LuaStack::pushHandlerBelowArguments(int handler, int numArgs)
 {
     lua_State* L = getLuaState();
     if (!L)
-        return 0;
+        return false;
     if (numArgs < 0 || lua_gettop(L) < numArgs) {
         log("[LUA ERROR] handler %d called with %d arguments but %d on the stack", handler, numArgs,
             lua_gettop(L));
         lua_settop(L, 0);
-        return 0;
+        return false;
     }
     if (!pushFunctionByHandler(handler)) {
         lua_pop(L, numArgs + 1);
-        return 0;
+        return false;
     }
     if (numArgs > 0)
         lua_insert(L, -(numArgs + 1));
+    return true;
+}
+
+int LuaStack::executeFunctionByHandler(int handler, int numArgs)
+{
+    if (!pushHandlerBelowArguments(handler, numArgs))
+        return 0;
     return executeFunction(numArgs);
+}
+
+bool LuaStack::executeFunctionByHandlerKeepingResult(int handler, int numArgs)
+{
+    if (!pushHandlerBelowArguments(handler, numArgs))
+        return false;
+    return callKeepingResult(numArgs);
+}
+
+bool LuaStack::callKeepingResult(int numArgs)
+{
+    lua_State* L = getLuaState();
+    if (!L)
+        return false;
+    LuaObjectRegistry::processPending();
+    int functionIndex = lua_gettop(L) - numArgs;
+    if (numArgs < 0 || functionIndex < 1) {
+        log("[LUA ERROR] %d arguments pushed but no function below them", numArgs);
+        lua_settop(L, 0);
+        return false;
+    }
+    if (!lua_isfunction(L, functionIndex)) {
+        log("[LUA ERROR] value to call is a %s, not a function", luaL_typename(L, functionIndex));
+        lua_settop(L, functionIndex - 1);
+        return false;
+    }
+    lua_pushcfunction(L, traceback);
+    lua_insert(L, functionIndex);
+    if (lua_pcall(L, numArgs, 1, functionIndex) != 0) {
+        log("[LUA ERROR] %s", lua_tostring(L, -1));
+        lua_settop(L, functionIndex - 1);
+        return false;
+    }
+    lua_remove(L, functionIndex); // the traceback: the result now lies at functionIndex
+    return true;
 }
 
 int LuaStack::executeFunction(int numArgs)
@@ -199,29 +247,15 @@ int LuaStack::executeFunction(int numArgs)
     lua_State* L = getLuaState();
     if (!L)
         return 0;
-    LuaObjectRegistry::processPending();
-    int functionIndex = lua_gettop(L) - numArgs;
-    if (numArgs < 0 || functionIndex < 1) {
-        log("[LUA ERROR] %d arguments pushed but no function below them", numArgs);
-        lua_settop(L, 0);
+    int base = lua_gettop(L) - numArgs - 1;
+    if (!callKeepingResult(numArgs))
         return 0;
-    }
-    if (!lua_isfunction(L, functionIndex)) {
-        log("[LUA ERROR] value to call is a %s, not a function", luaL_typename(L, functionIndex));
-        lua_settop(L, functionIndex - 1);
-        return 0;
-    }
-    lua_pushcfunction(L, traceback);
-    lua_insert(L, functionIndex);
     int result = 0;
-    if (lua_pcall(L, numArgs, 1, functionIndex) != 0) {
-        log("[LUA ERROR] %s", lua_tostring(L, -1));
-    } else if (lua_isnumber(L, -1)) {
+    if (lua_isnumber(L, -1))
         result = static_cast<int>(lua_tointeger(L, -1));
-    } else if (lua_isboolean(L, -1)) {
+    else if (lua_isboolean(L, -1))
         result = lua_toboolean(L, -1) ? 1 : 0;
-    }
-    lua_settop(L, functionIndex - 1);
+    lua_settop(L, base);
     return result;
 }
 

@@ -28,6 +28,8 @@ public:
 
     // The state, or null once it was closed.
     lua_State* getLuaState() const;
+    // Tells this stack's state apart from a later one at the same address.
+    std::uint64_t serial() const { return m_serial; }
     // Closes the state now; later calls on this stack do nothing.
     void close();
 
@@ -44,6 +46,7 @@ public:
             pushPlainObject(static_cast<void*>(plain), typeName);
     }
     void pushInt(int value);
+    void pushNumber(double value);
     void pushFloat(float value);
     void pushBoolean(bool value);
     void pushString(const char* value); // nil for null
@@ -51,10 +54,16 @@ public:
     void pushString(std::string_view value);
     void pushNil();
 
-    // Calls the handler under id with the numArgs values on top of the stack (which are
-    // consumed). Returns the handler's first result as an int: a number is truncated, true
-    // counts as 1, anything else as 0. An unknown id is logged and gives 0.
+    // Calls the handler under id with the numArgs values on top of the stack. Returns the
+    // handler's first result as an int: a number is truncated, true counts as 1, anything
+    // else as 0. An unknown id is logged and gives 0. On every path (success, Lua error,
+    // unknown id) the arguments are consumed and the stack is left as it was below them,
+    // so this is safe inside a binding, whose own arguments lie further down. (When fewer
+    // than numArgs values are there, the call is refused and the stack emptied.)
     int executeFunctionByHandler(int handler, int numArgs);
+    // The same, but on success the handler's first result replaces the arguments on top
+    // of the stack and true is returned; on failure nothing is left and false is returned.
+    bool executeFunctionByHandlerKeepingResult(int handler, int numArgs);
     // Calls the function that lies below the numArgs values on top of the stack.
     int executeFunction(int numArgs);
     // Pushes the function under id (or nil); returns whether it was found.
@@ -76,6 +85,10 @@ private:
     void pushObjectAs(Ref* object, void* value, const char* typeName);
     void pushPlainObject(void* value, const char* typeName);
     int runChunk(int loadStatus);
+    // Calls the function below the numArgs values on top; on success leaves its first
+    // result where the function was and returns true, else restores the stack below it.
+    bool callKeepingResult(int numArgs);
+    bool pushHandlerBelowArguments(int handler, int numArgs);
 
     lua_State* m_state = nullptr;
     std::uint64_t m_serial = 0;

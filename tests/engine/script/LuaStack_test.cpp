@@ -166,6 +166,39 @@ TEST_F(LuaStackTest, HandlerIdsOfAClosedStateNeverNameHandlersOfTheNextOne)
     EXPECT_EQ(fresh->executeFunctionByHandler(id, 0), 1);
 }
 
+TEST_F(LuaStackTest, HandlerCallsLeaveWhatLayBelowTheirArguments)
+{
+    // As from inside a binding, whose own arguments lie below: both entry points consume
+    // only the handler's arguments, whatever the outcome.
+    const int ok = handlerFrom(L, "return function(a) return a, 2, 3 end");
+    const int failing = handlerFrom(L, "return function() error('boom') end");
+    auto* stack = m_engine->getLuaStack();
+    struct Case {
+        const char* name;
+        int handler;
+        bool throughEngine;
+        int expected;
+    };
+    const Case cases[] = {
+        { "stack, success", ok, false, 5 },
+        { "engine, success", ok, true, 5 },
+        { "stack, error", failing, false, 0 },
+        { "engine, error", failing, true, 0 },
+        { "stack, unknown id", 987654, false, 0 },
+        { "engine, unknown id", 987654, true, 0 },
+    };
+    lua_pushstring(L, "below");
+    for (const auto& c : cases) {
+        stack->pushInt(5);
+        const int result = c.throughEngine ? m_engine->executeFunctionByHandler(c.handler, 1)
+                                           : stack->executeFunctionByHandler(c.handler, 1);
+        EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_EQ(lua_gettop(L), 1) << c.name;
+        EXPECT_STREQ(lua_tostring(L, 1), "below") << c.name;
+    }
+    stack->clean();
+}
+
 TEST_F(LuaStackTest, AMissingGlobalFunctionIsLogged)
 {
     EXPECT_EQ(m_engine->executeGlobalFunction("KV_GO_TO_BACKGROUND"), 0);
