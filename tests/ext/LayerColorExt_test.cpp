@@ -78,12 +78,15 @@ TEST_F(DrawingWidgets, RadarCornerColoursBlendToWhite)
         EXPECT_EQ(c.r > 150, p.r) << int(c.r);
         EXPECT_EQ(c.g > 150, p.g) << int(c.g);
         EXPECT_EQ(c.b > 150, p.b) << int(c.b);
-        if (!p.r)
+        if (!p.r) {
             EXPECT_LT(c.r, 110);
-        if (!p.g)
+        }
+        if (!p.g) {
             EXPECT_LT(c.g, 110);
-        if (!p.b)
+        }
+        if (!p.b) {
             EXPECT_LT(c.b, 110);
+        }
     }
     // Outside the pentagon nothing is drawn.
     EXPECT_EQ(gl.countInk(0, 0, 20, 20), 0);
