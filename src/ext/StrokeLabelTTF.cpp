@@ -70,6 +70,10 @@ StrokeLabelTTF* StrokeLabelTTF::createWithLabelTTF(LabelTTF* old, float strokeSi
         label->setColor(old->getColor());
         label->setAnchorPoint(old->getAnchorPoint());
         node->adoptLabel(label);
+        // The baked sprite fills the node's own rectangle, which the old label's anchor
+        // and position put where the old label was (anchored at its middle on the node's
+        // origin, the copy would sit half its size down and to the left).
+        node->m_anchor = Point(0.f, 0.f);
         node->Node::setAnchorPoint(old->getAnchorPoint());
         node->setPosition(old->getPosition());
         node->updateStroke();

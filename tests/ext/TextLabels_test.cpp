@@ -236,6 +236,20 @@ TEST_F(TextLabels, StrokeCopyReplacesALabelInItsParent)
               "local a, p = s:getAnchorPoint(), s:getPosition()\n"
               "return s:getParent() == scene, old:getParent() == nil, a.x, a.y, p.x, p.y"),
         "true|true|0|1|33|44");
+    // The copy covers the old label's place: the baked sprite fills the node's rectangle,
+    // whose top-left corner the old anchor puts at (33, 44).
+    lua_getglobal(L, "s");
+    auto* copy = static_cast<StrokeLabelTTF*>(*static_cast<void**>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getStrokeSprite(), nullptr);
+    const engine::Rect box = copy->boundingBox();
+    EXPECT_FLOAT_EQ(box.origin.x, 33.f);
+    EXPECT_FLOAT_EQ(box.origin.y + box.size.height, 44.f);
+    const engine::Rect sprite = copy->getStrokeSprite()->boundingBox();
+    EXPECT_FLOAT_EQ(sprite.origin.x, 0.f);
+    EXPECT_FLOAT_EQ(sprite.origin.y, 0.f);
+    EXPECT_FLOAT_EQ(sprite.size.width, box.size.width);
     // No label, or a label without a parent: nil.
     EXPECT_EQ(run(std::string("local orphan = LabelTTF:create('x', '") + kLatin
                   + "', 18)\n"

@@ -22,16 +22,17 @@ using gallerytest::RunResult;
 
 namespace fs = std::filesystem;
 
-// The tab strip: centres of the four tabs, and a point inside each tab's face above its
+// The tab strip: centres of the five tabs, and a point inside each tab's face above its
 // label.
 struct Tab {
     int x, y; // centre, for taps
     int faceX, faceY;
 };
-constexpr Tab kCourt { 89, 123, 46, 99 };
-constexpr Tab kRender { 243, 123, 200, 99 };
-constexpr Tab kAnimate { 397, 123, 354, 99 };
-constexpr Tab kUpdate { 551, 123, 508, 99 };
+constexpr Tab kCourt { 73, 123, 30, 99 };
+constexpr Tab kRender { 196, 123, 153, 99 };
+constexpr Tab kAnimate { 319, 123, 276, 99 };
+constexpr Tab kUpdate { 442, 123, 399, 99 };
+constexpr Tab kWidgets { 565, 123, 522, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -138,7 +139,7 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
     ASSERT_EQ(p.width(), 640);
     ASSERT_EQ(p.height(), 1136);
     EXPECT_TRUE(isOrange(p.at(kRender.faceX, kRender.faceY)));
-    for (Tab idle : { kCourt, kAnimate, kUpdate })
+    for (Tab idle : { kCourt, kAnimate, kUpdate, kWidgets })
         EXPECT_TRUE(isDark(p.at(idle.faceX, idle.faceY)));
     // main.lua's court and its start marker stay in sight above the screen.
     EXPECT_TRUE(same(p.at(600, 40), kCourtGreen));
@@ -185,6 +186,47 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
     EXPECT_GE(
         reloaded.count(140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }),
         300);
+}
+
+TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
+{
+    RunResult r = run(tap(2, kWidgets.x, kWidgets.y) + screenshotAt(150, "widgets"), 151);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets built")) << r.out;
+    // The first animated climb ends, and the next one starts from the end handler.
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 80")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 35")) << r.out;
+
+    Picture p = picture("widgets");
+    EXPECT_TRUE(isOrange(p.at(kWidgets.faceX, kWidgets.faceY)));
+    EXPECT_TRUE(isDark(p.at(kRender.faceX, kRender.faceY)));
+    struct Card {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        int atLeast;
+    };
+    const Card cards[] = {
+        { "progress fills", 40, 350, 300, 470, isWarm, 1000 },
+        { "countdown text", 340, 340, 600, 490, [](const Rgb& c) { return c.r > 200 && c.g > 150; }, 600 },
+        { "stroked title's outline", 40, 590, 300, 645,
+            [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 150 },
+        { "stroked title's text", 40, 590, 300, 645, isBright, 400 },
+        { "spaced score", 340, 600, 600, 710,
+            [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 600 },
+        { "radar blue corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.b > 180 && c.r < 120 && c.g < 140; }, 30 },
+        { "radar red corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g < 90 && c.b < 110; }, 30 },
+        { "radar green corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.g > 180 && c.r < 140 && c.b < 140; }, 30 },
+        { "radar yellow corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 110; }, 30 },
+        { "line node's chart", 340, 830, 610, 1030, isWarm, 300 },
+    };
+    for (const Card& card : cards)
+        EXPECT_GE(p.count(card.x0, card.y0, card.x1, card.y1, card.test), card.atLeast) << card.what;
 }
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)

@@ -17,6 +17,7 @@ local tabs = {
     { key = "render", name = "Render", module = "screens.rendering" },
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
+    { key = "widgets", name = "Widgets", module = "screens.widgets" },
 }
 
 local kScreenKey = "gallery.screen"
@@ -62,7 +63,10 @@ function gallery.open(scene)
     local strip = LayerColor:create(Color4B(8, 22, 16, 235), size.width, stripHeight + 16)
     strip:setPosition(0, stripY - 8)
     root:addChild(strip, 1)
-    local tabWidth, gap = 146, 8
+    -- Tabs keep their width while they fit the strip, and narrow to fit it otherwise.
+    local gap = 8
+    local tabWidth = math.min(146, math.floor((size.width - 32 - gap * (#tabs - 1)) / #tabs))
+    local tabFont = tabWidth >= 140 and 24 or 20
     for i, tab in ipairs(tabs) do
         local x = 16 + (i - 1) * (tabWidth + gap)
         tab.x, tab.y, tab.width, tab.height = x, stripY, tabWidth, stripHeight
@@ -70,7 +74,7 @@ function gallery.open(scene)
         tab.active = ui.panel("button.png", x, stripY, tabWidth, stripHeight)
         root:addChild(tab.idle, 2)
         root:addChild(tab.active, 2)
-        tab.label = ui.label(tab.name, 24, ui.colors.text, ui.boldFont)
+        tab.label = ui.label(tab.name, tabFont, ui.colors.text, ui.boldFont)
         tab.label:setPosition(x + tabWidth / 2, stripY + stripHeight / 2)
         root:addChild(tab.label, 3)
     end
