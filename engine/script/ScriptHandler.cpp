@@ -1,9 +1,9 @@
 #include "engine/script/ScriptHandler.h"
 
 #include "engine/base/Log.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/LuaHandlerRegistry.h"
-#include "engine/script/LuaObjectRegistry.h"
+#include "engine/script/lua/LuaEngine.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaObjectRegistry.h"
 
 #include <lua.hpp>
 #include <tolua++.h>

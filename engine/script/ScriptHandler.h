@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
-#include "engine/script/LuaStack.h"
+#include "engine/script/lua/LuaStack.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "engine/base/Array.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
-#include "engine/script/LuaHandlerRegistry.h"
-#include "engine/script/LuaObjectRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaObjectRegistry.h"
 #include "engine/script/ScriptHandler.h"
 
 #include <memory>
