@@ -3,7 +3,7 @@
 #include "ext/ExtProgressListener.h"
 
 #include "engine/label/LabelBMFont.h"
-#include "engine/misc/Scale9Sprite.h"
+#include "engine/sprite/Scale9Sprite.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 

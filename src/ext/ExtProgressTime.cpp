@@ -4,7 +4,7 @@
 
 #include "engine/label/LabelBMFont.h"
 #include "engine/label/LabelTTF.h"
-#include "engine/misc/ProgressTimer.h"
+#include "engine/sprite/ProgressTimer.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"

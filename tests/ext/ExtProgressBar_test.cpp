@@ -5,7 +5,7 @@
 #include "ext/ExtProgressBar.h"
 #include "ext/ExtProgressTime.h"
 
-#include "engine/misc/ProgressTimer.h"
+#include "engine/sprite/ProgressTimer.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
