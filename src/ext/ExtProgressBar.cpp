@@ -128,8 +128,9 @@ void ExtProgressBar::setMaxValue(int max)
 
 void ExtProgressBar::setCurValue(int value, bool animate, float speed)
 {
-    if (animate)
-        unscheduleUpdate();
+    // A value set at once also ends a running animation: left ticking, it would arrive
+    // at the new value on the next frame and send the end event after all.
+    unscheduleUpdate();
     switch (m_value.set(value, animate, speed)) {
     case ProgressValue::Change::Shown:
         refresh();

@@ -131,8 +131,9 @@ void ExtProgressTime::setMaxValue(int max)
 
 void ExtProgressTime::setCurValue(int value, bool animate, float speed)
 {
-    if (animate)
-        unscheduleUpdate();
+    // A value set at once also ends a running animation: left ticking, it would arrive
+    // at the new value on the next frame and send the end event after all.
+    unscheduleUpdate();
     switch (m_value.set(value, animate, speed)) {
     case ProgressValue::Change::Shown:
         refresh();

@@ -116,6 +116,19 @@ TEST_F(ProgressWidgets, ValueModelCases)
     }
 }
 
+TEST_F(ProgressWidgets, ValueSetAtOnceEndsARunningAnimationWithoutAnEvent)
+{
+    for (const Maker& m : kMakers) {
+        SCOPED_TRACE(m.name);
+        ASSERT_EQ(run(prelude(m) + "w:setCurValue(100)"), "");
+        frames(5);
+        ASSERT_EQ(run("w:setCurValue(20, false) return w:getCurValue()"), "20");
+        frames(120);
+        EXPECT_EQ(run("return w:getCurValue(), w:getWantToValue(), ends"), "20|20|0");
+        run("w:removeFromParent()");
+    }
+}
+
 TEST_F(ProgressWidgets, LabelsShowCurrentOverMax)
 {
     // The bar's label follows the value; setMaxValue(200) reads 200/200.
