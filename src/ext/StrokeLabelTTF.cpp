@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/label/LabelTTF.h"
+#include "engine/platform/NotificationCenter.h"
 #include "engine/renderer/RenderTexture.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/sprite/Sprite.h"
@@ -84,10 +85,23 @@ StrokeLabelTTF* StrokeLabelTTF::createWithLabelTTF(LabelTTF* old, float strokeSi
     });
 }
 
+StrokeLabelTTF::StrokeLabelTTF()
+{
+    NotificationCenter::getInstance()->addObserver(
+        this, callfuncO_selector(StrokeLabelTTF::comeToForeground), "event_come_to_foreground", nullptr);
+}
+
 StrokeLabelTTF::~StrokeLabelTTF()
 {
+    NotificationCenter::getInstance()->removeObserver(this, "event_come_to_foreground");
     if (m_label)
         m_label->release();
+}
+
+void StrokeLabelTTF::comeToForeground(Ref* object)
+{
+    (void)object;
+    updateStroke();
 }
 
 bool StrokeLabelTTF::initWithString(const char* text, const char* fontName, float fontSize, float strokeSize,

@@ -18,7 +18,9 @@ class Sprite;
 // source, held by one reference and not a child (except as the fallback below).
 // When no render target can be made (an empty text without stroke, a size beyond GL's
 // limit) "create render texture failed !!!!" is logged and the plain label is shown
-// instead, until a later bake succeeds. Main (GL) thread only.
+// instead, until a later bake succeeds. After a GL context loss ("event_come_to_foreground",
+// posted once textures are reloaded) it bakes again, as the baked texture is lost.
+// Main (GL) thread only.
 class StrokeLabelTTF : public engine::Node {
 public:
     static constexpr float kDefaultStrokeSize = 1.5f;
@@ -33,7 +35,7 @@ public:
     static StrokeLabelTTF* createWithLabelTTF(
         engine::LabelTTF* label, float strokeSize, const engine::Color3B& color);
 
-    StrokeLabelTTF() = default;
+    StrokeLabelTTF();
     ~StrokeLabelTTF() override;
 
     bool initWithString(const char* text, const char* fontName, float fontSize, float strokeSize,
@@ -62,6 +64,7 @@ public:
 
 private:
     void adoptLabel(engine::LabelTTF* label);
+    void comeToForeground(engine::Ref* object);
 
     float m_strokeSize = 1.f;
     engine::Color3B m_strokeColor { 0, 0, 0 };

@@ -9,6 +9,7 @@
 #include "engine/base/Array.h"
 #include "engine/label/LabelBMFont.h"
 #include "engine/label/LabelTTF.h"
+#include "engine/platform/NotificationCenter.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/sprite/Sprite.h"
 #include "support/HeadlessGL.h"
@@ -138,6 +139,11 @@ TEST_F(TextLabels, StrokeBakesIntoALabelSizedTargetOnlyWhenSomethingChanges)
     EXPECT_EQ(stroke->getStrokeSprite()->getAnchorPoint().x, 0.f);
     EXPECT_EQ(stroke->getAnchorPoint().x, 0.f);
     EXPECT_EQ(stroke->getLabel()->getString(), "Score 14");
+    // After a GL context loss the host posts this once textures are back: bake again.
+    const unsigned beforeReload = stroke->getBakeCount();
+    engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
+    EXPECT_EQ(stroke->getBakeCount(), beforeReload + 1);
+    EXPECT_EQ(stroke->getChildrenCount(), 1u);
     // A negative stroke is taken as 0: the target is the label's own size.
     stroke->setStrokeSize(-4);
     EXPECT_EQ(stroke->getStrokeSize(), 0.f);

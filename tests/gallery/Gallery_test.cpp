@@ -190,7 +190,9 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
 
 TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
 {
-    RunResult r = run(tap(2, kWidgets.x, kWidgets.y) + screenshotAt(150, "widgets"), 151);
+    RunResult r = run(tap(2, kWidgets.x, kWidgets.y) + screenshotAt(150, "widgets") + "152 context-lost\n"
+            + screenshotAt(170, "reloaded"),
+        171);
     auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
     EXPECT_TRUE(hasLine(lines, "widgets built")) << r.out;
@@ -227,6 +229,12 @@ TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
     };
     for (const Card& card : cards)
         EXPECT_GE(p.count(card.x0, card.y0, card.x1, card.y1, card.test), card.atLeast) << card.what;
+    // After a GL context loss the stroked labels are baked again and still show.
+    Picture reloaded = picture("reloaded");
+    EXPECT_GE(
+        reloaded.count(40, 590, 300, 645, [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }),
+        150);
+    EXPECT_GE(reloaded.count(40, 590, 300, 645, isBright), 400);
 }
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
