@@ -79,6 +79,25 @@ void BM_CountdownLabels200PerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CountdownLabels200PerFrame)->Unit(benchmark::kMicrosecond);
 
+// The same 200 labels with an hour-long interval: frames with no step, the tick alone.
+void BM_CountdownLabels200QuietFrame(benchmark::State& state)
+{
+    World world;
+    if (!world.ok()) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    for (int i = 0; i < 200; ++i) {
+        ExtCountdownLabel* label = ExtCountdownLabel::create(86400 * 3 + i * 97, 3600.f);
+        label->setShowType(i % 2);
+        world.scene()->addChild(label);
+    }
+    for (auto _ : state)
+        world.frame();
+    state.counters["labels"] = 200;
+}
+BENCHMARK(BM_CountdownLabels200QuietFrame)->Unit(benchmark::kMicrosecond);
+
 // 50 stroke labels whose text changes every 10 frames (a bake each): one iteration is
 // one frame.
 void BM_StrokeLabels50TextEvery10Frames(benchmark::State& state)
