@@ -94,6 +94,8 @@ StrokeLabelTTF::StrokeLabelTTF()
 StrokeLabelTTF::~StrokeLabelTTF()
 {
     NotificationCenter::getInstance()->removeObserver(this, "event_come_to_foreground");
+    if (m_target)
+        m_target->release();
     if (m_label)
         m_label->release();
 }
@@ -178,26 +180,42 @@ void StrokeLabelTTF::updateStroke()
     if (!m_label)
         return;
     ++m_bakeCount;
-    if (m_strokeSprite) {
-        Sprite* old = m_strokeSprite;
-        m_strokeSprite = nullptr;
-        removeChild(old, true);
-    }
     const Size labelSize = m_label->getContentSize();
     const float width = labelSize.width + 2.f * m_strokeSize;
     const float height = labelSize.height + 2.f * m_strokeSize;
+    const bool drawable = width >= 1.f && height >= 1.f && width < 2147483648.f && height < 2147483648.f;
+    const int pixelsWide = drawable ? static_cast<int>(width) : 0;
+    const int pixelsHigh = drawable ? static_cast<int>(height) : 0;
 
     while (glGetError() != GL_NO_ERROR) { }
-    RenderTexture* target = width >= 1.f && height >= 1.f && width < 2147483648.f && height < 2147483648.f
-        ? RenderTexture::create(static_cast<int>(width), static_cast<int>(height))
-        : nullptr;
-    if (!target) {
-        log("create render texture failed !!!!");
-        // The text without outline, until a bake succeeds.
-        if (!m_label->getParent())
-            addChild(m_label);
-        return;
+    // A text of the same baked size (a score's digits changing) is drawn again into the
+    // texture the sprite already shows; any other size gets a new target and sprite.
+    const bool reuse = drawable && m_target && m_strokeSprite && pixelsWide == m_targetWidth
+        && pixelsHigh == m_targetHeight;
+    if (!reuse) {
+        if (m_strokeSprite) {
+            Sprite* old = m_strokeSprite;
+            m_strokeSprite = nullptr;
+            removeChild(old, true);
+        }
+        if (m_target) {
+            m_target->release();
+            m_target = nullptr;
+        }
+        RenderTexture* created = drawable ? RenderTexture::create(pixelsWide, pixelsHigh) : nullptr;
+        if (!created) {
+            log("create render texture failed !!!!");
+            // The text without outline, until a bake succeeds.
+            if (!m_label->getParent())
+                addChild(m_label);
+            return;
+        }
+        created->retain();
+        m_target = created;
+        m_targetWidth = pixelsWide;
+        m_targetHeight = pixelsHigh;
     }
+    RenderTexture* target = m_target;
     if (m_label->getParent() == this)
         removeChild(m_label, true);
 
@@ -221,6 +239,10 @@ void StrokeLabelTTF::updateStroke()
     m_label->visit();
     target->end();
 
+    if (reuse) {
+        m_strokeSprite->setAnchorPoint(m_anchor);
+        return;
+    }
     Texture2D* texture = target->getTexture();
     texture->setAliasTexParameters();
     Sprite* sprite = Sprite::createWithTexture(texture);

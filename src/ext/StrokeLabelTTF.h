@@ -8,13 +8,15 @@
 
 namespace engine {
 class LabelTTF;
+class RenderTexture;
 class Sprite;
 } // namespace engine
 
 // A TrueType label with an outline, baked into one texture: 24 copies of the label in
 // the stroke colour, added around a circle of the stroke radius, and the label itself on
 // top, drawn into a render target once; afterwards only the baked sprite is drawn. It
-// bakes again only when the text, colour, stroke or anchor change. The label is the text
+// bakes again only when the text, colour, stroke or anchor change, into the same target
+// while the baked size stays the same. The label is the text
 // source, held by one reference and not a child (except as the fallback below).
 // When no render target can be made (an empty text without stroke, a size beyond GL's
 // limit) "create render texture failed !!!!" is logged and the plain label is shown
@@ -68,8 +70,11 @@ private:
 
     float m_strokeSize = 1.f;
     engine::Color3B m_strokeColor { 0, 0, 0 };
-    engine::Sprite* m_strokeSprite = nullptr; // child
+    engine::Sprite* m_strokeSprite = nullptr; // child, showing m_target's texture
     engine::LabelTTF* m_label = nullptr; // retained; a child only while shown as the fallback
     engine::Point m_anchor { 0.5f, 0.5f };
+    engine::RenderTexture* m_target = nullptr; // retained; kept while the baked size stays
+    int m_targetWidth = 0;
+    int m_targetHeight = 0;
     unsigned m_bakeCount = 0;
 };

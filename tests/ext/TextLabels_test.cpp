@@ -212,6 +212,28 @@ TEST_F(TextLabels, StrokeRingsTheGlyphsInTheStrokeColour)
     }
 }
 
+TEST_F(TextLabels, StrokeOfTheSameSizeRedrawsItsTargetCleanly)
+{
+    // Digits share one advance: "88" and "17" bake to the same size, into the same target.
+    StrokeLabelTTF* changed = StrokeLabelTTF::create("88", kLatin, 30, 3, Color3B { 255, 0, 0 },
+        engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    StrokeLabelTTF* fresh = StrokeLabelTTF::create("17", kLatin, 30, 3, Color3B { 255, 0, 0 },
+        engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    ASSERT_NE(changed, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    engine::Sprite* sprite = changed->getStrokeSprite();
+    changed->setString("17");
+    ASSERT_EQ(changed->getContentSize().width, fresh->getContentSize().width);
+    EXPECT_EQ(changed->getStrokeSprite(), sprite);
+    // Nothing of the old text stays behind.
+    const std::vector<Color4B> a = drawn(gl, changed);
+    const std::vector<Color4B> b = drawn(gl, fresh);
+    int differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differ += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(TextLabels, StrokeFallsBackToThePlainLabelWithoutATarget)
 {
     testsupport::LogCapture log;
