@@ -4,6 +4,7 @@
 #include "gallery/GalleryRun.h"
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/NginxFixture.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ protected:
         return std::to_string(frame) + " screenshot " + shot(name) + "\n";
     }
 
-    testsupport::TempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLoss)
