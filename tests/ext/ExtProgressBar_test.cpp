@@ -10,6 +10,7 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class ProgressWidgets : public widgettest::WidgetWorld {
 protected:
@@ -46,7 +47,7 @@ protected:
         WidgetWorld::TearDown();
     }
     HeadlessGL gl { 240, 40 }; // textures need a context
-    TempDir dir;
+    TempFolder dir;
 };
 
 // Both widgets share one value model; each case runs on a bar and on a timer widget.
