@@ -72,8 +72,10 @@ public:
     void reloadData();
     engine::TableViewCell* dequeueCell() { return m_cells.dequeue(); }
     engine::TableViewCell* cellAtIndex(unsigned index) const { return m_cells.shown(index); }
-    // Shift the cells in use after index by one and show the source's cell at index
-    // (insert scrolls back to the start). The count is the script's to change first.
+    // Shift the cells in use from index on by one and show the source's cell at index
+    // (insert scrolls back to the start), or drop the cell at index and close the gap
+    // (the offset stays). Indices outside [0, cell count - 1] are ignored, so the script
+    // raises the count before an insert and lowers it after a remove.
     void insertCellAtIndex(unsigned index);
     void removeCellAtIndex(unsigned index);
     void updateCellAtIndex(unsigned index);
