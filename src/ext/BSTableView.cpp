@@ -172,14 +172,16 @@ void BSTableView::moveCellOutOfSight(TableViewCell* cell)
 void BSTableView::updateCellAtIndex(unsigned index)
 {
     const unsigned n = count();
-    if (index == TableViewCell::kInvalidIndex || n == 0 || index > n - 1 || !m_dataSource)
+    if (index == TableViewCell::kInvalidIndex || n == 0 || index > n - 1 || !m_dataSource || m_askingSource)
         return;
     RetainGuard alive(this);
     if (TableViewCell* old = m_cells.shown(index))
         moveCellOutOfSight(old);
     if (!m_dataSource)
         return;
+    m_askingSource = true;
     TableViewCell* cell = m_dataSource->tableCellAtIndex(this, index);
+    m_askingSource = false;
     // The source may have changed the table meanwhile.
     if (index >= count() || index + 1 >= m_cellPositions.size())
         return;
@@ -211,8 +213,11 @@ void BSTableView::scrollViewDidScroll(ScrollView*)
     if (count() == 0)
         return;
     RetainGuard alive(this);
-    if (m_tableDelegate)
+    if (m_tableDelegate && !m_reportingScroll) {
+        m_reportingScroll = true;
         m_tableDelegate->scrollViewDidScroll(this);
+        m_reportingScroll = false;
+    }
     const unsigned n = count();
     // The positions may lag a count changed by the delegate until the next reload.
     const auto known = static_cast<unsigned>(m_cellPositions.empty() ? 0 : m_cellPositions.size() - 1);

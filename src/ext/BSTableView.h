@@ -146,4 +146,8 @@ private:
     BSTableViewDataSource* m_dataSource = nullptr;
     BSTableViewDelegate* m_tableDelegate = nullptr;
     int m_previousDirection = -1;
+    // Set while the data source gives a cell or the delegate hears of a scroll: a reload
+    // or offset change made from inside does not call them again (no endless recursion).
+    bool m_askingSource = false;
+    bool m_reportingScroll = false;
 };

@@ -181,13 +181,15 @@ void TableView::moveCellOutOfSight(TableViewCell* cell)
 void TableView::updateCellAtIndex(unsigned index)
 {
     if (index == TableViewCell::kInvalidIndex || m_cellCount <= 0
-        || index >= static_cast<unsigned>(m_cellCount) || !hasCellSize())
+        || index >= static_cast<unsigned>(m_cellCount) || !hasCellSize() || m_askingSource)
         return;
     RetainGuard alive(this);
     if (TableViewCell* old = m_cells.shown(index))
         moveCellOutOfSight(old);
+    m_askingSource = true;
     TableViewCell* cell = m_cellSource.callForObject<TableViewCell>(
         "TableViewCell", scriptObject(this, "TableView"), static_cast<int>(index));
+    m_askingSource = false;
     // The source may have changed the table: it must still want this index.
     if (index >= static_cast<unsigned>(m_cellCount) || !hasCellSize())
         return;
@@ -360,8 +362,12 @@ void TableView::updateScrollBar()
     }
     m_scrollBarThumb->setScaleY(scale);
     m_scrollBarThumb->setPositionY(thumbY);
-    if (m_scrollHandler)
+    if (m_scrollHandler && !m_reportingScroll) {
+        RetainGuard alive(this);
+        m_reportingScroll = true;
         m_scrollHandler.call(scale, thumbY);
+        m_reportingScroll = false;
+    }
 }
 
 // --- touches ---------------------------------------------------------------------------

@@ -151,4 +151,9 @@ private:
     engine::LayerColor* m_scrollBarThumb = nullptr;
     bool m_moveFlag = true;
     bool m_animationIn = false;
+    // Set while the cell source or the scroll handler runs: a reload or an offset change
+    // made from inside one asks neither again (it would recurse without end); the fill
+    // that called it goes on with the indices still missing.
+    bool m_askingSource = false;
+    bool m_reportingScroll = false;
 };

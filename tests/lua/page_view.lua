@@ -201,3 +201,17 @@ test.case('a zero page size divides by nothing and docks nowhere', function()
     drag(200, 300, 150) -- and the table still takes touches
     pv:removeFromParent()
 end)
+
+test.case('a page change from inside the move handler does not recurse', function()
+    local pv, log = makePages(5)
+    local calls = 0
+    pv:registerScriptMoveHandler(function()
+        calls = calls + 1
+        if calls < 100 then pv:setCurrentView(2) end
+    end)
+    pv:setCurrentView(1)
+    test.truthy(calls < 100, 'move handler calls: ' .. calls)
+    test.equal(lastPage(log), 2, 'the handler\'s page won')
+    test.equal(containerX(pv), -640, 'shown at once')
+    pv:removeFromParent()
+end)

@@ -337,3 +337,28 @@ test.case('handlers that remove the table, and a table hidden mid-touch', functi
     test.truthy(t5:getContentOffset().y > start, 'scrolls after being hidden mid-drag')
     t5:removeFromParent()
 end)
+
+test.case('a reload from inside the cell source or the scroll handler does not recurse', function()
+    local t = makeTable(30)
+    local reloads = 0
+    t:registerOnScrollHandler(function()
+        reloads = reloads + 1
+        if reloads < 50 then t:reloadData() end
+    end)
+    t:setContentOffset(Point(0, -400))
+    test.truthy(reloads >= 1 and reloads < 50, 'reloads: ' .. reloads)
+    test.equal(shownIndices(t, 30), '0,1,2,3,4,5,6,7,8,9,10,11,12,13,14', 'the start shown after the reload')
+    t:unregisterOnScrollHandler()
+
+    local asked = 0
+    t:registerScriptTapHandler(function(tb, index)
+        asked = asked + 1
+        if asked < 500 then tb:reloadData() end
+        return tb:dequeueCell() or TableViewCell:new_local()
+    end)
+    t:reloadData()
+    test.truthy(asked < 500, 'asked ' .. asked .. ' times')
+    t:setContentOffset(Point(0, -300))
+    test.truthy(t:getContainer():getChildrenCount() <= 15, 'cells in use stay bounded')
+    t:removeFromParent()
+end)
