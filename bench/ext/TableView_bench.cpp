@@ -7,6 +7,10 @@
 //     "cells_made" counts the cells the source had to create (the rest came from
 //     dequeueCell); "most_in_use" is the largest number of cells in use after a frame,
 //     against "visible_plus_one" = (8 + 1) lines x 3.
+//   TableViewFingerDrag: the same table dragged by a finger through the touch dispatcher,
+//     up 8 points a frame for 100 frames and down again (a line of 142 points comes in
+//     every 18 frames or so): the drag, the touch rules, the fill and the scroll bar of
+//     an ordinary frame.
 //   PageViewDocking: a PageView of 1,000 pages; every 10 frames a finger drags 240
 //     points left in two frames and lifts, so the table docks on the next page (the
 //     0.15 s animation, run by the scheduler, ends before the next finger lands): the
@@ -143,6 +147,46 @@ void TableViewEndToEnd(benchmark::State& state)
     table->release();
 }
 BENCHMARK(TableViewEndToEnd)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+void TableViewFingerDrag(benchmark::State& state)
+{
+    Stage stage;
+    if (!stage.ok || !stage.run(R"(
+            tv = TableView:createTableView(Size(640, 1136))
+            tv:setLayoutParams(8, 3)
+            tv:setNumberOfCellsInTableView(100000)
+            tv:registerScriptTapHandler(function(t, index)
+                return t:dequeueCell() or TableViewCell:new_local()
+            end)
+            fills = 0
+            tv:registerOnScrollHandler(function(scale, y) fills = fills + 1 end)
+            tv:reloadData()
+        )")) {
+        state.SkipWithError("no headless surface or no table");
+        return;
+    }
+    TableView* table = stage.global<TableView>("tv");
+    table->retain();
+    stage.scene->addChild(table);
+    // Start a third of the way down, so that both directions have lines to bring in.
+    table->setContentOffset(engine::Point(0.f, table->minContainerOffset().y * 0.66f));
+    engine::TouchDispatcher* touches = stage.director->getTouchDispatcher();
+    touches->touchBeganAt(1, engine::Point(320.f, 200.f));
+    int frame = 0;
+    for (auto _ : state) {
+        const int phase = ++frame % 200;
+        const float y = phase < 100 ? 200.f + 8.f * static_cast<float>(phase)
+                                    : 1000.f - 8.f * static_cast<float>(phase - 100);
+        touches->touchMovedAt(1, engine::Point(320.f, y));
+        stage.endFrame();
+    }
+    touches->touchEndedAt(1, engine::Point(320.f, 200.f));
+    state.counters["cells_in_use"] = table->cellsInUse();
+    state.counters["fills"] = stage.number("fills"); // one per frame that moved the content
+    table->removeFromParent();
+    table->release();
+}
+BENCHMARK(TableViewFingerDrag)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 void PageViewDocking(benchmark::State& state)
 {
