@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 namespace engine {
 
@@ -118,7 +119,10 @@ bool EglSurface::makeCurrent()
 
 void EglSurface::swapBuffers()
 {
-    // A pbuffer has no front buffer; the call keeps the frame contract uniform.
+    // A pbuffer has no front buffer, and Mesa's swap of one flushes nothing: without the
+    // flush every frame's commands (and the rasteriser's memory for them) queue up for
+    // the life of the process.
+    glFlush();
     eglSwapBuffers(shared().display, m_surface);
 }
 
