@@ -51,7 +51,7 @@ std::string FolderWatch::start(const std::string& root, const std::string& ignor
         return std::string("cannot watch files: ") + std::strerror(errno);
     m_root = root;
     m_ignored = ignored;
-    watchTree("");
+    watchTree("", false);
     if (m_folders.empty())
         return "cannot watch " + root + ": " + std::strerror(errno);
     if (m_folders.size() >= kMaxFolders)
@@ -59,7 +59,7 @@ std::string FolderWatch::start(const std::string& root, const std::string& ignor
     return {};
 }
 
-void FolderWatch::watchTree(const std::string& folder)
+void FolderWatch::watchTree(const std::string& folder, bool reportFiles)
 {
     if (m_folders.size() >= kMaxFolders)
         return;
@@ -74,8 +74,14 @@ void FolderWatch::watchTree(const std::string& folder)
     for (auto it = std::filesystem::directory_iterator(full, ec); !ec && it != std::filesystem::end(it);
          it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (it->is_directory(ec) && !it->is_symlink(ec) && !isEditorLitter(name))
-            watchTree(join(folder, name));
+        if (isEditorLitter(name))
+            continue;
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            watchTree(join(folder, name), reportFiles);
+        } else if (reportFiles) {
+            m_pending.push_back(join(folder, name));
+            m_lastChange = std::chrono::steady_clock::now();
+        }
     }
 }
 
@@ -103,7 +109,7 @@ void FolderWatch::readEvents()
             std::string path = join(folder->second, name);
             if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
                 // A folder made (or moved in) after the start: its files count too.
-                watchTree(path);
+                watchTree(path, true);
                 continue;
             }
             if (event->mask & IN_ISDIR)

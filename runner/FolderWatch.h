@@ -29,7 +29,9 @@ public:
     std::vector<std::string> poll(std::chrono::steady_clock::duration quietTime);
 
 private:
-    void watchTree(const std::string& folder);
+    // reportFiles: the folder appeared while watching, so the files already in it were
+    // made before its watch existed and count as changed.
+    void watchTree(const std::string& folder, bool reportFiles);
     void readEvents();
 
     int m_fd = -1;

@@ -75,7 +75,6 @@ int Runner::run()
 {
     bool started = start();
     if (started) {
-        catchStopSignals();
         loop();
         report();
     }
@@ -148,6 +147,7 @@ bool Runner::start()
     m_surfaceWidth = m_options.width;
     m_surfaceHeight = m_options.height;
     m_library.surfaceSize(&m_surfaceWidth, &m_surfaceHeight);
+    catchStopSignals(); // before main.lua runs: a signal from then on ends the run in order
     // The phone's renderer reports its surface once it exists; so do we.
     m_library.nativeInit(m_surfaceWidth, m_surfaceHeight);
     return true;
