@@ -119,10 +119,12 @@ bool EglSurface::makeCurrent()
 
 void EglSurface::swapBuffers()
 {
-    // A pbuffer has no front buffer, and Mesa's swap of one flushes nothing: without the
-    // flush every frame's commands (and the rasteriser's memory for them) queue up for
-    // the life of the process.
-    glFlush();
+    // A pbuffer has no front buffer, and Mesa's swap of one flushes nothing: without this
+    // every frame's commands (and the rasteriser's memory for them) queue up for the life
+    // of the process. Finishing, not only flushing, also keeps llvmpipe from holding
+    // several frames' scenes in flight (30 MB less for the gallery), and makes a frame's
+    // wall-clock time the time it really took to draw.
+    glFinish();
     eglSwapBuffers(shared().display, m_surface);
 }
 
