@@ -121,10 +121,10 @@ void EglSurface::swapBuffers()
 {
     // A pbuffer has no front buffer, and Mesa's swap of one flushes nothing: without this
     // every frame's commands (and the rasteriser's memory for them) queue up for the life
-    // of the process. Finishing, not only flushing, also keeps llvmpipe from holding
-    // several frames' scenes in flight (30 MB less for the gallery), and makes a frame's
-    // wall-clock time the time it really took to draw.
-    glFinish();
+    // of the process. A flush, not a finish: llvmpipe then draws a frame while the next
+    // one is built (about a third more frames a second for the gallery) and holds at
+    // most a few frames in flight, a fixed cost rather than a growing one.
+    glFlush();
     eglSwapBuffers(shared().display, m_surface);
 }
 
