@@ -360,7 +360,8 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
 TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
 {
     // Headless surfaces share one GL context, so each replayed loss used to leave every
-    // texture, program and buffer of the old one behind: about 6 MB a loss.
+    // texture, program and buffer of the old one behind: about 6 MB a loss, 230 MB here.
+    // Mesa keeps a few hundred KB of each pbuffer it made, hence the bound.
     auto losses = [](int count) {
         std::string input;
         for (int i = 1; i <= count; ++i)
