@@ -4,8 +4,8 @@
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/ScriptEventHandler.h"
+#include "engine/script/lua/LuaEngine.h"
+#include "engine/script/tolua/ScriptEventHandler.h"
 
 #include <cerrno>
 #include <climits>

@@ -9,7 +9,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/GLView.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
 #include "support/HeadlessGL.h"
 
-#include "engine/gles2/EglSurface.h"
+#include "engine/renderer/egl/EglSurface.h"
 #include "engine/renderer/GLView.h"
 
 #include <GLES2/gl2.h>

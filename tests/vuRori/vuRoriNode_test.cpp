@@ -10,7 +10,7 @@
 #include "vuRori/vuRoriSprite.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
