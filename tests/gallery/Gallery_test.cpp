@@ -357,8 +357,16 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
     // Headless surfaces share one GL context, so each replayed loss used to leave every
     // texture, program and buffer of the old one behind: about 6 MB a loss, 230 MB here.
     // Mesa keeps a few hundred KB of each pbuffer it made, hence the bound.

@@ -20,6 +20,12 @@ namespace {
 
 using runnertest::ProcessResult;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Rgb {
     int r, g, b;
 };
@@ -306,6 +312,8 @@ TEST_F(RunnerHeadless, PacedRunsKeepSixtyFramesASecondOfTheRunnersClockAndFastOn
 
 TEST_F(RunnerHeadless, MemoryStaysFlatOverManyFrames)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
     // Without a flush at the headless present, Mesa kept every frame's commands: about
     // 9 KB a frame, 20 MB over these extra frames.
     auto shortRun = runHeadless({ "--size", "320x480", "--frames", "200" });
@@ -498,12 +506,6 @@ TEST_F(RunnerHeadless, AWritableFolderThatCannotBeMadeOrWrittenStopsTheRunBefore
     }
     std::filesystem::permissions(m_dir.file("read-only"), std::filesystem::perms::owner_all);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST_F(RunnerHeadless, ShutdownLeavesNothingLeaked)
 {
