@@ -6,6 +6,8 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+
 namespace engine {
 
 namespace {
@@ -25,6 +27,12 @@ EglShared& shared()
     if (s.tried)
         return s;
     s.tried = true;
+
+    // llvmpipe starts a rasteriser thread per processor, and each grows memory of its own
+    // for the first many thousand frames (17 MB over 6,000 gallery frames with 15 threads,
+    // 8 MB with 4); past four threads a phone-sized frame draws no faster. Read when the
+    // display starts; a setting of the caller's own is kept.
+    setenv("LP_NUM_THREADS", "4", 0);
 
     auto getPlatformDisplay
         = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
