@@ -2,7 +2,7 @@
 // process draws N frames back to back on an empty scene and on the demo gallery. The
 // time is the runner's own clock for its frame loop (its closing line), so start-up and
 // shutdown stay out of the figure.
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +89,7 @@ void runGame(benchmark::State& state, const std::string& game, const std::string
 
 void BM_RunnerFastFramesEmptyGame(benchmark::State& state)
 {
-    hosttest::TempFolder temp;
+    testsupport::TempFolder temp;
     temp.write("game/main.lua", "Director:getInstance():runWithScene(Scene:create())\n");
     runGame(state, (temp.path() / "game").string(), (temp.path() / "writable").string(),
         static_cast<int>(state.range(0)));
@@ -102,7 +102,7 @@ BENCHMARK(BM_RunnerFastFramesEmptyGame)
 
 void BM_RunnerFastFramesGallery(benchmark::State& state)
 {
-    hosttest::TempFolder temp;
+    testsupport::TempFolder temp;
     runGame(state, std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery",
         (temp.path() / "writable").string(), static_cast<int>(state.range(0)));
 }
