@@ -37,7 +37,7 @@ void deleteContents(int dirFd, int indent)
             std::printf("%*s%s\n", indent, "", name);
             int result = unlinkat(dirfd(dir), name, 0);
             if (result != 0)
-                std::printf("delete file failed. error is %d.", result);
+                std::printf("delete file failed. error is %d.\n", result);
         }
     }
     closedir(dir);
@@ -76,7 +76,7 @@ int FileUtilEx::createDirectory(const char* base, const char* sub)
         // runs, so they must not become writable by everyone.
         int result = mkdir(path.c_str(), 0777);
         if (result != 0)
-            std::printf("Create directory -- %s -- failed. error is %d.", path.c_str(), result);
+            std::printf("Create directory -- %s -- failed. error is %d.\n", path.c_str(), result);
     }
     return 0;
 }
