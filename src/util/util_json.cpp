@@ -69,8 +69,8 @@ bool isJsonWhitespace(char c)
 // the writer recurses per level.
 constexpr int kMaxWriteDepth = CJSON_NESTING_LIMIT;
 
-// The number of nested levels below and including root (a scalar is 1), counted without
-// recursion; stops counting past limit.
+// The number of nested objects and arrays from root down, as the parser counts them (a
+// scalar adds none), without recursion; stops counting past limit.
 int treeDepth(const cJSON* root, int limit)
 {
     int deepest = 0;
@@ -78,7 +78,8 @@ int treeDepth(const cJSON* root, int limit)
     while (!pending.empty()) {
         auto [item, depth] = pending.back();
         pending.pop_back();
-        deepest = std::max(deepest, depth);
+        const bool container = cJSON_IsArray(item) || cJSON_IsObject(item);
+        deepest = std::max(deepest, container ? depth : depth - 1);
         if (deepest > limit)
             return deepest;
         for (const cJSON* child = item->child; child; child = child->next)

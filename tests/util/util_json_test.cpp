@@ -420,6 +420,14 @@ TEST(util_json, DeepDocumentsAreBuiltAndFreedButNotWrittenPastTheParserDepth)
         EXPECT_EQ(back.getFormatBuffer(), text); // the deepest the parser reads, both ways
         EXPECT_EQ(util_json(chain.front().get()).getFormatBuffer(), text); // and copies
     }
+    {
+        // The parser's own limit, counted the same way: 1000 arrays around a number.
+        const std::string nested = std::string(1000, '[') + "1" + std::string(1000, ']');
+        util_json parsed(nested.c_str());
+        EXPECT_EQ(parsed.getFormatBuffer(), nested);
+        const std::string deeper = "[" + nested + "]";
+        EXPECT_TRUE(util_json(deeper.c_str()).isEmpty());
+    }
     auto chain = buildChain(100000);
     // Every level is still a live handle into the one document.
     EXPECT_EQ(chain.back()->getFormatBuffer(), "{}");
