@@ -8,11 +8,3 @@ if(COURTSIDE_SANITIZE)
     add_compile_options(-fno-sanitize=vptr)
   endif()
 endif()
-
-if(COURTSIDE_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "COURTSIDE_FUZZ needs clang (CC=clang CXX=clang++)")
-  endif()
-  # Coverage for libFuzzer everywhere; the fuzz executables add its main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()

@@ -35,26 +35,3 @@ if(TARGET runner_tests)
   target_sources(runner_tests PRIVATE ${FUZZ_DIR}/runner_targets.cpp ${FUZZ_DIR}/corpus_files.cpp)
 endif()
 
-# scripts/fuzz builds these in a clang tree with COURTSIDE_FUZZ and runs them.
-if(COURTSIDE_FUZZ)
-  set(FUZZ_TARGETS
-    "propertyListSheet:engine_targets:engine"
-    "bitmapFont:engine_targets:engine"
-    "jsonDocument:system_targets:courtside"
-    "httpResponseHead:system_targets:courtside"
-    "chunkedBody:system_targets:courtside"
-    "zipEntryName:system_targets:courtside"
-    "runnerInput:runner_targets:courtside_runner_parsing")
-  foreach(entry ${FUZZ_TARGETS})
-    string(REPLACE ":" ";" parts ${entry})
-    list(GET parts 0 name)
-    list(GET parts 1 source)
-    list(GET parts 2 library)
-    add_executable(fuzz_${name} ${FUZZ_DIR}/fuzz_main.cpp ${FUZZ_DIR}/${source}.cpp ${FUZZ_DIR}/corpus_files.cpp)
-    target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(fuzz_${name} PRIVATE COURTSIDE_FUZZ_TARGET=${name}
-      COURTSIDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    target_link_libraries(fuzz_${name} PRIVATE ${library})
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-  endforeach()
-endif()

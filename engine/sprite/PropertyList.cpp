@@ -76,13 +76,16 @@ Ref* convert(plist_t node, int depth)
         }
         return array;
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // By pointer and length: the copying getter asserts (and aborts the process) on a
+        // string holding a NUL, which a hostile file can carry ("&#0;").
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return new StringObject(text ? std::string(text, static_cast<std::size_t>(length)) : std::string());
+    }
     case PLIST_KEY: {
         char* text = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY)
-            plist_get_key_val(node, &text);
-        else
-            plist_get_string_val(node, &text);
+        plist_get_key_val(node, &text);
         auto* object = new StringObject(text ? text : "");
         std::free(text);
         return object;
