@@ -5,7 +5,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/network/HttpWorker.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 

@@ -1,6 +1,6 @@
 #include "engine/network/HttpRequest.h"
 
-#include "engine/script/ScriptGlue.h"
+#include "engine/script/tolua/ScriptGlue.h"
 
 #include <cstring>
 

@@ -12,6 +12,7 @@
 #include "ext/download/CurlTransfer.h"
 #include "ext/download/DownloadEvents.h"
 #include "ext/download/DownloadWorker.h"
+#include "engine/platform/Folders.h"
 #include "ext/download/FileSystem.h"
 #include "ext/download/ScriptHandlers.h"
 
@@ -216,7 +217,8 @@ bool ExtDownloadClient::prepareDestination(download::CurlTransfer& transfer, con
         return false;
     }
     std::string folder = folderOf(savePath);
-    if (!folder.empty() && !download::pathExists(folder) && !download::makeFolders(folder)) {
+    if (!folder.empty() && !download::pathExists(folder)
+        && !engine::createFolders(folder, download::kFolderMode)) {
         sendErrorMessage(static_cast<int>(Error::CreateDir), 0);
         return false;
     }

@@ -1,8 +1,8 @@
 #include "host/NDKHelper.h"
 
 #include "engine/base/Log.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaEngine.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 #include "engine/script/ScriptEngineManager.h"
 
 extern "C" {

@@ -13,7 +13,7 @@
 #include "engine/base/StringObject.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/sprite/PropertyList.h"

@@ -124,8 +124,8 @@ TEST_F(HelperTest, RememberedLengthIsStoredOnlyWhenAHandlerHearsIt)
 TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
 {
     ASSERT_TRUE(world.registerHandler());
-    const std::string archive = world.folder() / "done.zip";
-    const std::string plain = world.folder() / "done.txt";
+    const std::string archive = world.folder().file("done.zip");
+    const std::string plain = world.folder().file("done.txt");
     testsupport::writeFileBytes(archive, "zip bytes");
     testsupport::writeFileBytes(plain, "plain bytes");
     postSuccess(archive);
@@ -147,7 +147,7 @@ TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
 TEST_F(HelperTest, MissingArchiveOnSuccessIsOnlyLogged)
 {
     ASSERT_TRUE(world.registerHandler());
-    const std::string archive = world.folder() / "gone.zip";
+    const std::string archive = world.folder().file("gone.zip");
     postSuccess(archive);
     world.frames(1);
     EXPECT_EQ(world.events(), Lines { "success success" });
@@ -168,7 +168,7 @@ TEST_F(HelperTest, HandlerThatDestroysTheClientEndsDeliveryCleanly)
 
 TEST_F(HelperTest, MessagesStillQueuedAreFreedWithTheClient)
 {
-    postSuccess(world.folder() / "never.zip");
+    postSuccess(world.folder().file("never.zip"));
     post(_Message::kDownloadProgress, 1, 2);
     ExtDownloadClient::destroyInstance();
     EXPECT_EQ(Helper::pendingMessages(), 0u);

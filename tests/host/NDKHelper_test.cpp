@@ -3,7 +3,7 @@
 
 #include "support/LogCapture.h"
 
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 
 using testsupport::LogCapture;
 

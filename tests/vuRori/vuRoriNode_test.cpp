@@ -2,6 +2,7 @@
 
 #include "VuRoriScript.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include "vuRori/SuperAnim.h"
@@ -10,7 +11,7 @@
 #include "vuRori/vuRoriSprite.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
@@ -49,7 +50,7 @@ protected:
     {
         vuroritest::ScriptFixture::SetUp();
         m_gl = std::make_unique<testsupport::HeadlessGL>(200, 100);
-        m_dir = std::make_unique<testsupport::TempDir>();
+        m_dir = std::make_unique<testsupport::TempFolder>();
         writeSheet(m_dir->path(), "hero",
             { { "hero.swf1.png", { 255, 255, 255, 255 } }, { "ball.png", { 255, 0, 0, 255 } },
                 { "box.png", { 0, 255, 0, 255 } } });
@@ -101,7 +102,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::HeadlessGL> m_gl;
-    std::unique_ptr<testsupport::TempDir> m_dir;
+    std::unique_ptr<testsupport::TempFolder> m_dir;
     std::string m_sheet;
     std::vector<vuRoriNode*> m_nodes;
 };
@@ -454,7 +455,7 @@ TEST(VuRoriCache, MissingFirstFrameIsLoggedWhenTheSheetIsDropped)
 {
     testsupport::HeadlessGL gl(16, 16);
     REQUIRE_GL(gl);
-    testsupport::TempDir dir;
+    testsupport::TempFolder dir;
     writeSheet(dir.path(), "sheet", { { "unrelated.png", { 9, 9, 9, 255 } } });
     testsupport::LogCapture log;
     SuperPsz* sheet = SuperPsz::create(dir.file("sheet.plist").c_str());

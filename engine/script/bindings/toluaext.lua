@@ -33,8 +33,8 @@ local function rewrite(text)
         '(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);',
         '%1toluaext_collect(self);')
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
-        '#include "tolua++.h"\n#include "engine/script/ToluaExt.h"\n', 1)
-    if not string.find(text, 'engine/script/ToluaExt.h', 1, true) then
+        '#include "tolua++.h"\n#include "engine/script/tolua/ToluaExt.h"\n', 1)
+    if not string.find(text, 'engine/script/tolua/ToluaExt.h', 1, true) then
         -- The header of a module names lua_State; make it stand on its own.
         text = '#pragma once\n#include "tolua++.h"\n' .. text
     end

@@ -1,6 +1,6 @@
 #include "ext/download/ScriptHandlers.h"
 
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 

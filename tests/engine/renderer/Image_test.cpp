@@ -2,11 +2,11 @@
 
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 // A 3 x 2 image whose every pixel differs, so row order and channel order both show.
 const unsigned char kPixels[3 * 2 * 4] = {
@@ -114,6 +114,18 @@ void declareJpegSize(std::vector<unsigned char>& bytes, unsigned width, unsigned
     }
 }
 
+// The PNG chunk checksum (CRC-32, bit by bit: a handful of bytes).
+unsigned long pngCrc(const unsigned char* bytes, std::size_t length)
+{
+    unsigned long crc = 0xFFFFFFFFul;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
+    }
+    return crc ^ 0xFFFFFFFFul;
+}
+
 // Rewrites a PNG's IHDR size, with the chunk's CRC fixed so only the size is wrong.
 void declarePngSize(std::vector<unsigned char>& bytes, unsigned width, unsigned height)
 {
@@ -123,7 +135,7 @@ void declarePngSize(std::vector<unsigned char>& bytes, unsigned width, unsigned 
     };
     put(16, width);
     put(20, height);
-    put(29, crc32(0, bytes.data() + 12, 17));
+    put(29, pngCrc(bytes.data() + 12, 17));
 }
 
 std::vector<unsigned char> fileBytes(const std::string& path)
@@ -134,7 +146,7 @@ std::vector<unsigned char> fileBytes(const std::string& path)
 
 TEST(Image, PngRowsTopFirstInRgbaOrder)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("a.png"), 3, 2, kPixels));
     engine::Image image;
     ASSERT_TRUE(image.initWithImageFileThreadSafe(dir.file("a.png"), engine::Image::Format::Png));
@@ -151,7 +163,7 @@ TEST(Image, PngRowsTopFirstInRgbaOrder)
 
 TEST(Image, RgbPngAndJpegExpandToOpaqueRgba)
 {
-    TempDir dir;
+    TempFolder dir;
     const unsigned char rgb[] = { 1, 2, 3, 4, 5, 6 };
     ASSERT_TRUE(writeRgbPng(dir.file("rgb.png"), 2, 1, rgb));
     ASSERT_TRUE(writeJpeg(dir.file("solid.jpg"), 8, 8, 200, 40, 10));
@@ -176,7 +188,7 @@ TEST(Image, RgbPngAndJpegExpandToOpaqueRgba)
 
 TEST(Image, UnreadableFilesFail)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("good.png"), 3, 2, kPixels));
     std::ifstream in(dir.file("good.png"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -198,7 +210,7 @@ TEST(Image, UnreadableFilesFail)
 // before the size was looked at.
 TEST(Image, HugeDeclaredSizesAreRefusedRightAfterTheHeader)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("small.png"), 3, 2, kPixels));
     struct Case {
         const char* name;
@@ -239,10 +251,10 @@ TEST(Image, HugeDeclaredSizesAreRefusedRightAfterTheHeader)
 
 TEST(Image, FoldersAndOtherNonFilesFailWithALogLine)
 {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir.file("folder.png"));
     for (std::string path :
-        { dir.file("folder.png"), dir.path(), std::string("/dev/null"), dir.file("none.png") }) {
+        { dir.file("folder.png"), dir.str(), std::string("/dev/null"), dir.file("none.png") }) {
         SCOPED_TRACE(path);
         testsupport::LogCapture logs;
         engine::Image image;
@@ -253,7 +265,7 @@ TEST(Image, FoldersAndOtherNonFilesFailWithALogLine)
 
 TEST(Image, DecodesOnAWorkerThread)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("a.png"), 3, 2, kPixels));
     bool ok = false;
     int width = 0;

@@ -3,6 +3,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class TextureCacheTest : public ::testing::Test {
 protected:
@@ -29,7 +30,7 @@ protected:
     }
 
     HeadlessGL gl { 8, 8 };
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(TextureCacheTest, SameFileGivesTheSameTexturePremultiplied)

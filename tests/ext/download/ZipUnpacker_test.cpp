@@ -4,6 +4,7 @@
 #include "ext/support/ArchiveMaker.h"
 #include "support/LogCapture.h"
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,11 @@ protected:
     void SetUp() override
     {
         engine::setLogToStderr(false);
-        dest = work / "dest/";
+        dest = work.file("dest/");
     }
     void TearDown() override { engine::setLogToStderr(true); }
 
-    testsupport::ScopedFolder work;
+    testsupport::TempFolder work { "courtside-ext" };
     testsupport::LogCapture logs;
     RecordingListener listener;
     std::string dest;
@@ -59,11 +60,11 @@ protected:
 
 TEST_F(ZipUnpackerTest, ZipCommandTreeWithoutFolderEntriesUnpacksByteForByte)
 {
-    const std::string source = work / "source";
+    const std::string source = work.file("source");
     writeFileBytes(source + "/lua/main.lua", "print('hi')\n");
     writeFileBytes(source + "/image/ui/deep/icon.png", testsupport::noiseBytes(70000, 1));
     writeFileBytes(source + "/readme.txt", std::string(20000, 'r'));
-    const std::string archive = work / "update.zip";
+    const std::string archive = work.file("update.zip");
     const char* argv[] = { "zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
@@ -83,14 +84,14 @@ TEST_F(ZipUnpackerTest, LargeArchiveWithManyEntriesUnpacksWhole)
 {
     // One entry far larger than the copy buffer, and many small ones: one progress
     // message per entry, not per block.
-    const std::string source = work / "source";
+    const std::string source = work.file("source");
     std::string big(24 << 20, '\0');
     for (size_t i = 0; i < big.size(); i += 4096)
         big[i] = static_cast<char>(i >> 12);
     writeFileBytes(source + "/big.bin", big);
     for (int i = 0; i < 300; ++i)
         writeFileBytes(source + "/small/" + std::to_string(i) + ".txt", std::to_string(i * 7919));
-    const std::string archive = work / "large.zip";
+    const std::string archive = work.file("large.zip");
     const char* argv[] = { "zip", "-q", "-1", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
@@ -105,7 +106,7 @@ TEST_F(ZipUnpackerTest, LargeArchiveWithManyEntriesUnpacksWhole)
 
 TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 {
-    const std::string archive = work / "a.zip";
+    const std::string archive = work.file("a.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "anim/", "" }, { "anim/hero/", "" }, { "anim/hero/run.vu", "frames" } }));
 
@@ -117,7 +118,7 @@ TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 
 TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
 {
-    const std::string archive = work / "empty.zip";
+    const std::string archive = work.file("empty.zip");
     ASSERT_TRUE(writeArchive(archive, {}));
 
     EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
@@ -127,19 +128,19 @@ TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
 
 TEST_F(ZipUnpackerTest, FolderWithoutTrailingSeparatorStillReceivesTheEntries)
 {
-    const std::string archive = work / "a.zip";
+    const std::string archive = work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "x.txt", "x" } }));
-    const std::string folder = work / "plain";
+    const std::string folder = work.file("plain");
 
     ASSERT_EQ(unzipArchive(archive.c_str(), folder.c_str(), false, nullptr), UnzipResult::Ok);
     EXPECT_EQ(readFileBytes(folder + "/x.txt"), "x");
-    EXPECT_FALSE(fs::exists(work / "plainx.txt"));
+    EXPECT_FALSE(fs::exists(work.file("plainx.txt")));
 }
 
 TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
 {
     writeFileBytes(dest + "stale/old.txt", "old");
-    const std::string archive = work / "a.zip";
+    const std::string archive = work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "new.txt", "new" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), true, nullptr), UnzipResult::Ok);
@@ -149,7 +150,7 @@ TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
 TEST_F(ZipUnpackerTest, ExistingFileIsReplacedWhole)
 {
     writeFileBytes(dest + "config/game.json", std::string(50000, 'o'));
-    const std::string archive = work / "a.zip";
+    const std::string archive = work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "config/game.json", "{\"v\":2}" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, nullptr), UnzipResult::Ok);
@@ -193,7 +194,7 @@ TEST_F(ZipUnpackerTest, ArchiveDeclaringMoreThanTheLimitIsRefusedBeforeWriting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string archive = work / "bomb.zip";
+        const std::string archive = work.file("bomb.zip");
         ASSERT_TRUE(writeArchive(
             archive, { { "a.txt", "aaa" }, { "b.bin", std::string(4096, '\0') }, { "c.txt", "ccc" } }));
         for (int i = 0; i < 3; ++i)
@@ -214,7 +215,7 @@ TEST_F(ZipUnpackerTest, ArchiveDeclaringMoreThanTheLimitIsRefusedBeforeWriting)
 // checksum: the declared total bounds what reaches the disk.
 TEST_F(ZipUnpackerTest, EntryInflatingPastItsDeclaredSizeFails)
 {
-    const std::string archive = work / "liar.zip";
+    const std::string archive = work.file("liar.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "first.txt", "first" }, { "zeros.bin", std::string(1 << 20, '\0') } }));
     declareEntrySize(archive, 1, 100);
@@ -235,7 +236,7 @@ class CorruptEntryTest : public ZipUnpackerTest, public ::testing::WithParamInte
 TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
 {
     const bool stored = GetParam().stored;
-    const std::string archive = work / "corrupt.zip";
+    const std::string archive = work.file("corrupt.zip");
     ASSERT_TRUE(writeArchive(archive,
         { { "first.txt", std::string(3000, 'a'), stored },
             { "second.bin", testsupport::noiseBytes(40000, 7), stored }, { "third.txt", "third", stored } }));
@@ -261,17 +262,17 @@ class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInter
 TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
 {
     const std::string name = GetParam();
-    const std::string archive = work / "evil.zip";
+    const std::string archive = work.file("evil.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "good.txt", "good" }, { name, "evil" }, { "after.txt", "after" } }));
-    dest = work / "a/b/dest/";
+    dest = work.file("a/b/dest/");
 
     EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::UnsafeEntryName);
 
     EXPECT_TRUE(logs.contains("refused zip entry outside the unpack folder " + name));
     EXPECT_EQ(readFileBytes(dest + "good.txt"), "good");
     EXPECT_FALSE(fs::exists(dest + "after.txt"));
-    EXPECT_EQ(filesBelow(work.path()),
+    EXPECT_EQ(filesBelow(work.str()),
         (std::vector<std::string> { "a/", "a/b/", "a/b/dest/", "a/b/dest/good.txt", "evil.zip" }));
     EXPECT_FALSE(fs::exists("/tmp/courtside-evil"));
     EXPECT_EQ(listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
@@ -304,7 +305,7 @@ class UnzipFailureTest : public ZipUnpackerTest, public ::testing::WithParamInte
 TEST_P(UnzipFailureTest, ReportsItsCodeAndLogLine)
 {
     const auto& failure = GetParam();
-    const std::string archive = work / "f.zip";
+    const std::string archive = work.file("f.zip");
     ASSERT_TRUE(writeArchive(archive, failure.entries));
     fs::create_directories(dest + "taken.txt/inner"); // a folder where a file must go
 
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnzipFailureTest,
 
 TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
 {
-    const std::string archive = work / "not.zip";
+    const std::string archive = work.file("not.zip");
     writeFileBytes(archive, "this is no zip file at all, just text that is long enough");
 
     EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::OpenArchiveFailed);
@@ -340,11 +341,11 @@ TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
     EXPECT_TRUE(listener.events.empty());
 
     // Only the end record of an empty archive, with a little more behind it.
-    const std::string trailing = work / "trailing.zip";
+    const std::string trailing = work.file("trailing.zip");
     writeFileBytes(trailing, std::string("PK\x05\x06", 4) + std::string(18, '\0') + "junk");
     EXPECT_EQ(unzipArchive(trailing.c_str(), dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
 
-    const std::string missing = work / "missing.zip";
+    const std::string missing = work.file("missing.zip");
     EXPECT_EQ(unzipArchive(missing.c_str(), dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
 }
 

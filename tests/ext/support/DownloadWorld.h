@@ -2,6 +2,7 @@
 
 #include "ext/support/ArchiveMaker.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <functional>
 #include <string>
@@ -23,8 +24,8 @@ public:
     DownloadWorld(const DownloadWorld&) = delete;
     DownloadWorld& operator=(const DownloadWorld&) = delete;
 
-    const ScopedFolder& folder() const { return m_folder; }
-    std::string writablePath() const { return m_folder / "writable/"; }
+    const TempFolder& folder() const { return m_folder; }
+    std::string writablePath() const { return m_folder.file("writable/"); }
 
     // Runs Lua in the engine's state; fails the test (and returns false) on an error.
     bool lua(const std::string& code);
@@ -57,7 +58,7 @@ public:
     lua_State* state() const;
 
 private:
-    ScopedFolder m_folder;
+    TempFolder m_folder { "courtside-ext" };
     LogCapture m_logs;
 };
 
