@@ -5,6 +5,8 @@
 
 #include "support/HeadlessGL.h"
 
+#include "engine/sprite/SpriteFrameCache.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +76,28 @@ TEST(AnimationRestart, TheSameScreenDrawsTheSamePixelsAfterARestart)
                 || now.pixels[p + 2] != first[static_cast<std::size_t>(i)].pixels[p + 2];
         EXPECT_EQ(differing, 0u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The same purge from a script while an animation plays: every frame of the sheet stays
+// for the nodes made from it later.
+TEST(AnimationRestart, AScriptPurgeOfUnusedFramesKeepsTheSheet)
+{
+    HeadlessGL gl(640, 960);
+    REQUIRE_GL(gl);
+    HostWorld world;
+    world.writeGameFile("main.lua", kMain);
+    fs::copy(fs::path(COURTSIDE_SOURCE_DIR) / "examples/gallery/assets", world.gameDir() / "assets",
+        fs::copy_options::recursive);
+    world.launch(640.f, 960.f);
+    world.frames(5);
+    const unsigned frames = engine::SpriteFrameCache::getInstance().count();
+    ASSERT_GT(frames, 1u);
+    ASSERT_TRUE(world.runLua("SpriteFrameCache:getInstance():removeUnusedSpriteFrames()"));
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance().count(), frames);
 }
 
 } // namespace
