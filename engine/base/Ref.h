@@ -33,6 +33,13 @@ public:
     // the script engine's object registry.
     int m_luaId = 0;
 
+    // Script ownership, kept by the script glue (engine/script/tolua/ToluaExt.h):
+    // references scripts took (retain(), new()) and have not given back, and whether a
+    // collected userdata (new_local, Class(...)) still holds the reference it was made
+    // with. A script gives back only these, so it can never free what the engine holds.
+    unsigned m_scriptRetains = 0;
+    bool m_scriptCollects = false;
+
 private:
     friend class RefWatcher;
     unsigned m_referenceCount = 1;

@@ -37,7 +37,6 @@ test.case('init gives 600 x 600; setViewSize sets the content size too', functio
     test.equal(clip:getViewSize().height, 600, 'height')
     clip:setViewSize(Size(30, 40))
     test.equal(clip:getContentSize().height, 40, 'content size follows')
-    clip:delete()
 end)
 
 test.case('nested clips intersect; an invisible clip node draws nothing and changes nothing', function()

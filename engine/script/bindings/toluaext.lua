@@ -47,11 +47,20 @@ local function rewrite(text)
     text = string.gsub(text,
         '(\n  [^\n]- self = %([^\n]-%)  tolua_tousertype%(tolua_S,1,0%);)([^#{}]*)(\n#ifndef TOLUA_RELEASE\n  if %(!self%) tolua_error%([^\n]*\n#endif)',
         '%1%3%2')
-    -- Collectors hand the script's reference back instead of deleting outright (see
-    -- toluaext_collect); the script's own delete() still deletes.
+    -- Script ownership (see ToluaExt.h): new() gives the script the first reference,
+    -- new_local() and the class call give it to the collected userdata; collectors hand
+    -- back only that; retain, release, autorelease and delete are counted and checked.
+    text = string.gsub(text, '(Mtolua_new%b();\n%s*)toluaext_pushusertype%(', '%1toluaext_pushnew(')
+    text = string.gsub(text,
+        'toluaext_pushnew%(([^\n]-)%);\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);',
+        'toluaext_pushcollected(%1);')
     text = string.gsub(text,
         '(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);',
         '%1toluaext_collect(self);')
+    text = string.gsub(text, 'Mtolua_delete%(self%);', 'toluaext_delete(tolua_S,self);')
+    text = string.gsub(text, 'self%->retain%(%);', 'toluaext_retain(tolua_S,self);')
+    text = string.gsub(text, 'self%->release%(%);', 'toluaext_release(tolua_S,self);')
+    text = string.gsub(text, 'self%->autorelease%(%)', 'toluaext_autorelease(tolua_S,self)')
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
         '#include "tolua++.h"\n#include "engine/script/tolua/ToluaExt.h"\n', 1)
     if not string.find(text, 'engine/script/tolua/ToluaExt.h', 1, true) then

@@ -317,6 +317,12 @@ void LuaObjectRegistry::invalidate(Ref* object)
         invalidateIn(open.state, key);
 }
 
+void LuaObjectRegistry::forget(lua_State* L, int index)
+{
+    if (lua_isuserdata(L, index))
+        clearUserdata(L, index);
+}
+
 void LuaObjectRegistry::removeHandlerAnyThread(int handler)
 {
     if (handler == 0)

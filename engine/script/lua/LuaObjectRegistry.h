@@ -46,6 +46,10 @@ public:
             processPendingNow();
     }
 
+    // Clears the userdata at index as if its object had died: null pointer, no tolua++
+    // cache entry or collector for its address. For a script's delete() of a value type.
+    static void forget(lua_State* L, int index);
+
     // Drops a handler id of every open state now on the main thread, later from others.
     static void removeHandlerAnyThread(int handler);
 

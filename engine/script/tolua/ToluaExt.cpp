@@ -87,3 +87,14 @@ int toluaext_get_function_by_refid(lua_State* L, int refid)
 {
     return engine::LuaHandlerRegistry::push(L, refid) ? 1 : 0;
 }
+
+void toluaext_refuse(lua_State* L, const char* function, const char* why)
+{
+    luaL_error(L, "refused in function '%s': %s", function, why);
+    abort(); // luaL_error does not return
+}
+
+void toluaext_forget(lua_State* L, int index)
+{
+    engine::LuaObjectRegistry::forget(L, index);
+}

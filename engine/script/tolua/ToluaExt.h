@@ -45,16 +45,97 @@ int toluaext_get_function_by_refid(lua_State* L, int refid);
 int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 
-// The collector of a garbage-collected object. An engine object gives up the reference
-// the script held (new_local and the class call make it with count 1): it is deleted
-// unless native code retained it meanwhile — a node added to the scene, a request queued
-// for download — which then keeps it alive, instead of being left with freed memory.
-// Other objects (value types) are deleted.
+// Script ownership of engine objects. A script owns only the references it took:
+// one per retain() and per new(), counted on the object, and the collected userdata's
+// one (new_local, Class(...)) until autorelease() hands it to the pool. release() and
+// autorelease() give back one of these (a retain first) or are refused with a Lua
+// error, delete() is refused outright, and the collector gives back the userdata's
+// reference only while it still has it; so no script call can free what the engine (a
+// parent, the pool, a download queue) holds. Value types keep tolua++'s plain
+// new/delete. Main thread only.
+
+// Raises the Lua error of a refused ownership call. Does not return.
+[[noreturn]] void toluaext_refuse(lua_State* L, const char* function, const char* why);
+
+// Clears the userdata at index: its pointer becomes null (a later call raises
+// "invalid 'self'") and tolua++ forgets its address, so no collector runs for it.
+void toluaext_forget(lua_State* L, int index);
+
+template <class T> constexpr bool toluaext_isref = std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>;
+
+template <class T> inline void toluaext_retain(lua_State* /*L*/, T* self)
+{
+    if constexpr (toluaext_isref<T>) {
+        self->retain();
+        ++self->m_scriptRetains;
+    } else {
+        self->retain();
+    }
+}
+
+template <class T> inline void toluaext_release(lua_State* L, T* self)
+{
+    if constexpr (toluaext_isref<T>) {
+        if (self->m_scriptRetains == 0)
+            toluaext_refuse(L, "release", "the script holds no reference it took with retain() or new()");
+        --self->m_scriptRetains;
+        self->release();
+    } else {
+        self->release();
+    }
+}
+
+template <class T> inline auto toluaext_autorelease(lua_State* L, T* self)
+{
+    if constexpr (toluaext_isref<T>) {
+        // A retain first, pairing it as retain/autorelease does in native code; else the
+        // pool takes over the userdata's reference, and the collector then lets go of
+        // the userdata alone.
+        if (self->m_scriptRetains > 0) {
+            --self->m_scriptRetains;
+        } else if (self->m_scriptCollects) {
+            self->m_scriptCollects = false;
+        } else {
+            toluaext_refuse(L, "autorelease", "the script holds no reference to give to the pool");
+        }
+        return static_cast<engine::Ref*>(self)->autorelease();
+    } else {
+        return self->autorelease();
+    }
+}
+
+// A script's delete(). Engine objects are freed by their last release, never deleted
+// under their holders; other objects are deleted and their userdata cleared, so that
+// neither a later call nor the collector touches them again. self is at index 1.
+template <class T> inline void toluaext_delete(lua_State* L, T* self)
+{
+    if constexpr (toluaext_isref<T>) {
+        (void)self;
+        toluaext_refuse(L, "delete", "an engine object is freed by release() or autorelease(), not deleted");
+    } else {
+        toluaext_forget(L, 1);
+        delete self;
+    }
+}
+
+// new(): the object's first reference is the script's, given back with release() or
+// autorelease().
+template <class T> inline void toluaext_pushnew(lua_State* L, T* value, const char* type);
+
+// new_local() and Class(...): the first reference is the collected userdata's.
+template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, const char* type);
+
+// The collector of a garbage-collected object. An engine object gives up the userdata's
+// reference if autorelease() did not hand it on: it is deleted unless native code
+// retained it meanwhile — a node added to the scene, a request queued for download —
+// which then keeps it alive. Other objects (value types) are deleted.
 template <class T> inline void toluaext_collect(T* self)
 {
-    if constexpr (std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>) {
-        if (self)
+    if constexpr (toluaext_isref<T>) {
+        if (self && self->m_scriptCollects) {
+            self->m_scriptCollects = false;
             self->release();
+        }
     } else {
         delete self;
     }
@@ -84,5 +165,24 @@ template <class T> inline void toluaext_pushusertype(lua_State* L, T* value, con
             L, dynamic_cast<engine::Ref*>(object), static_cast<void*>(object), type);
     } else {
         tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(object)), type);
+    }
+}
+
+template <class T> inline void toluaext_pushnew(lua_State* L, T* value, const char* type)
+{
+    toluaext_pushusertype(L, value, type);
+    if constexpr (toluaext_isref<T>) {
+        if (value)
+            ++value->m_scriptRetains;
+    }
+}
+
+template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, const char* type)
+{
+    toluaext_pushusertype(L, value, type);
+    tolua_register_gc(L, lua_gettop(L));
+    if constexpr (toluaext_isref<T>) {
+        if (value)
+            value->m_scriptCollects = true;
     }
 }

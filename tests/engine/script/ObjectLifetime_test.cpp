@@ -29,7 +29,7 @@ TEST_F(ObjectLifetime, CollectedObjectsAreDeletedExactlyOnce)
     const CollectedCase cases[] = {
         { "new_local", "do local g = Gadget:new_local() end", 0 },
         { "class call", "do local g = Gadget() end", 0 },
-        { "script delete first", "do local g = Gadget() g:delete() end", 1 },
+        { "refused script delete", "do local g = Gadget() assert(not pcall(g.delete, g)) end", 0 },
         { "native delete first", "do local g = Gadget() Gadget:destroy(g) end", 1 },
     };
     for (const auto& c : cases) {
