@@ -61,7 +61,7 @@ int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_
 // "invalid 'self'") and tolua++ forgets its address, so no collector runs for it.
 void toluaext_forget(lua_State* L, int index);
 
-template <class T> constexpr bool toluaext_isref = std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>;
+template <class T> constexpr bool toluaext_isref = std::is_class_v<T>&& std::is_base_of_v<engine::Ref, T>;
 
 template <class T> inline void toluaext_retain(lua_State* /*L*/, T* self)
 {

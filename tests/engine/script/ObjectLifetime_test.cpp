@@ -128,6 +128,57 @@ TEST_F(ObjectLifetime, ObjectsOutlivingTheirStateAreDestroyedSafely)
     EXPECT_EQ(probe::Counters::deleted(), 1);
 }
 
+struct OwnershipCase {
+    const char* name;
+    const char* script; // leaves the object in the global g
+    const char* refused; // the refused function, or "" when every call is allowed
+    int deletedAfterScript;
+    int deletedAfterDrain;
+    int deletedAfterCollect; // once g is dropped
+};
+
+// Every way a script could give back a reference it does not hold: each is refused with
+// a Lua error, and the object is deleted exactly once, by whoever really holds it.
+TEST_F(ObjectLifetime, ScriptsGiveBackOnlyTheReferencesTheyTook)
+{
+    const OwnershipCase cases[] = {
+        { "release of a created object", "g = Gadget:create() g:release()", "release", 0, 1, 1 },
+        { "delete of a created object", "g = Gadget:create() g:delete()", "delete", 0, 1, 1 },
+        { "autorelease of a created object", "g = Gadget:create() g:autorelease()", "autorelease", 0, 1, 1 },
+        { "release of a collected object", "g = Gadget() g:release()", "release", 0, 0, 1 },
+        { "delete of a collected object", "g = Gadget() g:delete()", "delete", 0, 0, 1 },
+        { "collected, autoreleased once", "g = Gadget() g:autorelease()", "", 0, 1, 1 },
+        { "collected, autoreleased twice", "g = Gadget() g:autorelease() g:autorelease()", "autorelease", 0,
+            1, 1 },
+        { "retained once, released twice", "g = Gadget:create() g:retain() g:release() g:release()",
+            "release", 0, 1, 1 },
+        { "retained, then autoreleased", "g = Gadget() g:retain() g:autorelease()", "", 0, 0, 1 },
+        { "new, released", "g = Gadget:new() g:release()", "", 1, 1, 1 },
+        { "new and retained, both given back, then released",
+            "g = Gadget:new() g:retain() g:autorelease() g:release() g:release()", "release", 0, 1, 1 },
+        { "new, autoreleased twice", "g = Gadget:new() g:autorelease() g:autorelease()", "autorelease", 0, 1,
+            1 },
+    };
+    for (const auto& c : cases) {
+        probe::Counters::reset();
+        std::string error = run(c.script);
+        if (*c.refused) {
+            EXPECT_NE(error.find(std::string("refused in function '") + c.refused + "'"), std::string::npos)
+                << c.name << ": " << error;
+        } else {
+            EXPECT_EQ(error, "") << c.name;
+        }
+        EXPECT_EQ(probe::Counters::deleted(), c.deletedAfterScript) << c.name;
+        engine::PoolManager::instance().currentPool().clear();
+        EXPECT_EQ(probe::Counters::deleted(), c.deletedAfterDrain) << c.name;
+        ASSERT_EQ(run("g = nil"), "");
+        collectGarbage();
+        collectGarbage();
+        EXPECT_EQ(probe::Counters::created(), 1) << c.name;
+        EXPECT_EQ(probe::Counters::deleted(), c.deletedAfterCollect) << c.name;
+    }
+}
+
 } // namespace
 
 #include <thread>
