@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
 #include "engine/math/MatrixStack.h"
@@ -170,6 +171,13 @@ void Node::addChild(Node* child, int zOrder, int tag)
 {
     if (!child || child->m_parent || child == this)
         return;
+    // A node under itself would make every visit and transform walk recurse without end.
+    for (Node* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
+        if (ancestor == child) {
+            log("Node: refusing to add a node as a child of its own descendant");
+            return;
+        }
+    }
     insertChild(child, zOrder);
     child->m_tag = tag;
     child->m_parent = this;

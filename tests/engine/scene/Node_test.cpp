@@ -6,6 +6,7 @@
 #include "engine/scene/NodeRGBA.h"
 #include "engine/scene/Scene.h"
 #include "engine/touch/Touch.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,59 @@ TEST_F(NodeTest, RemovingASiblingFromOnExitIsSafe)
     parent->removeAllChildrenWithCleanup(true);
     EXPECT_EQ(parent->getChildrenCount(), 0u);
     EXPECT_FALSE(victim->isRunning());
+}
+
+TEST_F(NodeTest, ANodeCannotBecomeItsOwnAncestor)
+{
+    // scene > a > b > c, and a detached tree root > x > y: a root (no parent of its own,
+    // running or not) is refused under anything below it, with a log line; the other
+    // nodes on the path have a parent, which refuses them already.
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    scene->addChild(a);
+    a->addChild(b);
+    b->addChild(c);
+    Node* root = Node::create();
+    Node* x = Node::create();
+    Node* y = Node::create();
+    root->addChild(x);
+    x->addChild(y);
+    struct Attempt {
+        Node* parent;
+        Node* child;
+        bool logged;
+    };
+    const Attempt attempts[] = {
+        { a, scene, true },
+        { c, scene, true },
+        { y, root, true },
+        { x, root, true },
+        { c, a, false },
+        { c, c, false },
+    };
+    for (const Attempt& attempt : attempts) {
+        testsupport::LogCapture log;
+        unsigned before = attempt.parent->getChildrenCount();
+        attempt.parent->addChild(attempt.child);
+        EXPECT_EQ(attempt.parent->getChildrenCount(), before);
+        EXPECT_EQ(
+            log.contains("Node: refusing to add a node as a child of its own descendant"), attempt.logged);
+    }
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(scene->getParent(), nullptr);
+    EXPECT_EQ(a->getParent(), scene);
+    // The tree is intact: a frame visits it without end.
+    director->mainLoop();
+    EXPECT_EQ(engine::MatrixStack::modelView().depth(), 1u);
+    // A sibling's subtree is no ancestor: moving c under a's new child is allowed.
+    c->retain();
+    c->removeFromParent();
+    Node* d = Node::create();
+    a->addChild(d);
+    d->addChild(c);
+    c->release();
+    EXPECT_EQ(c->getParent(), d);
 }
 
 } // namespace
