@@ -1,6 +1,8 @@
 // The URL module as scripts see it.
 #include "host/ScriptEngineState.h"
 
+#include <string>
+
 namespace {
 
 using UrlModule = hosttest::ScriptEngineState;
@@ -15,6 +17,24 @@ TEST_F(UrlModule, ReturnsTheTextAndTheArgumentBack)
     // Both results passed on make a surplus argument.
     EXPECT_EQ(run("return urlDecoding(urlEncoding('x'))"),
         "error: error in function 'urlDecoding'.\n     argument #2 is 'string'; '[no object]' expected.\n");
+}
+
+TEST_F(UrlModule, EmbeddedNulsPassBothWays)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "return urlDecoding('%00x')", "\0x|%00x"s },
+        { "return urlEncoding('a\\0b')", "a%00b|a\0b"s },
+        { "return urlDecoding('a\\0b%41')", "a\0bA|a\0b%41"s },
+        { "return #urlDecoding('%00%00%00')", "3" },
+        { "local s = 'x\\0\\255\\0 y\\0' return urlDecoding((urlEncoding(s))) == s", "true" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.script), c.expected) << c.script;
 }
 
 TEST_F(UrlModule, NumbersAreTakenAsTheirText)

@@ -40,6 +40,10 @@ end
 local function rewrite(text)
     local module = string.match(text, 'TOLUA_API int%s+tolua_([%w_]*)_open')
     text = string.gsub(text, 'tolua_pushusertype%(tolua_S,%(void%*%)', 'toluaext_pushusertype(tolua_S,')
+    -- std::string arguments and results keep their length (tolua++ goes through a C
+    -- string, which ends at the first NUL).
+    text = string.gsub(text, 'tolua_pushcppstring%(tolua_S,%(const char%*%)([^;\n]-)%);', 'toluaext_pushcppstring(tolua_S,%1);')
+    text = string.gsub(text, 'tolua_tocppstring%(tolua_S,', 'toluaext_tocppstring(tolua_S,')
     text = string.gsub(text, 'tolua_isusertype%(tolua_S,', 'toluaext_isusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertable%(tolua_S,', 'toluaext_isusertable(tolua_S,')
     -- The invalid-self check comes before the arguments are converted, so that a

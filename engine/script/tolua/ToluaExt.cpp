@@ -98,3 +98,12 @@ void toluaext_forget(lua_State* L, int index)
 {
     engine::LuaObjectRegistry::forget(L, index);
 }
+
+std::string toluaext_tocppstring(lua_State* L, int lo, const char* def)
+{
+    std::size_t length = 0;
+    const char* text = lua_gettop(L) < abs(lo) ? nullptr : lua_tolstring(L, lo, &length);
+    if (!text)
+        return def ? def : "";
+    return std::string(text, length);
+}

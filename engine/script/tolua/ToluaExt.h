@@ -9,6 +9,7 @@
 
 #include <tolua++.h>
 
+#include <string>
 #include <type_traits>
 
 // A script handler argument in a package file: `void registerHandler(LUA_FUNCTION f)`.
@@ -36,6 +37,14 @@ void toluaext_remove_function_by_refid(lua_State* L, int refid);
 // Pushes the function held under refid, or nil when there is none; returns whether it
 // was found. For hand-written glue that calls a handler directly.
 int toluaext_get_function_by_refid(lua_State* L, int refid);
+
+// std::string arguments and results through their length, so that bytes after a NUL
+// are kept both ways. An absent argument gives def ("" when null), as tolua++ does.
+std::string toluaext_tocppstring(lua_State* L, int lo, const char* def);
+inline void toluaext_pushcppstring(lua_State* L, const std::string& value)
+{
+    lua_pushlstring(L, value.data(), value.size());
+}
 
 // tolua_isusertype and tolua_isusertable with a cache of positive answers, keyed by the
 // value's metatable (or the class table) and the expected type. tolua++ answers by

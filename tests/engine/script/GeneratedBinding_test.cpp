@@ -79,6 +79,18 @@ TEST_F(GeneratedBinding, StringReferenceArgumentsComeBackAfterTheResult)
     EXPECT_EQ(eval("text"), "head-tail");
 }
 
+TEST_F(GeneratedBinding, StringsKeepEmbeddedNulsBothWays)
+{
+    // In as a const reference, in and back out as a reference, out as a result.
+    ASSERT_EQ(run("g = Gadget:create() g:setName('\\0b\\0')"), "");
+    ASSERT_EQ(run("ok, text = g:appendName('a\\0')"), "");
+    EXPECT_EQ(eval("text == 'a\\0\\0b\\0'"), "true");
+    EXPECT_EQ(eval("#text"), "5");
+    ASSERT_EQ(run("list = StringList() list:push_back('x\\0y') list:push_back('')"), "");
+    EXPECT_EQ(eval("list:at(0) == 'x\\0y'"), "true");
+    EXPECT_EQ(eval("list:at(1) == ''"), "true");
+}
+
 TEST_F(GeneratedBinding, PulledInPackageFilesJoinTheModule)
 {
     EXPECT_EQ(eval("Timer:ticks()"), "60");
