@@ -93,7 +93,7 @@ TEST_F(ExtDownloadClientBindingTest, HandlersAreReleasedWhenReplacedUnregistered
     EXPECT_EQ(handlers(), base);
     EXPECT_EQ(eval("return keep:getScriptTapHandler()"), "0");
 
-    eval("keep:registerScriptTapHandler(function() end) keep:delete() keep = nil");
+    eval("keep:registerScriptTapHandler(function() end) keep:release() keep = nil");
     EXPECT_EQ(handlers(), base);
 
     eval("ExtDownloadClient:getInstance():registerScriptHandler(function() end)");
@@ -110,7 +110,7 @@ TEST_F(ExtDownloadClientBindingTest, CalledClassGivesACollectedRequestNewGivesAn
     EXPECT_EQ(handlers(), base + 2);
     eval("collectgarbage() collectgarbage()");
     EXPECT_EQ(handlers(), base + 1) << "the collected request was deleted, the owned one lives";
-    eval("owned:delete() owned = nil");
+    eval("owned:release() owned = nil");
     EXPECT_EQ(handlers(), base);
 }
 

@@ -293,7 +293,7 @@ TEST_F(TextLabels, StrokeScriptSurface)
     EXPECT_EQ(
         run("local s = StrokeLabelTTF:new()\n"
             "s:setColor(Color3B(1, 1, 1)) s:setString('x') s:setStrokeSize(2) s:setAnchorPoint(Point(0, 0))\n"
-            "local n = s:getChildrenCount() s:delete() return n"),
+            "local n = s:getChildrenCount() s:release() return n"),
         "0");
     EXPECT_TRUE(log.contains("ERROR:LabelTTFStroke::setColor m_label=NULL"));
     EXPECT_TRUE(log.contains("ERROR:LabelTTFStroke::setString m_label=NULL"));

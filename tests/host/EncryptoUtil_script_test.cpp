@@ -48,7 +48,7 @@ TEST_F(EncryptoScript, DynamicValues)
                         " return tostring(a) .. ',' .. tostring(b:getValue())"),
         "true,false");
     EXPECT_EQ(m_lua.run("local v = DynamicValueInt() v:setValue(5) local w = DynamicValueInt:new()"
-                        " w:setValue(6) local s = v:getValue() + w:getValue() w:delete()"
+                        " w:setValue(6) local s = v:getValue() + w:getValue() w:release()"
                         " local b = DynamicValueBool:new_local() return s .. tostring(b:getValue())"),
         "11false");
     EXPECT_EQ(m_lua.run("return tostring(tolua.type(DynamicValueInt:create(1)))"), "DynamicValueInt");

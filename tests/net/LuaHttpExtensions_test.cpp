@@ -67,10 +67,10 @@ TEST_F(LuaHttpExtensions, FailuresReachTheHandlerThroughTheResponse)
         "false|404|false|0");
 }
 
-// A response handler may delete its own request or destroy the client that calls it, with
-// more requests in flight; the client delivers nothing more of the destroyed client and
-// a fresh one works afterwards.
-TEST_F(LuaHttpExtensions, HandlersMayDeleteTheirRequestOrDestroyTheClient)
+// A response handler may give back the last script reference to its own request or
+// destroy the client that calls it, with more requests in flight; the client delivers
+// nothing more of the destroyed client and a fresh one works afterwards.
+TEST_F(LuaHttpExtensions, HandlersMayReleaseTheirRequestOrDestroyTheClient)
 {
     NginxFixture nginx;
     ASSERT_TRUE(nginx.start()) << nginx.lastError();
@@ -78,21 +78,22 @@ TEST_F(LuaHttpExtensions, HandlersMayDeleteTheirRequestOrDestroyTheClient)
     ASSERT_EQ(run("URL = '" + nginx.url("/a.txt") + "'"), "");
     ASSERT_EQ(run(R"(
         calls = {}
-        function send(tag, handler)
+        function send(tag, handler, keep)
             local request = HttpRequest:new()
             request:setRequestType(HttpRequest.kHttpGet)
             request:setUrl(URL)
             request:setTag(tag)
             request:registerScriptTapHandler(handler)
             HttpClient:getInstance():send(request)
-            request:release()
+            if not keep then request:release() end
         end
         function note(tag) calls[#calls + 1] = tag end
     )"),
         "");
 
-    ASSERT_EQ(
-        run("send('delete', function(tag, response) note(tag) response:getHttpRequest():delete() end)"), "");
+    ASSERT_EQ(run("send('delete', function(tag, response) note(tag) response:getHttpRequest():release() end, "
+                  "true)"),
+        "");
     ASSERT_TRUE(pumpUntil("#calls == 1"));
     EXPECT_EQ(run("return calls[1]"), "delete");
 
@@ -140,9 +141,9 @@ TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)
 
     // A count past the end of the string takes the string and no more.
     EXPECT_EQ(run("local r = HttpRequest:new() r:setRequestData('a\\0b', 100) "
-                  "local n = r:getRequestDataSize() r:delete() return n"),
+                  "local n = r:getRequestDataSize() r:release() return n"),
         "3");
-    EXPECT_EQ(run("post:delete()"), "");
+    EXPECT_EQ(run("post:release()"), "");
 }
 
 TEST_F(LuaHttpExtensions, ScriptVisibleNamesAndValues)
@@ -165,7 +166,7 @@ TEST_F(LuaHttpExtensions, ScriptVisibleNamesAndValues)
     )"),
         "t|http://127.0.0.1/x|1|true|0|HttpRequest");
     EXPECT_EQ(run("local r = HttpRequest:new() "
-                  "local ok, message = pcall(function() r:registerScriptTapHandler(3) end) r:delete() "
+                  "local ok, message = pcall(function() r:registerScriptTapHandler(3) end) r:release() "
                   "return message:find('[not function]', 1, true) ~= nil"),
         "true");
     // A handle kept past destroyInstance names nothing any more.

@@ -107,3 +107,9 @@ std::string toluaext_tocppstring(lua_State* L, int lo, const char* def)
         return def ? def : "";
     return std::string(text, length);
 }
+
+bool toluaext_isscriptref(lua_State* L, int index)
+{
+    tolua_Error error;
+    return toluaext_isusertype(L, index, "Ref", 0, &error) != 0;
+}

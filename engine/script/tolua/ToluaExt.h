@@ -113,18 +113,23 @@ template <class T> inline auto toluaext_autorelease(lua_State* L, T* self)
     }
 }
 
-// A script's delete(). Engine objects are freed by their last release, never deleted
-// under their holders; other objects are deleted and their userdata cleared, so that
-// neither a later call nor the collector touches them again. self is at index 1.
+// A script's delete(). An object that scripts see as an engine object (its script class
+// derives from Ref) is freed by its last release, never deleted under its holders.
+// Others are deleted and their userdata cleared, so that neither a later call nor the
+// collector touches them again; that includes native engine objects bound as plain
+// classes, whose package documents delete() as the script's part (util_json). self is
+// at index 1.
+bool toluaext_isscriptref(lua_State* L, int index);
+
 template <class T> inline void toluaext_delete(lua_State* L, T* self)
 {
     if constexpr (toluaext_isref<T>) {
-        (void)self;
-        toluaext_refuse(L, "delete", "an engine object is freed by release() or autorelease(), not deleted");
-    } else {
-        toluaext_forget(L, 1);
-        delete self;
+        if (toluaext_isscriptref(L, 1))
+            toluaext_refuse(
+                L, "delete", "an engine object is freed by release() or autorelease(), not deleted");
     }
+    toluaext_forget(L, 1);
+    delete self;
 }
 
 // new(): the object's first reference is the script's, given back with release() or

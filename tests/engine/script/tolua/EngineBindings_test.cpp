@@ -256,7 +256,8 @@ TEST_F(EngineBindings, ListTypesHoldStringsBytesAndNodes)
                   "bytes = ByteList() bytes:push_back(200) bytes:push_back(-1)\n"
                   "nodes = NodeList() nodes:push_back(scene)"),
         "");
-    EXPECT_EQ(eval("names:size() .. ' ' .. names:at(0) .. ' ' .. #names:at(1)"), "2 a 1");
+    EXPECT_EQ(eval("names:size() .. ' ' .. names:at(0) .. ' ' .. #names:at(1)"), "2 a 3");
+    EXPECT_EQ(eval("names:at(1) == 'b\\0c'"), "true");
     EXPECT_EQ(eval("bytes:at(0) .. ' ' .. bytes:at(1)"), "-56 -1"); // char is signed here
     EXPECT_EQ(eval("rawequal(nodes:at(0), scene)"), "true");
     EXPECT_EQ(eval("tolua.type(nodes:at(0))"), "Scene");
