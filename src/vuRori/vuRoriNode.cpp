@@ -167,6 +167,8 @@ vuRoriNode::~vuRoriNode()
     releaseHandler(m_sectionEndHandler);
     releaseHandler(m_anchorHandler);
     releaseHandler(m_componentHandler);
+    if (m_sectionEndOwner)
+        m_sectionEndOwner->release();
 }
 
 void vuRoriNode::releaseHandler(int& handler)
@@ -503,6 +505,7 @@ void vuRoriNode::sendSectionEnded()
             stack->clean();
         }
     }
+    sendSharedSectionEnded(section);
 }
 
 void vuRoriNode::sendAnchor(const std::string& name)
@@ -552,6 +555,32 @@ void vuRoriNode::sendComponent(vuRoriSprite* sprite, int imageId)
             stack->executeFunctionByHandler(m_componentHandler, 9);
             stack->clean();
         }
+    }
+}
+
+void vuRoriNode::shareSectionEndHandlerOf(vuRoriNode* owner)
+{
+    if (owner == this)
+        return;
+    if (owner)
+        owner->retain();
+    if (m_sectionEndOwner)
+        m_sectionEndOwner->release();
+    m_sectionEndOwner = owner;
+}
+
+void vuRoriNode::sendSharedSectionEnded(const std::string& section)
+{
+    // Read from the owner at each call: the handler it holds now, or none.
+    const int handler = m_sectionEndOwner ? m_sectionEndOwner->getScriptTapHandler() : 0;
+    if (handler <= 0)
+        return;
+    if (LuaEngine* lua = LuaEngine::current()) {
+        LuaStack* stack = lua->getLuaStack();
+        stack->pushObject(this, "vuRoriNode");
+        stack->pushInt(m_id);
+        stack->pushString(section.c_str());
+        stack->executeFunctionByHandler(handler, 3);
     }
 }
 
