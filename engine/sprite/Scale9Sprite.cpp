@@ -146,7 +146,7 @@ void Scale9Sprite::createSlices()
             m_slices[row * 3 + col] = slice;
         }
     }
-    forwardColor();
+    updateColor();
 }
 
 void Scale9Sprite::layoutSlices()
@@ -191,37 +191,13 @@ void Scale9Sprite::setContentSize(const Size& size)
     layoutSlices();
 }
 
-void Scale9Sprite::forwardColor()
+void Scale9Sprite::updateColor()
 {
     for (Sprite* slice : m_slices)
         if (slice) {
             slice->setColor(m_color.displayedColor);
             slice->setOpacity(m_color.displayedOpacity);
         }
-}
-
-void Scale9Sprite::setColor(const Color3B& color)
-{
-    NodeRGBA::setColor(color);
-    forwardColor();
-}
-
-void Scale9Sprite::setOpacity(std::uint8_t opacity)
-{
-    NodeRGBA::setOpacity(opacity);
-    forwardColor();
-}
-
-void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor)
-{
-    NodeRGBA::updateDisplayedColor(parentColor);
-    forwardColor();
-}
-
-void Scale9Sprite::updateDisplayedOpacity(std::uint8_t parentOpacity)
-{
-    NodeRGBA::updateDisplayedOpacity(parentOpacity);
-    forwardColor();
 }
 
 } // namespace engine

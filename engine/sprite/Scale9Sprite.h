@@ -38,15 +38,13 @@ public:
     // The image's own size (the content size right after creation).
     const Size& getOriginalSize() const { return m_originalSize; }
 
-    void setColor(const Color3B& color) override;
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
+protected:
+    // The slices take the displayed colour and opacity.
+    void updateColor() override;
 
 private:
     void createSlices();
     void layoutSlices();
-    void forwardColor();
 
     Texture2D* m_texture = nullptr;
     Rect m_rect;

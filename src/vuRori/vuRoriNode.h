@@ -4,6 +4,7 @@
 #include "vuRori/vuRoriNodeListenter.h"
 #include "vuRori/vurori_tag.h"
 
+#include "engine/script/ScriptHandler.h"
 #include "engine/sprite/SpriteBatchNode.h"
 
 #include <map>
@@ -57,7 +58,7 @@ public:
     void unregisterScriptAnchor();
     void registerComponent(int handler);
     void unregisterComponent();
-    int getScriptTapHandler() const { return m_sectionEndHandler; }
+    int getScriptTapHandler() const { return m_sectionEndHandler.id(); }
     // Section ends of this node also reach owner's section-end handler (this node and its
     // id as arguments), as an actor's trail copies share its animation's. The registration
     // stays owner's: this node never releases it. Owner is retained while shared.
@@ -102,7 +103,6 @@ private:
     void sendAnchor(const std::string& name);
     void sendComponent(vuRoriSprite* sprite, int imageId);
     void sendSharedSectionEnded(const std::string& section);
-    void releaseHandler(int& handler);
     void indexTags();
     // Calls visit for each image id declared under frameName, stopping at the first id
     // outside the declared range.
@@ -123,9 +123,9 @@ private:
     int m_currentFrame = 0;
     float m_rhythm = 1.0f;
     int m_id = 0;
-    int m_sectionEndHandler = 0;
-    int m_anchorHandler = 0;
-    int m_componentHandler = 0;
+    engine::ScriptHandler m_sectionEndHandler;
+    engine::ScriptHandler m_anchorHandler;
+    engine::ScriptHandler m_componentHandler;
     vuRoriNodeListenter* m_listener = nullptr;
     bool m_flipX = false;
     bool m_flipY = false;

@@ -4,6 +4,7 @@
 
 #include "ext/support/ArchiveMaker.h"
 #include "ext/support/DownloadWorld.h"
+#include "support/ConnectionCounter.h"
 #include "support/FaultServer.h"
 #include "support/NginxFixture.h"
 
@@ -79,7 +80,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(nginx.start()) << nginx.lastError();
-        unzipDir = world.folder() / "unpacked/";
+        unzipDir = world.folder().file("unpacked/");
         ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     }
 
@@ -88,7 +89,7 @@ protected:
     std::string serveArchive(
         const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)
     {
-        std::string source = world.folder() / ("source-" + name);
+        std::string source = world.folder().file("source-" + name);
         for (const auto& [path, bytes] : files)
             testsupport::writeFileBytes(source + "/" + path, bytes);
         std::string archive = nginx.docroot() + "/" + name;
@@ -111,7 +112,7 @@ TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
     std::string source = serveArchive("update.zip",
         { { "lua/main.lua", "print('v2')\n" }, { "image/a.png", testsupport::noiseBytes(30000, 3) } });
     const long long length = servedSize("update.zip");
-    const std::string savePath = world.folder() / "downloads/deep/update.zip";
+    const std::string savePath = world.folder().file("downloads/deep/update.zip");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/update.zip"), savePath));
 
@@ -147,7 +148,7 @@ TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAg
     std::string source
         = serveArchive("big.zip", { { "data/blob.bin", testsupport::noiseBytes(120000, 11) } });
     const long long length = servedSize("big.zip");
-    const std::string savePath = world.folder() / "big.zip";
+    const std::string savePath = world.folder().file("big.zip");
     ASSERT_TRUE(world.registerHandler());
     // The slow location sends 16 KB and then 8 KB a second: a one-second limit cuts it.
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
@@ -181,7 +182,7 @@ TEST_F(ExtDownloadClientTest, ChangedServerLengthDeletesTheTemporaryFileAndStart
 {
     std::string oldSource = serveArchive("res.zip", { { "old.txt", testsupport::noiseBytes(90000, 1) } });
     const long long oldLength = servedSize("res.zip");
-    const std::string savePath = world.folder() / "res.zip";
+    const std::string savePath = world.folder().file("res.zip");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
     ASSERT_TRUE(world.download(nginx.url("/slow/res.zip"), savePath));
@@ -215,7 +216,7 @@ TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
 {
     std::string source = serveArchive("here.zip", { { "x.txt", "x" } });
     const long long length = servedSize("here.zip");
-    const std::string savePath = world.folder() / "here.zip";
+    const std::string savePath = world.folder().file("here.zip");
     fs::copy_file(nginx.docroot() + "/here.zip", savePath);
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/here.zip"), savePath));
@@ -233,7 +234,7 @@ TEST_F(ExtDownloadClientTest, CompleteTemporaryFileIsTakenAsItIs)
 {
     serveArchive("whole.zip", { { "w.txt", "whole" } });
     const long long length = servedSize("whole.zip");
-    const std::string savePath = world.folder() / "whole.zip";
+    const std::string savePath = world.folder().file("whole.zip");
     testsupport::writeFileBytes(savePath + ".temp", readFileBytes(nginx.docroot() + "/whole.zip"));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
     ASSERT_TRUE(world.registerHandler());
@@ -253,7 +254,7 @@ TEST_F(ExtDownloadClientTest, PartialFileLongerThanTheArchiveIsDroppedForAFreshS
 {
     serveArchive("long.zip", { { "l.txt", "long" } });
     const long long length = servedSize("long.zip");
-    const std::string savePath = world.folder() / "long.zip";
+    const std::string savePath = world.folder().file("long.zip");
     testsupport::writeFileBytes(
         savePath + ".temp", readFileBytes(nginx.docroot() + "/long.zip") + "trailing bytes");
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
@@ -287,23 +288,27 @@ TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
     const auto& failure = GetParam();
     nginx.writeFile("file.bin", testsupport::noiseBytes(5000, 5));
     nginx.writeFile("corrupt.zip", "PK this is not an archive at all, but long enough to be read");
-    testsupport::writeFileBytes(world.folder() / "blocker", "a file where a folder must go");
-    fs::create_directories(world.folder() / "taken/inner");
+    testsupport::writeFileBytes(world.folder().file("blocker"), "a file where a folder must go");
+    fs::create_directories(world.folder().file("taken/inner"));
     std::string url = failure.urlPath.find("://") != std::string::npos || failure.urlPath.empty()
         ? failure.urlPath
         : nginx.url(failure.urlPath);
-    std::string savePath = failure.savePath.empty() ? "" : world.folder() / failure.savePath;
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(url, savePath, failure.needLength));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    world.frames(3); // whatever follows the error
-
+    std::string savePath = failure.savePath.empty() ? "" : world.folder().file(failure.savePath);
     Lines expected;
     for (std::string line : failure.events) {
         if (size_t at = line.find("LENGTH"); at != std::string::npos)
             line.replace(at, 6, L(5000));
         expected.push_back(line);
     }
+    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(world.download(url, savePath, failure.needLength));
+    ASSERT_TRUE(world.pumpUntilFinished());
+    // The worker may post what follows the error (a "downloadDone") a little later: wait
+    // until as many events as expected have come, then a few frames for any extra one.
+    EXPECT_TRUE(world.pumpUntil([&](const Lines& events) {
+        return DownloadWorld::withoutDownloadProgress(events).size() >= expected.size();
+    }));
+    world.frames(3);
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
     if (!savePath.empty() && failure.savePath != "taken") {
         EXPECT_FALSE(present(savePath)) << "a failed download leaves the destination untouched";
@@ -338,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadFailureTest,
 TEST_F(ExtDownloadClientTest, ServerErrorPageNeverReplacesTheFile)
 {
     nginx.writeFile("page.txt", "the real page");
-    const std::string savePath = world.folder() / "page.txt";
+    const std::string savePath = world.folder().file("page.txt");
     testsupport::writeFileBytes(savePath, "the page from the last update");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/broken/page.txt"), savePath));
@@ -355,7 +360,7 @@ TEST_F(ExtDownloadClientTest, ServerErrorDuringAResumeLeavesThePartialArchiveAsI
 {
     std::string source = serveArchive("part.zip", { { "p.bin", testsupport::noiseBytes(40000, 21) } });
     const std::string archive = readFileBytes(nginx.docroot() + "/part.zip");
-    const std::string savePath = world.folder() / "part.zip";
+    const std::string savePath = world.folder().file("part.zip");
     const std::string partial = archive.substr(0, 10000);
     testsupport::writeFileBytes(savePath + ".temp", partial);
     engine::UserDefault::getInstance()->setIntegerForKey(
@@ -382,7 +387,7 @@ TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)
 {
     std::string archive = nginx.docroot() + "/evil.zip";
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "fine.txt", "fine" }, { "../evil", "evil" } }));
-    const std::string savePath = world.folder() / "evil.zip";
+    const std::string savePath = world.folder().file("evil.zip");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(nginx.url("/evil.zip"), savePath));
     ASSERT_TRUE(world.pumpUntilFinished());
@@ -391,7 +396,7 @@ TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)
     EXPECT_EQ(Lines(kept.end() - 3, kept.end()),
         (Lines { "state uncompressStart 2 0", "uncompressProgress 50 2 1", "error errorUncompress 11 0" }));
     EXPECT_TRUE(world.logs().contains("refused zip entry outside the unpack folder ../evil"));
-    EXPECT_FALSE(fs::exists(world.folder() / "evil"));
+    EXPECT_FALSE(fs::exists(world.folder().file("evil")));
     EXPECT_FALSE(fs::exists(savePath));
     EXPECT_EQ(readFileBytes(unzipDir + "fine.txt"), "fine");
 }
@@ -409,9 +414,9 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
     nginx.writeFile("one.txt", "first file");
     nginx.writeFile("two.txt", "second file");
     nginx.writeFile("three.txt", "third file!");
-    const std::string first = world.folder() / "one.txt";
-    const std::string second = world.folder() / "two.txt";
-    const std::string third = world.folder() / "three.txt";
+    const std::string first = world.folder().file("one.txt");
+    const std::string second = world.folder().file("two.txt");
+    const std::string third = world.folder().file("three.txt");
     auto successes = [](size_t count) {
         return [count](const Lines& lines) {
             return size_t(std::count(lines.begin(), lines.end(), "success success")) >= count;
@@ -455,7 +460,7 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
 TEST_F(ExtDownloadClientTest, WithoutAHandlerNothingIsStoredYetTheArchiveIsHandled)
 {
     serveArchive("quiet.zip", { { "q.txt", "quiet" } });
-    const std::string savePath = world.folder() / "quiet.zip";
+    const std::string savePath = world.folder().file("quiet.zip");
     ASSERT_TRUE(world.download(nginx.url("/quiet.zip"), savePath));
     // Delivery without a handler drops the events, and the success still deletes the archive.
     ASSERT_TRUE(world.pumpUntil(
@@ -468,7 +473,7 @@ TEST_F(ExtDownloadClientTest, WithoutAHandlerNothingIsStoredYetTheArchiveIsHandl
 TEST_F(ExtDownloadClientTest, HandlerRegisteredAfterTheEventsWerePostedStillGetsThem)
 {
     nginx.writeFile("late.txt", "late");
-    const std::string savePath = world.folder() / "late.txt";
+    const std::string savePath = world.folder().file("late.txt");
     ASSERT_TRUE(world.download(nginx.url("/late.txt"), savePath));
     // No frame runs meanwhile, so every event is posted before there is a handler.
     auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -484,7 +489,7 @@ TEST_F(ExtDownloadClientTest, HandlerRegisteredAfterTheEventsWerePostedStillGets
 TEST_F(ExtDownloadClientTest, CollectedRequestDoesNotDisturbTheQueuedDownload)
 {
     nginx.writeFile("gc.txt", "collected");
-    const std::string savePath = world.folder() / "gc.txt";
+    const std::string savePath = world.folder().file("gc.txt");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.lua("local r = DownloadRequest() r:setUrl('" + nginx.url("/gc.txt")
         + "') r:setSavePath('" + savePath
@@ -502,8 +507,8 @@ TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
     tls.writeFile("secure.bin", "secret");
     ASSERT_TRUE(world.registerHandler());
     // Both the length query and the transfer refuse the self-signed certificate.
-    ASSERT_TRUE(world.download(tls.httpsUrl("/secure.bin"), world.folder() / "a.bin"));
-    ASSERT_TRUE(world.download(tls.httpsUrl("/secure.bin"), world.folder() / "b.bin", false));
+    ASSERT_TRUE(world.download(tls.httpsUrl("/secure.bin"), world.folder().file("a.bin")));
+    ASSERT_TRUE(world.download(tls.httpsUrl("/secure.bin"), world.folder().file("b.bin"), false));
     ASSERT_TRUE(world.pumpUntilFinished(2));
     world.frames(3);
 
@@ -511,7 +516,7 @@ TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
         (Lines { "error errorNetwork 0 0", "state downloadStart 100000000 0", "error errorNetwork 0 0",
             "state downloadDone 0 0" }));
     EXPECT_TRUE(world.logs().contains("download res failed!"));
-    EXPECT_FALSE(fs::exists(world.folder() / "b.bin"));
+    EXPECT_FALSE(fs::exists(world.folder().file("b.bin")));
 }
 
 // Answers nginx will not give.
@@ -527,7 +532,7 @@ TEST_F(FaultyServerTest, LengthQueryWithoutContentLengthMeansNotFound)
     });
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/nolength.zip"), world.folder() / "nolength.zip"));
+    ASSERT_TRUE(world.download(server.url("/nolength.zip"), world.folder().file("nolength.zip")));
     ASSERT_TRUE(world.pumpUntilFinished());
     EXPECT_EQ(world.events(), (Lines { "error errorDownFileNotFound 0 0" }));
 }
@@ -544,7 +549,7 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
         reply.reset();
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder() / "cut.zip";
+    const std::string savePath = world.folder().file("cut.zip");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(server.url("/cut.zip"), savePath));
     ASSERT_TRUE(world.pumpUntilFinished());
@@ -563,7 +568,7 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
 
 TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 {
-    std::string archive = world.folder() / "served.zip";
+    std::string archive = world.folder().file("served.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "r.bin", testsupport::noiseBytes(30000, 4), true } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -580,10 +585,10 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
         reply.send(head + body.substr(from));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder() / "r.zip";
+    const std::string savePath = world.folder().file("r.zip");
     testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 12345));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
-    std::string unzipDir = world.folder() / "out/";
+    std::string unzipDir = world.folder().file("out/");
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(server.url("/r.zip"), savePath));
@@ -601,7 +606,7 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 
 TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
 {
-    std::string archive = world.folder() / "served.zip";
+    std::string archive = world.folder().file("served.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "n.txt", "no ranges here" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -610,10 +615,10 @@ TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
             200, request.method == "HEAD" ? "" : body, static_cast<long long>(body.size())));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder() / "n.zip";
+    const std::string savePath = world.folder().file("n.zip");
     testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 40));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
-    std::string unzipDir = world.folder() / "out/";
+    std::string unzipDir = world.folder().file("out/");
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(server.url("/n.zip"), savePath));
@@ -634,7 +639,7 @@ TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlacehold
         reply.send(FaultServer::response(200, body));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder() / "p.bin";
+    const std::string savePath = world.folder().file("p.bin");
     ASSERT_TRUE(world.registerHandler());
     ASSERT_TRUE(world.download(server.url("/p.bin"), savePath, false));
     ASSERT_TRUE(world.pumpUntilFinished());
@@ -653,7 +658,7 @@ TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlacehold
 
 TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferBrings)
 {
-    std::string archive = world.folder() / "shrunk.zip";
+    std::string archive = world.folder().file("shrunk.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "s.txt", "the archive as it is now" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -663,10 +668,10 @@ TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferB
             reply.send(FaultServer::response(200, body));
     });
     ASSERT_TRUE(server.start());
-    std::string unzipDir = world.folder() / "out/";
+    std::string unzipDir = world.folder().file("out/");
     ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/shrunk.zip"), world.folder() / "dl/shrunk.zip"));
+    ASSERT_TRUE(world.download(server.url("/shrunk.zip"), world.folder().file("dl/shrunk.zip")));
     ASSERT_TRUE(world.pumpUntilFinished());
 
     EXPECT_EQ(world.events().back(), "success success");
@@ -691,12 +696,70 @@ TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
     });
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/slow.bin"), world.folder() / "slow.bin"));
+    ASSERT_TRUE(world.download(server.url("/slow.bin"), world.folder().file("slow.bin")));
     ASSERT_TRUE(world.pumpUntil(
         [](const Lines& lines) { return !lines.empty() && lines.back().rfind("downloadProgress", 0) == 0; }));
 
     ExtDownloadClient::destroyInstance();
-    EXPECT_FALSE(fs::exists(world.folder() / "slow.bin"));
+    EXPECT_FALSE(fs::exists(world.folder().file("slow.bin")));
+}
+
+// Downloads fetch web addresses only: a local file or another service, named by the
+// script or by a server's redirect, is refused before anything is read or connected to,
+// as a network error.
+TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirect)
+{
+    testsupport::ConnectionCounter ftpService;
+    ASSERT_TRUE(ftpService.start());
+    const std::string secretPath = world.folder().file("secret.txt");
+    testsupport::writeFileBytes(secretPath, std::string(4000, 's'));
+    const std::string fileUrl = "file://" + secretPath;
+    const std::string ftpUrl = "ftp://127.0.0.1:" + std::to_string(ftpService.port()) + "/secret.txt";
+    FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+        const std::string& target = request.path == "/to-file.bin" ? fileUrl : ftpUrl;
+        reply.send("HTTP/1.1 302 Found\r\nLocation: " + target
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(world.registerHandler());
+
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case cases[] = {
+        { "file", fileUrl },
+        { "ftp", ftpUrl },
+        { "redirect-file", server.url("/to-file.bin") },
+        { "redirect-ftp", server.url("/to-ftp.bin") },
+    };
+    Lines expected;
+    std::vector<std::string> savePaths;
+    for (const Case& c : cases) {
+        for (bool needLength : { true, false }) {
+            savePaths.push_back(
+                world.folder().file(std::string(c.name) + (needLength ? "-a.bin" : "-b.bin")));
+            ASSERT_TRUE(world.download(c.url, savePaths.back(), needLength));
+            if (needLength) {
+                expected.push_back("error errorNetwork 0 0");
+            } else {
+                expected.insert(expected.end(),
+                    { "state downloadStart 100000000 0", "error errorNetwork 0 0",
+                        "state downloadDone 0 0" });
+            }
+        }
+    }
+    ASSERT_TRUE(world.pumpUntilFinished(savePaths.size()));
+    world.frames(3);
+
+    // No progress either: not a byte of the local file was read.
+    EXPECT_EQ(world.events(), expected);
+    EXPECT_EQ(ftpService.connections(), 0);
+    for (const std::string& path : savePaths) {
+        EXPECT_FALSE(present(path)) << path;
+        EXPECT_EQ(readFileBytes(path + ".temp").find('s'), std::string::npos) << path;
+    }
+    EXPECT_TRUE(world.logs().contains("download res failed!"));
 }
 
 TEST(DownloadRequestTest, ZipPathNeedsTheExactSuffixAndSomethingBeforeIt)

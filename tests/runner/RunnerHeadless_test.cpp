@@ -1,6 +1,7 @@
 // The runner drawing headless: screenshots, input files and shutdown.
 #include "runner/RunnerProcess.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <png.h>
 
@@ -92,7 +93,7 @@ protected:
         std::ofstream(m_dir.file(name), std::ios::binary) << text;
     }
 
-    testsupport::TempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(RunnerHeadless, ScreenshotHasTheRequestedSizeAndTheScene)

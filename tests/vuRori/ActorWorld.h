@@ -3,6 +3,7 @@
 #include "VuRoriScript.h"
 #include "VuRoriWorld.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include "vuRori/SuperAnim.h"
 #include "vuRori/SuperPsz.h"
@@ -27,8 +28,8 @@ protected:
     {
         ScriptFixture::SetUp();
         m_gl = std::make_unique<testsupport::HeadlessGL>(320, 240);
-        m_dir = std::make_unique<testsupport::TempDir>();
-        writeSheet(m_dir->path(), "actor",
+        m_dir = std::make_unique<testsupport::TempFolder>();
+        writeSheet(m_dir->str(), "actor",
             { { "actor.swf1.png", { 255, 255, 255, 255 } }, { "ball.png", { 255, 0, 0, 255 } } });
         m_sheet = m_dir->file("actor.plist");
         AnimBuilder b;
@@ -83,7 +84,7 @@ protected:
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;
     std::unique_ptr<testsupport::HeadlessGL> m_gl;
-    std::unique_ptr<testsupport::TempDir> m_dir;
+    std::unique_ptr<testsupport::TempFolder> m_dir;
     std::string m_sheet;
     std::string m_anim;
 };

@@ -5,6 +5,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/sprite/Sprite.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <fstream>
@@ -13,7 +14,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 // Glyphs A, B and C are solid 4 x 6 blocks (red, green, blue) on a 16 x 8 page; a space
 // has no image. Every character advances 6; "AB" kerns by -1.
@@ -58,7 +59,7 @@ protected:
     }
 
     HeadlessGL gl { 64, 32 };
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(BMFontTest, OneChildPerLetterInTextOrder)

@@ -1,4 +1,4 @@
-#include "engine/platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -18,8 +18,8 @@ protected:
     {
         FileUtils::destroyInstance();
         files = FileUtils::getInstance();
-        files->setResourceRoot(temp / "game");
-        files->setWritablePath(temp / "writable");
+        files->setResourceRoot(temp.file("game"));
+        files->setWritablePath(temp.file("writable"));
     }
     void TearDown() override { FileUtils::destroyInstance(); }
 
@@ -39,15 +39,15 @@ TEST_F(FileUtilsTest, SearchPathsInOrderDownloadedShadowPackagedRootLast)
     files->setSearchPaths({ res, res + "image", res + "lua", "image", "lua/" });
     EXPECT_EQ(files->getSearchPaths().size(), 5u);
     EXPECT_EQ(files->fullPathForFilename("a.png"), res + "image/a.png");
-    EXPECT_EQ(files->fullPathForFilename("b.png"), temp / "game/image/b.png");
-    EXPECT_EQ(files->fullPathForFilename("main.lua"), temp / "game/lua/main.lua");
+    EXPECT_EQ(files->fullPathForFilename("b.png"), temp.file("game/image/b.png"));
+    EXPECT_EQ(files->fullPathForFilename("main.lua"), temp.file("game/lua/main.lua"));
     EXPECT_EQ(files->getStringFromFile("a.png"), "downloaded a");
 
     files->setSearchPaths({ "image" });
-    EXPECT_EQ(files->fullPathForFilename("main.lua"), temp / "game/main.lua"); // the root itself, last
+    EXPECT_EQ(files->fullPathForFilename("main.lua"), temp.file("game/main.lua")); // the root itself, last
     EXPECT_EQ(files->fullPathForFilename("missing.png"), "missing.png");
     EXPECT_EQ(files->fullPathForFilename(""), "");
-    const std::string absolute = temp / "game/image/b.png";
+    const std::string absolute = temp.file("game/image/b.png");
     EXPECT_EQ(files->fullPathForFilename(absolute), absolute);
     EXPECT_EQ(files->fullPathForFilename("/no/such/file"), "/no/such/file");
 }
@@ -55,15 +55,15 @@ TEST_F(FileUtilsTest, SearchPathsInOrderDownloadedShadowPackagedRootLast)
 TEST_F(FileUtilsTest, ResultsAreCachedUntilPurgedOrThePathsChange)
 {
     temp.write("game/image/a.png", "packaged");
-    files->setSearchPaths({ temp / "writable/gameRes/image", "image" });
-    EXPECT_EQ(files->fullPathForFilename("a.png"), temp / "game/image/a.png");
+    files->setSearchPaths({ temp.file("writable/gameRes/image"), "image" });
+    EXPECT_EQ(files->fullPathForFilename("a.png"), temp.file("game/image/a.png"));
     temp.write("writable/gameRes/image/a.png", "downloaded");
-    EXPECT_EQ(files->fullPathForFilename("a.png"), temp / "game/image/a.png"); // cached
+    EXPECT_EQ(files->fullPathForFilename("a.png"), temp.file("game/image/a.png")); // cached
     files->purgeCachedEntries();
-    EXPECT_EQ(files->fullPathForFilename("a.png"), temp / "writable/gameRes/image/a.png");
-    std::filesystem::remove(temp / "writable/gameRes/image/a.png");
+    EXPECT_EQ(files->fullPathForFilename("a.png"), temp.file("writable/gameRes/image/a.png"));
+    std::filesystem::remove(temp.file("writable/gameRes/image/a.png"));
     files->addSearchPath("other");
-    EXPECT_EQ(files->fullPathForFilename("a.png"), temp / "game/image/a.png");
+    EXPECT_EQ(files->fullPathForFilename("a.png"), temp.file("game/image/a.png"));
 }
 
 TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
@@ -96,9 +96,9 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
 
 TEST_F(FileUtilsTest, WritablePathDirectoriesAndRemoval)
 {
-    EXPECT_EQ(files->getWritablePath(), temp / "writable/");
-    EXPECT_TRUE(files->isDirectoryExist(temp / "writable"));
-    const std::string deep = temp / "writable/a/b/c";
+    EXPECT_EQ(files->getWritablePath(), temp.file("writable/"));
+    EXPECT_TRUE(files->isDirectoryExist(temp.file("writable")));
+    const std::string deep = temp.file("writable/a/b/c");
     EXPECT_TRUE(files->createDirectory(deep));
     EXPECT_TRUE(files->createDirectory(deep + "/")); // existing: still true
     const std::string file = deep + "/x.txt";
@@ -108,7 +108,7 @@ TEST_F(FileUtilsTest, WritablePathDirectoriesAndRemoval)
     EXPECT_EQ(files->getStringFromFile(file), "hello");
     EXPECT_TRUE(files->removeFile(file));
     EXPECT_FALSE(files->isFileExist(file));
-    EXPECT_FALSE(files->writeStringToFile("x", temp / "writable/missing/dir/x.txt"));
+    EXPECT_FALSE(files->writeStringToFile("x", temp.file("writable/missing/dir/x.txt")));
 }
 
 TEST_F(FileUtilsTest, IsFileExistIsSafeFromAWorkerThread)
@@ -117,7 +117,7 @@ TEST_F(FileUtilsTest, IsFileExistIsSafeFromAWorkerThread)
     bool seen = false;
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i)
-            seen = files->isFileExist("image/a.png") && files->isFileExist(temp / "game/image/a.png");
+            seen = files->isFileExist("image/a.png") && files->isFileExist(temp.file("game/image/a.png"));
     });
     for (int i = 0; i < 200; ++i)
         files->setSearchPaths({ "image", "lua" });
@@ -139,7 +139,7 @@ TEST_F(FileUtilsTest, PackageLookupServesRelativeNamesNotOnDisk)
     files->setPackageLookup(package);
     files->setSearchPaths({ "image" });
     EXPECT_EQ(files->fullPathForFilename("packed.png"), "image/packed.png");
-    EXPECT_EQ(files->fullPathForFilename("disk.png"), temp / "game/image/disk.png");
+    EXPECT_EQ(files->fullPathForFilename("disk.png"), temp.file("game/image/disk.png"));
     EXPECT_EQ(files->getStringFromFile("packed.png"), "zip");
     EXPECT_TRUE(files->isFileExist("image/packed.png"));
 }

@@ -3,13 +3,14 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/sprite/Sprite.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 const engine::Color4B kWhite { 255, 255, 255, 255 };
 
@@ -36,7 +37,7 @@ protected:
     }
 
     HeadlessGL gl { 48, 32 };
-    TempDir dir;
+    TempFolder dir;
     engine::Sprite* sprite = nullptr;
 };
 

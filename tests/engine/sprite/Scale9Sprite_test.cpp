@@ -4,6 +4,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 // Block colours of a 9 x 9 image made of 3 x 3 blocks, row by row from the top.
 const engine::Color4B kBlocks[9] = {
@@ -69,7 +70,7 @@ protected:
     }
 
     HeadlessGL gl { 48, 32 };
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(Scale9Test, ContentSizeStretchesTheCentreAndKeepsTheBorders)

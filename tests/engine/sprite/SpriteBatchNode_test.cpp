@@ -16,7 +16,7 @@ namespace {
 
 using namespace spritetest;
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class BatchTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ protected:
     }
 
     HeadlessGL gl { 64, 64 };
-    TempDir dir;
+    TempFolder dir;
     engine::Texture2D* texture = nullptr;
 };
 

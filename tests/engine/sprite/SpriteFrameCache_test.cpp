@@ -20,7 +20,7 @@ namespace {
 
 using namespace spritetest;
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 std::string plist(const std::string& frames, const std::string& metadata)
 {
@@ -83,7 +83,7 @@ protected:
     }
 
     HeadlessGL gl { 48, 48 };
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(FrameCacheTest, SheetFramesShareTheTextureABatchMakesFromTheSameName)

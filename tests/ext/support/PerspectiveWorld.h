@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/ScriptEngineFixture.h"
 
 #include "ext/perspectiveNode.h"
@@ -28,7 +29,7 @@ protected:
     {
         ScriptEngineFixture::SetUp();
         m_gl = std::make_unique<HeadlessGL>(320, 240);
-        m_dir = std::make_unique<TempDir>();
+        m_dir = std::make_unique<TempFolder>();
         writeSolidPng(m_dir->file("card.png"), 40, 20, { 255, 0, 0, 255 });
         writeSolidPng(m_dir->file("wide.png"), 60, 10, { 0, 0, 255, 255 });
         director = engine::Director::getInstance();
@@ -92,7 +93,7 @@ protected:
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;
     std::unique_ptr<HeadlessGL> m_gl;
-    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<TempFolder> m_dir;
     engine::Point m_savedVanishingPoint;
 };
 

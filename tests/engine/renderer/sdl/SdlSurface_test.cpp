@@ -1,6 +1,7 @@
 #include "engine/renderer/sdl/SdlSurface.h"
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/renderer/GLStateCache.h"
@@ -129,7 +130,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
     const char* previous = std::getenv("DISPLAY");
     std::string saved = previous ? previous : "";
     setenv("DISPLAY", server.display().c_str(), 1);
-    testsupport::TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 8, 8, { 255, 0, 0, 255 }));
     engine::GLView::destroyInstance();
     engine::GLView* view = engine::GLView::getInstance();

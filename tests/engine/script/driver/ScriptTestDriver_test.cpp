@@ -2,6 +2,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class ScriptTestDriverTest : public ::testing::Test {
 protected:
@@ -29,7 +30,7 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     testsupport::LogCapture m_log; // keeps expected script errors off standard error
 };
 
@@ -73,7 +74,7 @@ TEST_F(ScriptTestDriverTest, CountsScriptsAndCasesAndClosesWithTheTotals)
     EXPECT_EQ(summary.passed, 3);
     EXPECT_EQ(summary.failed, 4);
     EXPECT_NE(out.find("PASS a_pass.lua\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("FAIL b_fail.lua: " + m_dir.path()), std::string::npos) << out;
+    EXPECT_NE(out.find("FAIL b_fail.lua: " + m_dir.str()), std::string::npos) << out;
     EXPECT_NE(out.find("b_fail.lua:1: names: expected \"right\", got \"left\""), std::string::npos) << out;
     EXPECT_NE(out.find("PASS c_cases.lua:one\n"), std::string::npos) << out;
     EXPECT_NE(out.find("FAIL c_cases.lua:two: "), std::string::npos) << out;
@@ -190,7 +191,7 @@ TEST(EngineLuaTests, RenderingScriptsPass)
 {
     HeadlessGL gl { 64, 64 };
     REQUIRE_GL(gl);
-    TempDir writable;
+    TempFolder writable;
     auto* files = engine::FileUtils::getInstance();
     std::string savedWritable = files->getWritablePath();
     files->setWritablePath(writable.path());

@@ -2,6 +2,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/script/lua/LuaHandlerRegistry.h"
+#include "support/TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -221,9 +222,6 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path()
-            / ("courtside-lua-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir / "downloaded");
         std::filesystem::create_directories(m_dir / "packaged" / "game");
         auto* files = engine::FileUtils::getInstance();
@@ -233,7 +231,6 @@ protected:
     void TearDown() override
     {
         engine::FileUtils::getInstance()->setSearchPaths(m_savedPaths);
-        std::filesystem::remove_all(m_dir);
         ScriptTest::TearDown();
     }
     void write(const std::filesystem::path& relative, const std::string& text)
@@ -241,7 +238,8 @@ protected:
         std::ofstream(m_dir / relative) << text;
     }
 
-    std::filesystem::path m_dir;
+    testsupport::TempFolder m_folder { "courtside-lua" };
+    const std::filesystem::path m_dir = m_folder.path();
     std::vector<std::string> m_savedPaths;
 };
 
