@@ -23,8 +23,8 @@ using gallerytest::RunResult;
 
 namespace fs = std::filesystem;
 
-// The tab strip: centres of the four tabs, and a point inside each tab's face above its
-// label.
+// The tab strip: centres of the four tabs in sight at the start, and a point inside each
+// tab's face above its label.
 struct Tab {
     int x, y; // centre, for taps
     int faceX, faceY;
@@ -33,6 +33,8 @@ constexpr Tab kCourt { 89, 123, 46, 99 };
 constexpr Tab kRender { 243, 123, 200, 99 };
 constexpr Tab kAnimate { 397, 123, 354, 99 };
 constexpr Tab kUpdate { 551, 123, 508, 99 };
+// The last tab, Widgets, once the strip is dragged to its end.
+constexpr Tab kWidgets { 551, 123, 508, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -67,6 +69,17 @@ std::string tap(int frame, int x, int y)
 {
     std::ostringstream line;
     line << frame << " down " << x << " " << y << "\n" << frame + 1 << " up " << x << " " << y << "\n";
+    return line.str();
+}
+
+std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
+{
+    std::ostringstream line;
+    line << frame << " down " << x0 << " " << y0 << "\n";
+    for (int i = 1; i <= steps; ++i)
+        line << frame + i << " move " << x0 + (x1 - x0) * i / steps << " " << y0 + (y1 - y0) * i / steps
+             << "\n";
+    line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
     return line.str();
 }
 
@@ -186,6 +199,56 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
     EXPECT_GE(
         reloaded.count(140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }),
         300);
+}
+
+TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
+{
+    // Drag the strip to its end (far enough to clamp), then tap the last tab.
+    RunResult r = run(drag(2, 620, 123, 20, 123, 6) + tap(12, kWidgets.x, kWidgets.y)
+            + screenshotAt(150, "widgets") + "152 context-lost\n" + screenshotAt(170, "reloaded"),
+        171);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets built")) << r.out;
+    // The first animated climb ends, and the next one starts from the end handler.
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 80")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 35")) << r.out;
+
+    Picture p = picture("widgets");
+    EXPECT_TRUE(isOrange(p.at(kWidgets.faceX, kWidgets.faceY)));
+    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Lists, beside it
+    struct Card {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        int atLeast;
+    };
+    const Card cards[] = {
+        { "progress fills", 40, 350, 300, 470, isWarm, 1000 },
+        { "countdown text", 340, 340, 600, 490, [](const Rgb& c) { return c.r > 200 && c.g > 150; }, 600 },
+        { "stroked title's outline", 40, 590, 300, 645,
+            [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 150 },
+        { "stroked title's text", 40, 590, 300, 645, isBright, 400 },
+        { "spaced score", 340, 600, 600, 710,
+            [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 600 },
+        { "radar blue corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.b > 180 && c.r < 120 && c.g < 140; }, 30 },
+        { "radar red corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g < 90 && c.b < 110; }, 30 },
+        { "radar green corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.g > 180 && c.r < 140 && c.b < 140; }, 30 },
+        { "radar yellow corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 110; }, 30 },
+        { "line node's chart", 340, 830, 610, 1030, isWarm, 300 },
+    };
+    for (const Card& card : cards)
+        EXPECT_GE(p.count(card.x0, card.y0, card.x1, card.y1, card.test), card.atLeast) << card.what;
+    // After a GL context loss the stroked labels are baked again and still show.
+    Picture reloaded = picture("reloaded");
+    EXPECT_GE(
+        reloaded.count(40, 590, 300, 645, [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }),
+        150);
+    EXPECT_GE(reloaded.count(40, 590, 300, 645, isBright), 400);
 }
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
@@ -349,17 +412,6 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
             EXPECT_TRUE(isOrange(p.at(kDownloadX - 60, kDownloadY - 18)));
         }
     }
-}
-
-std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
-{
-    std::ostringstream line;
-    line << frame << " down " << x0 << " " << y0 << "\n";
-    for (int i = 1; i <= steps; ++i)
-        line << frame + i << " move " << x0 + (x1 - x0) * i / steps << " " << y0 + (y1 - y0) * i / steps
-             << "\n";
-    line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
-    return line.str();
 }
 
 TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
