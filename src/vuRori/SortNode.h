@@ -64,6 +64,10 @@ public:
     virtual void setComponentPos();
     void setComponentId(const char* frameName);
     void resetComponentId(const char* frameName);
+    // The script names of unregisterComponent and resetComponentId, spelled as the game's
+    // scripts know them; bound under these names so that their error texts name them too.
+    void unrighsterComponent() { unregisterComponent(); }
+    void resetComonentId(const char* frameName) { resetComponentId(frameName); }
 
     // Replaces (and releases) the position handler.
     void registerPosChange(int handler) { m_positionHandler.set(handler); }

@@ -376,6 +376,13 @@ TEST_F(SortNodeTest, PlaybackCallsReachTheAnimation)
     EXPECT_EQ(run("return #comps"), "1");
     EXPECT_NE(run("a:moveTo(Point(1, 1))").find("'zcMoveTo' expected"), std::string::npos);
     EXPECT_NE(run("a:registerPosChange(1)").find("[not function]"), std::string::npos);
+    // The misspelt names are the ones errors report.
+    run("gone = SortNode:create(ANIM, 2, SHEET)");
+    frames(1); // never added: the frame's pool release destroys it
+    EXPECT_NE(run("gone:unrighsterComponent()").find("invalid 'self' in function 'unrighsterComponent'"),
+        std::string::npos);
+    EXPECT_NE(run("gone:resetComonentId('x')").find("invalid 'self' in function 'resetComonentId'"),
+        std::string::npos);
 }
 
 // 50 actors on arched, straight, chained and node-bound paths, with the depth rule on for
