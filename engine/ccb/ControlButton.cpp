@@ -30,6 +30,7 @@ bool ControlButton::init()
     setContentSize(Size());
     setTouchMode(TouchMode::OneByOne);
     setSwallowsTouches(true);
+    setTouchPriority(kControlTouchPriority);
     setTouchEnabled(true);
     return true;
 }

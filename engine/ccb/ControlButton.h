@@ -13,7 +13,7 @@ class Scale9Sprite;
 class SpriteFrame;
 
 // A push button: a stretched background and a centred title. It claims a touch that
-// begins inside it (priority 0, swallowing) and fires kControlEventTouchDown, then on
+// begins inside it (priority kControlTouchPriority, swallowing) and fires kControlEventTouchDown, then on
 // the lift kControlEventTouchUpInside or ...UpOutside; a cancelled touch fires
 // ...TouchCancel. Positioned by its anchor point (0.5, 0.5). Main thread only.
 //
@@ -21,6 +21,10 @@ class SpriteFrame;
 // node tree); a target must outlive its button or remove its action.
 class ControlButton : public Layer {
 public:
+    // Below the layers' default 0: a full-screen layer that claims every touch (a game's
+    // background tap handler) would otherwise keep every button from seeing one.
+    static constexpr int kControlTouchPriority = -128;
+
     static ControlButton* create();
     bool init() override;
     ~ControlButton() override;

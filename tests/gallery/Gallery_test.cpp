@@ -23,16 +23,16 @@ using gallerytest::RunResult;
 
 namespace fs = std::filesystem;
 
-// The tab strip: centres of the four tabs, and a point inside each tab's face above its
-// label.
+// The tab strip: centres of the first four of the five tabs (115 points wide, 8 apart,
+// from x = 16), and a point inside each tab's face above its label.
 struct Tab {
     int x, y; // centre, for taps
     int faceX, faceY;
 };
-constexpr Tab kCourt { 89, 123, 46, 99 };
-constexpr Tab kRender { 243, 123, 200, 99 };
-constexpr Tab kAnimate { 397, 123, 354, 99 };
-constexpr Tab kUpdate { 551, 123, 508, 99 };
+constexpr Tab kCourt { 73, 123, 46, 99 };
+constexpr Tab kRender { 196, 123, 169, 99 };
+constexpr Tab kAnimate { 319, 123, 292, 99 };
+constexpr Tab kUpdate { 442, 123, 415, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;

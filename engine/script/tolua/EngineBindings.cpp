@@ -16,6 +16,8 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Integer.h"
 #include "engine/base/StringObject.h"
+#include "engine/ccb/AnimationManager.h"
+#include "engine/ccb/ControlButton.h"
 #include "engine/director/Director.h"
 #include "engine/draw/DrawNode.h"
 #include "engine/label/LabelBMFont.h"
@@ -43,6 +45,7 @@
 
 #include "lua_engine_actions.h"
 #include "lua_engine_base.h"
+#include "lua_engine_ccb.h"
 #include "lua_engine_director.h"
 #include "lua_engine_draw.h"
 #include "lua_engine_geometry.h"
@@ -98,6 +101,8 @@ void nameEngineTypes()
     R::nameType<Scale9Sprite>("Scale9Sprite");
     R::nameType<ProgressTimer>("ProgressTimer");
     R::nameType<ScriptEventHandler>("ScriptEventHandler");
+    R::nameType<ControlButton>("ControlButton");
+    R::nameType<AnimationManager>("AnimationManager");
 }
 
 } // namespace
@@ -121,6 +126,7 @@ void registerEngineBindings(lua_State* L)
     tolua_engine_actions_open(L);
     tolua_engine_director_open(L);
     tolua_engine_platform_open(L);
+    tolua_engine_ccb_open(L);
 }
 
 } // namespace engine

@@ -17,6 +17,7 @@ local tabs = {
     { key = "render", name = "Render", module = "screens.rendering" },
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
+    { key = "scene", name = "Scene", module = "screens.scene" },
 }
 
 local kScreenKey = "gallery.screen"
@@ -62,7 +63,8 @@ function gallery.open(scene)
     local strip = LayerColor:create(Color4B(8, 22, 16, 235), size.width, stripHeight + 16)
     strip:setPosition(0, stripY - 8)
     root:addChild(strip, 1)
-    local tabWidth, gap = 146, 8
+    local gap = 8
+    local tabWidth = math.floor((size.width - 32 - (#tabs - 1) * gap) / #tabs)
     for i, tab in ipairs(tabs) do
         local x = 16 + (i - 1) * (tabWidth + gap)
         tab.x, tab.y, tab.width, tab.height = x, stripY, tabWidth, stripHeight
