@@ -326,3 +326,38 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
 }
 
 } // namespace
+
+namespace {
+
+// The Scene screen: its panel comes from a compiled scene file, its buttons reach script
+// functions, its entry timeline chains to the second, and the shaded dialog is modal.
+TEST_F(Gallery, SceneScreenPlaysItsTimelinesAndOpensAModalDialog)
+{
+    constexpr int kSceneTabX = 565, kTabY = 123;
+    constexpr int kReplayX = 190, kDetailsX = 450, kButtonY = 737, kCloseX = 320, kCloseY = 638;
+    const auto panelBlue = [](const Rgb& c) { return c.b > c.r + 30 && c.b > 70; };
+    const std::string input = tap(5, kSceneTabX, kTabY) + screenshotAt(8, "entering") + screenshotAt(100, "scene")
+        + tap(110, kReplayX, kButtonY) + tap(200, kDetailsX, kButtonY) + screenshotAt(205, "dialog")
+        + tap(210, kReplayX, kButtonY) + tap(220, kCloseX, kCloseY) + screenshotAt(225, "closed");
+    RunResult r = run(input, 230);
+    const auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen scene")) << r.out;
+    const std::vector<std::string> expected = { "scene timeline entry done", "scene timeline celebrate done",
+        "scene replay 1", "scene timeline entry done", "scene timeline celebrate done", "scene dialog open",
+        "scene dialog closed" };
+    std::vector<std::string> scene;
+    for (const auto& line : lines)
+        if (line.rfind("scene ", 0) == 0)
+            scene.push_back(line);
+    EXPECT_EQ(scene, expected) << r.out; // the tap on Replay behind the dialog did nothing
+
+    // Two frames in, the entry timeline has the panel low and faint; later it is in place.
+    EXPECT_LT(picture("entering").count(60, 330, 580, 500, panelBlue), 1000);
+    EXPECT_GE(picture("scene").count(60, 330, 580, 500, panelBlue), 50000);
+    EXPECT_TRUE(same(picture("scene").at(10, 700), kFloor));
+    const Rgb dimmed = picture("dialog").at(10, 700);
+    EXPECT_LT(dimmed.g, kFloor.g - 10) << "the dialog dims the screen";
+    EXPECT_TRUE(same(picture("closed").at(10, 700), kFloor));
+}
+
+} // namespace

@@ -17,6 +17,12 @@ function screen.build(parent, area)
     local replays = 0
     local dialog, dim
 
+    -- Each event goes to the screen's status line and to the log (the gallery test reads it).
+    local function report(text)
+        status:setString(text)
+        print("gallery: scene " .. text)
+    end
+
     local function setButtons(enabled)
         panel:controlButtonForName("replay"):setEnabled(enabled)
         panel:controlButtonForName("details"):setEnabled(enabled)
@@ -41,7 +47,7 @@ function screen.build(parent, area)
         parent:addChild(dim, 10)
         dialog = luaShadeCCBLayer:create()
         dialog:registerFunctionWithFuncName("onClose", function()
-            status:setString("dialog closed")
+            report("dialog closed")
             closeDialog()
         end)
         if not dialog:openCCBFile("dialog.ccbi") then
@@ -53,12 +59,12 @@ function screen.build(parent, area)
         parent:addChild(dialog, 11)
         -- The panel's buttons sit below the dialog's touch priority; keep them quiet.
         setButtons(false)
-        status:setString("dialog open")
+        report("dialog open")
     end
 
     panel:registerFunctionWithFuncName("onReplay", function()
         replays = replays + 1
-        status:setString("replay " .. replays)
+        report("replay " .. replays)
         panel:runAnimations("entry")
     end)
     panel:registerFunctionWithFuncName("onDetails", openDialog)
@@ -71,7 +77,7 @@ function screen.build(parent, area)
     end
     status = panel:labelTTFForName("status")
     panel:registerAnimFunc(function(name)
-        status:setString("timeline " .. name .. " done")
+        report("timeline " .. name .. " done")
     end)
 
     local size = panel:getContentSize()
