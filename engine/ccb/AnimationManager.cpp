@@ -59,7 +59,10 @@ float ease(Easing easing, float rate, float p)
     return p;
 }
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toByte(float v)
+{
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 } // namespace
 
@@ -134,7 +137,8 @@ bool AnimationManager::runAnimationsForSequenceNamed(const std::string& name)
     return runAnimationsForSequenceNamedTweenDuration(name, 0.f);
 }
 
-bool AnimationManager::runAnimationsForSequenceNamedTweenDuration(const std::string& name, float tweenDuration)
+bool AnimationManager::runAnimationsForSequenceNamedTweenDuration(
+    const std::string& name, float tweenDuration)
 {
     for (std::size_t i = 0; i < m_sequences.size(); ++i)
         if (m_sequences[i].name == name)

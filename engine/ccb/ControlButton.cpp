@@ -14,10 +14,19 @@ bool s_scriptHandlersEnabled = false;
 constexpr float kTitleMargin = 16.f;
 } // namespace
 
-void ControlButton::setScriptHandlersEnabled(bool enabled) { s_scriptHandlersEnabled = enabled; }
-bool ControlButton::isScriptHandlersEnabled() { return s_scriptHandlersEnabled; }
+void ControlButton::setScriptHandlersEnabled(bool enabled)
+{
+    s_scriptHandlersEnabled = enabled;
+}
+bool ControlButton::isScriptHandlersEnabled()
+{
+    return s_scriptHandlersEnabled;
+}
 
-ControlButton* ControlButton::create() { return createAndInit(&ControlButton::init); }
+ControlButton* ControlButton::create()
+{
+    return createAndInit(&ControlButton::init);
+}
 
 ControlButton::~ControlButton() = default;
 

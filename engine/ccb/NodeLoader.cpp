@@ -47,7 +47,10 @@ SpriteFrame* sheetFrame(const scenefile::Value& v, SceneReader& reader)
     return frame;
 }
 
-Color3B color(const scenefile::Value& v) { return Color3B { v.r, v.g, v.b }; }
+Color3B color(const scenefile::Value& v)
+{
+    return Color3B { v.r, v.g, v.b };
+}
 
 } // namespace
 
@@ -57,7 +60,10 @@ bool NodeLoader::wrongType(const Property& property)
     return true;
 }
 
-NodeLoader* NodeLoader::loader() { return make<NodeLoader>(); }
+NodeLoader* NodeLoader::loader()
+{
+    return make<NodeLoader>();
+}
 
 Node* NodeLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -127,7 +133,10 @@ bool NodeLoader::applyProperty(Node* node, const Property& p, const Size& parent
     return true;
 }
 
-LayerLoader* LayerLoader::loader() { return make<LayerLoader>(); }
+LayerLoader* LayerLoader::loader()
+{
+    return make<LayerLoader>();
+}
 
 Node* LayerLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -147,7 +156,10 @@ bool LayerLoader::applyProperty(Node* node, const Property& p, const Size& paren
     return NodeLoader::applyProperty(node, p, parentSize, reader);
 }
 
-LayerColorLoader* LayerColorLoader::loader() { return make<LayerColorLoader>(); }
+LayerColorLoader* LayerColorLoader::loader()
+{
+    return make<LayerColorLoader>();
+}
 
 Node* LayerColorLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -155,7 +167,8 @@ Node* LayerColorLoader::createNode(Node* parent, const scenefile::NodeDesc& desc
     return LayerColor::create(Color4B { 255, 255, 255, 255 });
 }
 
-bool LayerColorLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+bool LayerColorLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
 {
     if (p.name == "blendFunc") {
         if (p.value.type != ValueType::BlendFunc)
@@ -167,7 +180,10 @@ bool LayerColorLoader::applyProperty(Node* node, const Property& p, const Size& 
     return LayerLoader::applyProperty(node, p, parentSize, reader);
 }
 
-SpriteLoader* SpriteLoader::loader() { return make<SpriteLoader>(); }
+SpriteLoader* SpriteLoader::loader()
+{
+    return make<SpriteLoader>();
+}
 
 Node* SpriteLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -208,14 +224,18 @@ bool SpriteLoader::applyProperty(Node* node, const Property& p, const Size& pare
     return NodeLoader::applyProperty(node, p, parentSize, reader);
 }
 
-Scale9SpriteLoader* Scale9SpriteLoader::loader() { return make<Scale9SpriteLoader>(); }
+Scale9SpriteLoader* Scale9SpriteLoader::loader()
+{
+    return make<Scale9SpriteLoader>();
+}
 
 Node* Scale9SpriteLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
     (void)parent;
     const Property* frame = find(desc, "spriteFrame", ValueType::SpriteFrame);
     const Property* insets = find(desc, "capInsets", ValueType::Insets);
-    const Rect cap = insets ? Rect(insets->value.x, insets->value.y, insets->value.z, insets->value.w) : Rect();
+    const Rect cap
+        = insets ? Rect(insets->value.x, insets->value.y, insets->value.z, insets->value.w) : Rect();
     if (!frame) {
         reader.fail("Scale9Sprite without a spriteFrame");
         return nullptr;
@@ -230,7 +250,8 @@ Node* Scale9SpriteLoader::createNode(Node* parent, const scenefile::NodeDesc& de
     return f ? Scale9Sprite::createWithSpriteFrame(f, cap) : nullptr;
 }
 
-bool Scale9SpriteLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+bool Scale9SpriteLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
 {
     if (p.name == "spriteFrame")
         return p.value.type == ValueType::SpriteFrame ? true : wrongType(p);
@@ -245,7 +266,10 @@ bool Scale9SpriteLoader::applyProperty(Node* node, const Property& p, const Size
     return NodeLoader::applyProperty(node, p, parentSize, reader);
 }
 
-LabelTTFLoader* LabelTTFLoader::loader() { return make<LabelTTFLoader>(); }
+LabelTTFLoader* LabelTTFLoader::loader()
+{
+    return make<LabelTTFLoader>();
+}
 
 Node* LabelTTFLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -285,7 +309,10 @@ bool LabelTTFLoader::applyProperty(Node* node, const Property& p, const Size& pa
     return NodeLoader::applyProperty(node, p, parentSize, reader);
 }
 
-LabelBMFontLoader* LabelBMFontLoader::loader() { return make<LabelBMFontLoader>(); }
+LabelBMFontLoader* LabelBMFontLoader::loader()
+{
+    return make<LabelBMFontLoader>();
+}
 
 Node* LabelBMFontLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -302,14 +329,18 @@ Node* LabelBMFontLoader::createNode(Node* parent, const scenefile::NodeDesc& des
     return label;
 }
 
-bool LabelBMFontLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+bool LabelBMFontLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
 {
     if (p.name == "string" || p.name == "fntFile")
         return p.value.type == ValueType::String ? true : wrongType(p);
     return NodeLoader::applyProperty(node, p, parentSize, reader);
 }
 
-ControlButtonLoader* ControlButtonLoader::loader() { return make<ControlButtonLoader>(); }
+ControlButtonLoader* ControlButtonLoader::loader()
+{
+    return make<ControlButtonLoader>();
+}
 
 Node* ControlButtonLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
 {
@@ -324,7 +355,8 @@ Node* ControlButtonLoader::createNode(Node* parent, const scenefile::NodeDesc& d
     return button;
 }
 
-bool ControlButtonLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+bool ControlButtonLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
 {
     auto* button = static_cast<ControlButton*>(node);
     const auto& v = p.value;

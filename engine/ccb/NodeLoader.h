@@ -20,8 +20,8 @@ public:
 
     virtual Node* createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader);
     // parentSize is the size positions and sizes in percent are taken against.
-    virtual bool applyProperty(Node* node, const scenefile::Property& property, const Size& parentSize,
-        SceneReader& reader);
+    virtual bool applyProperty(
+        Node* node, const scenefile::Property& property, const Size& parentSize, SceneReader& reader);
 
 protected:
     // Logs a property of the wrong type; true (handled) so it is not reported twice.

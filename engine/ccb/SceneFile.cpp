@@ -414,7 +414,8 @@ private:
             float previous = 0.f;
             for (const auto& k : t.keyframes) {
                 if (k.time < previous || k.time > doc.sequences[t.sequence].duration || !(k.rate > 0.f)) {
-                    error = "timeline of \"" + t.property + "\": keyframe times must ascend within the sequence";
+                    error = "timeline of \"" + t.property
+                        + "\": keyframe times must ascend within the sequence";
                     return false;
                 }
                 previous = k.time;
@@ -463,7 +464,10 @@ private:
         collectNode(doc.root);
     }
 
-    static void u8(std::vector<unsigned char>& out, unsigned v) { out.push_back(static_cast<unsigned char>(v)); }
+    static void u8(std::vector<unsigned char>& out, unsigned v)
+    {
+        out.push_back(static_cast<unsigned char>(v));
+    }
     static void u16(std::vector<unsigned char>& out, std::uint16_t v)
     {
         u8(out, v & 0xffu);

@@ -52,7 +52,11 @@ public:
     // True when the node was taken as the target's member name.
     virtual bool onAssignMember(Ref* target, const char* name, Node* node) = 0;
     // Custom properties are not part of the format yet; the default takes none.
-    virtual bool onAssignCustomProperty(Ref* target, const char* name) { (void)target, (void)name; return false; }
+    virtual bool onAssignCustomProperty(Ref* target, const char* name)
+    {
+        (void)target, (void)name;
+        return false;
+    }
 };
 
 class NodeLoaderListener {

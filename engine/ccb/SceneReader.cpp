@@ -10,8 +10,8 @@
 
 namespace engine {
 
-SceneReader::SceneReader(NodeLoaderLibrary* library, MemberVariableAssigner* assigner, SelectorResolver* resolver,
-    NodeLoaderListener* listener)
+SceneReader::SceneReader(NodeLoaderLibrary* library, MemberVariableAssigner* assigner,
+    SelectorResolver* resolver, NodeLoaderListener* listener)
     : m_library(library)
     , m_assigner(assigner)
     , m_resolver(resolver)
@@ -138,7 +138,8 @@ Node* SceneReader::readNode(const scenefile::NodeDesc& desc, Node* parent, const
 void SceneReader::assignMember(const scenefile::NodeDesc& desc, Node* node)
 {
     Ref* target = desc.memberTarget == scenefile::Target::Owner ? m_owner : m_root;
-    MemberVariableAssigner* assigner = m_assigner ? m_assigner : dynamic_cast<MemberVariableAssigner*>(m_owner);
+    MemberVariableAssigner* assigner
+        = m_assigner ? m_assigner : dynamic_cast<MemberVariableAssigner*>(m_owner);
     if (target && assigner)
         assigner->onAssignMember(target, desc.memberName.c_str(), node);
 }

@@ -33,9 +33,10 @@ public:
     // The name goes through the search paths. Positions in percent of the root's parent
     // are taken against the window size.
     Node* readNodeGraphFromFile(const std::string& fileName, Ref* owner);
-    Node* readNodeGraphFromData(
-        const unsigned char* data, std::size_t size, Ref* owner, const Size& parentSize, const std::string& label);
-    Node* readNodeGraph(const scenefile::Document& doc, Ref* owner, const Size& parentSize, const std::string& label);
+    Node* readNodeGraphFromData(const unsigned char* data, std::size_t size, Ref* owner,
+        const Size& parentSize, const std::string& label);
+    Node* readNodeGraph(
+        const scenefile::Document& doc, Ref* owner, const Size& parentSize, const std::string& label);
 
     // The manager of the last file read (retained by the reader until it goes).
     AnimationManager* getAnimationManager() const { return m_animationManager; }
@@ -43,7 +44,8 @@ public:
     Node* getRootNode() const { return m_root; }
 
     // Used by loaders for callbacks (target Owner or DocumentRoot).
-    ControlHandler resolveControlSelector(scenefile::Target target, const std::string& name, Ref*& targetObject);
+    ControlHandler resolveControlSelector(
+        scenefile::Target target, const std::string& name, Ref*& targetObject);
     // Loader failures inside a node end the read with this reason.
     void fail(const std::string& reason);
 

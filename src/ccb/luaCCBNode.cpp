@@ -99,14 +99,26 @@ Ref* luaCCBNode::objectForName(const char* name) const
 {
     return m_members && name ? m_members->objectForKey(name) : nullptr;
 }
-Node* luaCCBNode::nodeForName(const char* name) const { return member<Node>(m_members, name); }
-Sprite* luaCCBNode::spriteForName(const char* name) const { return member<Sprite>(m_members, name); }
+Node* luaCCBNode::nodeForName(const char* name) const
+{
+    return member<Node>(m_members, name);
+}
+Sprite* luaCCBNode::spriteForName(const char* name) const
+{
+    return member<Sprite>(m_members, name);
+}
 Scale9Sprite* luaCCBNode::scale9SpriteForName(const char* name) const
 {
     return member<Scale9Sprite>(m_members, name);
 }
-Layer* luaCCBNode::layerForName(const char* name) const { return member<Layer>(m_members, name); }
-LayerColor* luaCCBNode::layerColorForName(const char* name) const { return member<LayerColor>(m_members, name); }
+Layer* luaCCBNode::layerForName(const char* name) const
+{
+    return member<Layer>(m_members, name);
+}
+LayerColor* luaCCBNode::layerColorForName(const char* name) const
+{
+    return member<LayerColor>(m_members, name);
+}
 // The engine has no gradient layer; colour layers stand in for it.
 LayerColor* luaCCBNode::layerGradientForName(const char* name) const
 {
@@ -114,14 +126,26 @@ LayerColor* luaCCBNode::layerGradientForName(const char* name) const
 }
 // The engine has no scroll view or particle system among the scene-file classes; these
 // give the member as a node.
-Node* luaCCBNode::scrollViewForName(const char* name) const { return member<Node>(m_members, name); }
-LabelTTF* luaCCBNode::labelTTFForName(const char* name) const { return member<LabelTTF>(m_members, name); }
-LabelBMFont* luaCCBNode::labelBMFontForName(const char* name) const { return member<LabelBMFont>(m_members, name); }
+Node* luaCCBNode::scrollViewForName(const char* name) const
+{
+    return member<Node>(m_members, name);
+}
+LabelTTF* luaCCBNode::labelTTFForName(const char* name) const
+{
+    return member<LabelTTF>(m_members, name);
+}
+LabelBMFont* luaCCBNode::labelBMFontForName(const char* name) const
+{
+    return member<LabelBMFont>(m_members, name);
+}
 ControlButton* luaCCBNode::controlButtonForName(const char* name) const
 {
     return member<ControlButton>(m_members, name);
 }
-Node* luaCCBNode::particleForName(const char* name) const { return member<Node>(m_members, name); }
+Node* luaCCBNode::particleForName(const char* name) const
+{
+    return member<Node>(m_members, name);
+}
 
 void luaCCBNode::runAnimations(const char* sequenceName, float tweenDuration)
 {
@@ -197,6 +221,12 @@ bool luaCCBNode::onAssignMember(Ref* target, const char* name, Node* node)
     return true;
 }
 
-void luaCCBNode::onNodeLoaded(Node* node, NodeLoader* loader) { (void)node, (void)loader; }
+void luaCCBNode::onNodeLoaded(Node* node, NodeLoader* loader)
+{
+    (void)node, (void)loader;
+}
 
-void luaCCBNode::completedAnimationSequenceNamed(const char* name) { (void)name; }
+void luaCCBNode::completedAnimationSequenceNamed(const char* name)
+{
+    (void)name;
+}

@@ -18,7 +18,10 @@ luaShadeCCBLayer* luaShadeCCBLayer::create()
     return layer;
 }
 
-luaShadeCCBLayer::~luaShadeCCBLayer() { unregisterTouches(); }
+luaShadeCCBLayer::~luaShadeCCBLayer()
+{
+    unregisterTouches();
+}
 
 bool luaShadeCCBLayer::openCCBFile(const char* fileName, bool fullScreen)
 {

@@ -66,9 +66,7 @@ TEST_F(AnimationTest, SamplesAtFixedStepsAndChains)
         float expectedAtQuarter; // x at t = 0.25 of a 0 -> 64 segment over 1 s
     };
     const Case cases[] = {
-        { Easing::Instant, 0.f },
-        { Easing::Linear, 16.f },
-        { Easing::EaseIn, 4.f }, // 0.25^2
+        { Easing::Instant, 0.f }, { Easing::Linear, 16.f }, { Easing::EaseIn, 4.f }, // 0.25^2
         { Easing::EaseOut, 32.f }, // 0.25^0.5
         { Easing::EaseInOut, 8.f }, // 0.5 (0.5)^2
     };
@@ -76,7 +74,8 @@ TEST_F(AnimationTest, SamplesAtFixedStepsAndChains)
         auto* m = AnimationManager::create();
         m->setSequences({ { "in", 1.f, -1 } });
         Node* n = Node::create();
-        ASSERT_TRUE(m->addTimeline(n, position(0, { key(0, 0, 0, c.easing), key(1, 64, 8) }), Size(100, 100)));
+        ASSERT_TRUE(
+            m->addTimeline(n, position(0, { key(0, 0, 0, c.easing), key(1, 64, 8) }), Size(100, 100)));
         m->runAnimationsForSequenceNamed("in");
         m->update(0.125f);
         m->update(0.125f);
@@ -86,7 +85,8 @@ TEST_F(AnimationTest, SamplesAtFixedStepsAndChains)
     Listener listener;
     manager->setDelegate(&listener);
     ASSERT_TRUE(manager->addTimeline(node, position(0, { key(0, 0, 0), key(1, 80, 40) }), Size(100, 100)));
-    ASSERT_TRUE(manager->addTimeline(node, position(1, { key(0, 100, 0), key(0.5f, 200, 0) }), Size(100, 100)));
+    ASSERT_TRUE(
+        manager->addTimeline(node, position(1, { key(0, 100, 0), key(0.5f, 200, 0) }), Size(100, 100)));
     ASSERT_TRUE(manager->runAnimationsForSequenceNamed("in"));
     EXPECT_EQ(node->getPosition(), Point(0, 0)); // time 0 applies at once
     std::vector<float> xs;

@@ -87,7 +87,8 @@ protected:
         director->setFixedTimeStep(true);
         scene = engine::Scene::create();
         director->runWithScene(scene);
-        engine::FileUtils::getInstance()->setResourceRoot(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery");
+        engine::FileUtils::getInstance()->setResourceRoot(
+            std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery");
         engine::FileUtils::getInstance()->setSearchPaths({ temp.str() });
         run("scene = Director:getInstance():getRunningScene()");
     }

@@ -19,7 +19,10 @@ inline const std::string kGallery = std::string(COURTSIDE_SOURCE_DIR) + "/exampl
 inline const std::string kCcbc = std::string(COURTSIDE_BINARY_DIR) + "/tools/ccbc/ccbc";
 
 // Runs ccbc with args; its exit status.
-inline int ccbc(const std::string& args) { return std::system((kCcbc + " " + args + " > /dev/null 2>&1").c_str()); }
+inline int ccbc(const std::string& args)
+{
+    return std::system((kCcbc + " " + args + " > /dev/null 2>&1").c_str());
+}
 
 inline std::vector<unsigned char> readBytes(const std::string& path)
 {

@@ -34,10 +34,10 @@ public:
         (target == this ? members : rootMembers)[name] = node;
         return true;
     }
-    void onGo(Ref* sender, unsigned event)
+    void onGo(Ref* from, unsigned event)
     {
         events.push_back(event);
-        this->sender = sender;
+        sender = from;
     }
 
     std::map<std::string, Node*> members, rootMembers;
@@ -161,7 +161,8 @@ TEST_F(SceneReaderTest, AFailedFileAssignsNoMembers)
     EXPECT_EQ(reader->readNodeGraph(doc, &owner, Size(640, 960), "partial"), nullptr);
     EXPECT_TRUE(owner.members.empty());
     EXPECT_EQ(reader->getAnimationManager(), nullptr);
-    EXPECT_TRUE(logs.contains("scene file partial: no sprite frame \"missing.png\" in \"assets/gallery.plist\""));
+    EXPECT_TRUE(
+        logs.contains("scene file partial: no sprite frame \"missing.png\" in \"assets/gallery.plist\""));
     reader->release();
 }
 

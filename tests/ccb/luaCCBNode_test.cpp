@@ -35,12 +35,13 @@ protected:
         t.keyframes = { a, b };
         label.timelines = { t };
         NodeDesc custom = node("luaCCBLayer", "custom");
-        custom.properties = { vec("contentSize", ValueType::Size, 30, 20), prop("touchEnabled", ValueType::Bool) };
+        custom.properties
+            = { vec("contentSize", ValueType::Size, 30, 20), prop("touchEnabled", ValueType::Bool) };
         custom.properties.back().value.integer = 0;
         NodeDesc dupLabel = node("LabelTTF", "dup");
         dupLabel.properties = { text("string", "first") };
-        doc.root.children = { button("go", "onGo", 50, 50), button("later", "onLater", 150, 50), label, dupLabel,
-            node("Node", "dup"), node("Node", "rootOnly", Target::DocumentRoot), custom };
+        doc.root.children = { button("go", "onGo", 50, 50), button("later", "onLater", 150, 50), label,
+            dupLabel, node("Node", "dup"), node("Node", "rootOnly", Target::DocumentRoot), custom };
         ASSERT_TRUE(writeDocument(doc, temp.file("panel.ccbi")));
     }
 };
@@ -90,7 +91,8 @@ TEST_F(LuaCCBNodeTest, ReRegisteringAfterOpeningKeepsTheBoundHandlerAlive)
 
 TEST_F(LuaCCBNodeTest, ReRegisteringBeforeOpeningReleasesTheFirstHandler)
 {
-    run("panel = luaCCBNode:create() panel:retain() panel:registerFunctionWithFuncName('onGo', function() end)");
+    run("panel = luaCCBNode:create() panel:retain() panel:registerFunctionWithFuncName('onGo', function() "
+        "end)");
     const int one = handlers();
     run("panel:registerFunctionWithFuncName('onGo', function() end)");
     EXPECT_EQ(handlers(), one);
@@ -163,7 +165,9 @@ TEST_F(LuaCCBNodeTest, AnimationCallsWithoutAFileDoNothingAndLeakNothing)
     const int before = handlers();
     EXPECT_EQ(run("return panel:registerAnimFunc(function() end)"), "true");
     EXPECT_EQ(handlers(), before);
-    EXPECT_EQ(run("panel:runAnimations('in') panel:runAnimations('in', 1) panel:unregisterAnimFunc() return 1"), "1");
+    EXPECT_EQ(
+        run("panel:runAnimations('in') panel:runAnimations('in', 1) panel:unregisterAnimFunc() return 1"),
+        "1");
     run("panel:release() panel = nil");
 }
 

@@ -29,7 +29,8 @@ protected:
         Document doc;
         doc.root = node("Node");
         doc.root.properties = { vec("contentSize", ValueType::Size, 500, 300),
-            vec("anchorPoint", ValueType::Point, anchor, anchor), vec("position", ValueType::Position, 320, 480) };
+            vec("anchorPoint", ValueType::Point, anchor, anchor),
+            vec("position", ValueType::Position, 320, 480) };
         doc.root.children = { button("ok", "onOk", 100, 50) };
         EXPECT_TRUE(writeDocument(doc, temp.file("dialog.ccbi")));
         luaShadeCCBLayer* layer = luaShadeCCBLayer::create();
@@ -129,7 +130,8 @@ TEST_F(ShadeTest, ScriptsOpenADialogWhoseButtonsCallHandlers)
 {
     Document doc;
     doc.root = node("luaCCBLayer");
-    doc.root.properties = { vec("contentSize", ValueType::Size, 300, 200), vec("position", ValueType::Position, 100, 100) };
+    doc.root.properties
+        = { vec("contentSize", ValueType::Size, 300, 200), vec("position", ValueType::Position, 100, 100) };
     doc.root.children = { button("ok", "onOk", 150, 100) };
     ASSERT_TRUE(writeDocument(doc, temp.file("script.ccbi")));
     EXPECT_EQ(run(R"(

@@ -106,7 +106,8 @@ private:
                     out = static_cast<std::int32_t>(i);
                     return true;
                 }
-        return fail("no sequence named " + std::string(cJSON_IsString(name) ? name->valuestring : "(not a string)"));
+        return fail(
+            "no sequence named " + std::string(cJSON_IsString(name) ? name->valuestring : "(not a string)"));
     }
 
     bool floats(const cJSON* array, float* out, int n)
@@ -466,11 +467,13 @@ std::string sceneToJson(const Document& doc)
         cJSON_AddStringToObject(s, "name", seq.name.c_str());
         cJSON_AddNumberToObject(s, "duration", static_cast<double>(seq.duration));
         if (seq.next >= 0)
-            cJSON_AddStringToObject(s, "next", doc.sequences[static_cast<std::size_t>(seq.next)].name.c_str());
+            cJSON_AddStringToObject(
+                s, "next", doc.sequences[static_cast<std::size_t>(seq.next)].name.c_str());
         cJSON_AddItemToArray(sequences, s);
     }
     if (doc.autoplay >= 0)
-        cJSON_AddStringToObject(json.get(), "autoplay", doc.sequences[static_cast<std::size_t>(doc.autoplay)].name.c_str());
+        cJSON_AddStringToObject(
+            json.get(), "autoplay", doc.sequences[static_cast<std::size_t>(doc.autoplay)].name.c_str());
     cJSON_AddItemToObject(json.get(), "root", nodeJson(doc, doc.root));
     char* printed = cJSON_Print(json.get());
     std::string out = printed ? printed : "";
