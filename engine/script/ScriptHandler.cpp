@@ -102,6 +102,7 @@ void ScriptHandler::pushObject(LuaStack& stack, const ScriptObject& object)
         LuaObjectRegistry::pushAs(L, nullptr, object.value, object.typeName);
 }
 
+// Neither finish reads a member after the script ran: the call may destroy this object.
 int ScriptHandler::finishCall(LuaStack* stack, int top, int numArgs) const
 {
     const int result = stack->executeFunctionByHandler(m_id, numArgs);

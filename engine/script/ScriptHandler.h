@@ -102,6 +102,9 @@ public:
     // Calls the handler with args (numbers, booleans, strings, ScriptObject, nullptr as
     // nil) and returns its first result as an int: a number truncated, true as 1, else 0.
     // 0 when empty or stale or when there is no Lua engine. The stack is left as found.
+    // Once the script runs, the calls read nothing of this object again, so a handler
+    // whose owner is deleted outright by the script (delete() on a new() object) is
+    // survived; keep Ref owners alive with RetainGuard all the same.
     template <class... A> int call(const A&... args) const
     {
         LuaStack* stack = liveStack();

@@ -14,7 +14,6 @@
 #include "ext/download/DownloadWorker.h"
 #include "engine/platform/Folders.h"
 #include "ext/download/FileSystem.h"
-#include "ext/download/ScriptHandlers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,16 +109,12 @@ void ExtDownloadClient::setUpZipDir(const char* path)
 
 void ExtDownloadClient::registerScriptHandler(int handler)
 {
-    unregisterScriptHandler();
-    m_scriptHandler = handler;
+    m_scriptHandler.set(handler);
 }
 
 void ExtDownloadClient::unregisterScriptHandler()
 {
-    if (m_scriptHandler != 0) {
-        download::removeScriptHandler(m_scriptHandler);
-        m_scriptHandler = 0;
-    }
+    m_scriptHandler.reset();
 }
 
 void ExtDownloadClient::downloadRes(DownloadRequest* request)

@@ -298,13 +298,10 @@ void LuaHttpClient::deliver(const _Message& message)
     default:
         return;
     }
-    engine::LuaEngine* lua = engine::LuaEngine::current();
-    if (!m_handler || m_handler->getHandler() == 0 || !lua)
+    if (!m_handler)
         return;
-    engine::LuaStack* stack = lua->getLuaStack();
-    stack->pushString(event);
-    stack->pushInt(value);
-    stack->pushInt(total);
-    stack->executeFunctionByHandler(m_handler->getHandler(), 3);
-    stack->clean();
+    // closeClient() inside the call deletes this client, which lets go of the handler.
+    engine::ScriptEventHandler* handler = m_handler;
+    engine::RetainGuard alive(handler);
+    handler->handler().call(event, value, total);
 }

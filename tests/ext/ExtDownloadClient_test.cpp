@@ -294,17 +294,21 @@ TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
         ? failure.urlPath
         : nginx.url(failure.urlPath);
     std::string savePath = failure.savePath.empty() ? "" : world.folder().file(failure.savePath);
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(url, savePath, failure.needLength));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    world.frames(3); // whatever follows the error
-
     Lines expected;
     for (std::string line : failure.events) {
         if (size_t at = line.find("LENGTH"); at != std::string::npos)
             line.replace(at, 6, L(5000));
         expected.push_back(line);
     }
+    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(world.download(url, savePath, failure.needLength));
+    ASSERT_TRUE(world.pumpUntilFinished());
+    // The worker may post what follows the error (a "downloadDone") a little later: wait
+    // until as many events as expected have come, then a few frames for any extra one.
+    EXPECT_TRUE(world.pumpUntil([&](const Lines& events) {
+        return DownloadWorld::withoutDownloadProgress(events).size() >= expected.size();
+    }));
+    world.frames(3);
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
     if (!savePath.empty() && failure.savePath != "taken") {
         EXPECT_FALSE(present(savePath)) << "a failed download leaves the destination untouched";

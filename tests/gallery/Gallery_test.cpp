@@ -23,16 +23,19 @@ using gallerytest::RunResult;
 
 namespace fs = std::filesystem;
 
-// The tab strip: centres of the first four of the five tabs (115 points wide, 8 apart,
-// from x = 16), and a point inside each tab's face above its label.
+// The tab strip: centres of the four tabs in sight at the start, and a point inside each
+// tab's face above its label.
 struct Tab {
     int x, y; // centre, for taps
     int faceX, faceY;
 };
-constexpr Tab kCourt { 73, 123, 46, 99 };
-constexpr Tab kRender { 196, 123, 169, 99 };
-constexpr Tab kAnimate { 319, 123, 292, 99 };
-constexpr Tab kUpdate { 442, 123, 415, 99 };
+constexpr Tab kCourt { 89, 123, 46, 99 };
+constexpr Tab kRender { 243, 123, 200, 99 };
+constexpr Tab kAnimate { 397, 123, 354, 99 };
+constexpr Tab kUpdate { 551, 123, 508, 99 };
+// Once the strip is dragged to its end: Widgets, and Scene, the last tab.
+constexpr Tab kWidgets { 397, 123, 354, 99 };
+constexpr Tab kScene { 551, 123, 508, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -67,6 +70,17 @@ std::string tap(int frame, int x, int y)
 {
     std::ostringstream line;
     line << frame << " down " << x << " " << y << "\n" << frame + 1 << " up " << x << " " << y << "\n";
+    return line.str();
+}
+
+std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
+{
+    std::ostringstream line;
+    line << frame << " down " << x0 << " " << y0 << "\n";
+    for (int i = 1; i <= steps; ++i)
+        line << frame + i << " move " << x0 + (x1 - x0) * i / steps << " " << y0 + (y1 - y0) * i / steps
+             << "\n";
+    line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
     return line.str();
 }
 
@@ -186,6 +200,56 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
     EXPECT_GE(
         reloaded.count(140, 340, 210, 410, [](const Rgb& c) { return c.r > 230 && c.g > 180 && c.b < 120; }),
         300);
+}
+
+TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
+{
+    // Drag the strip to its end (far enough to clamp), then tap the last tab.
+    RunResult r = run(drag(2, 620, 123, 20, 123, 6) + tap(12, kWidgets.x, kWidgets.y)
+            + screenshotAt(150, "widgets") + "152 context-lost\n" + screenshotAt(170, "reloaded"),
+        171);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets built")) << r.out;
+    // The first animated climb ends, and the next one starts from the end handler.
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 80")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 35")) << r.out;
+
+    Picture p = picture("widgets");
+    EXPECT_TRUE(isOrange(p.at(kWidgets.faceX, kWidgets.faceY)));
+    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Lists, beside it
+    struct Card {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        int atLeast;
+    };
+    const Card cards[] = {
+        { "progress fills", 40, 350, 300, 470, isWarm, 1000 },
+        { "countdown text", 340, 340, 600, 490, [](const Rgb& c) { return c.r > 200 && c.g > 150; }, 600 },
+        { "stroked title's outline", 40, 590, 300, 645,
+            [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 150 },
+        { "stroked title's text", 40, 590, 300, 645, isBright, 400 },
+        { "spaced score", 340, 600, 600, 710,
+            [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 600 },
+        { "radar blue corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.b > 180 && c.r < 120 && c.g < 140; }, 30 },
+        { "radar red corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g < 90 && c.b < 110; }, 30 },
+        { "radar green corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.g > 180 && c.r < 140 && c.b < 140; }, 30 },
+        { "radar yellow corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 110; }, 30 },
+        { "line node's chart", 340, 830, 610, 1030, isWarm, 300 },
+    };
+    for (const Card& card : cards)
+        EXPECT_GE(p.count(card.x0, card.y0, card.x1, card.y1, card.test), card.atLeast) << card.what;
+    // After a GL context loss the stroked labels are baked again and still show.
+    Picture reloaded = picture("reloaded");
+    EXPECT_GE(
+        reloaded.count(40, 590, 300, 645, [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }),
+        150);
+    EXPECT_GE(reloaded.count(40, 590, 300, 645, isBright), 400);
 }
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
@@ -309,6 +373,49 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
     }
 }
 
+TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
+{
+    // The fifth tab lies beyond the strip's right edge: a drag brings it in, and a tap on
+    // the strip that does not drag still picks a tab.
+    const int listsX = 551; // where the strip's last tab lands once scrolled to its end
+    std::string input = drag(5, 500, 123, 300, 123, 4) + tap(12, listsX, 123)
+        + screenshotAt(30, "lists")
+        // The league table: up by 90 points (the first step only starts the drag), then
+        // sideways by 120; the schedule up by 60.
+        + drag(32, 320, 600, 320, 480, 4) + drag(40, 450, 500, 300, 500, 5) + drag(48, 150, 960, 150, 880, 4)
+        + screenshotAt(70, "scrolled")
+        // Render, now the strip's first whole tab: leaving the screen reports the lists.
+        + tap(72, kCourt.x, 123)
+        // Back to Lists, then a restart: the new start shows Lists with the strip scrolled
+        // so that its tab is in sight.
+        + tap(75, listsX, 123) + "80 restart\n" + screenshotAt(100, "restarted");
+    RunResult r = run(input, 101);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen lists")) << r.out;
+    int second = find(lines, "main.lua started (start 2");
+    EXPECT_GT(second, 0) << r.out;
+    EXPECT_GT(find(lines, "screen lists", second), second) << r.out;
+    EXPECT_TRUE(isOrange(picture("restarted").at(listsX - 43, 99)));
+    EXPECT_TRUE(hasLine(lines, "lists table scrolled 90 down 50")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "lists schedule scrolled 60 down 0")) << r.out;
+
+    auto brown = [](const Rgb& c) { return same(c, Rgb { 60, 40, 20 }); };
+    auto ballOrange = [](const Rgb& c) { return c.r > 180 && c.g > 60 && c.g < 150 && c.b < 70; };
+    Picture lists = picture("lists");
+    EXPECT_TRUE(isOrange(lists.at(listsX - 43, 99))); // the Lists tab is the chosen one
+    // The table's header row at the top of the view, across the frozen and sliding parts.
+    EXPECT_GE(lists.count(40, 322, 600, 348, brown), 10000);
+    EXPECT_EQ(lists.count(40, 290, 600, 316, brown), 0); // clipped above the view
+    // The clip window shows its balls, and nothing of them outside it.
+    EXPECT_GE(lists.count(340, 748, 604, 1024, ballOrange), 3000);
+    EXPECT_EQ(lists.count(606, 748, 614, 1024, ballOrange), 0);
+    EXPECT_EQ(lists.count(328, 1026, 616, 1034, ballOrange), 0);
+
+    Picture scrolled = picture("scrolled");
+    EXPECT_EQ(scrolled.count(40, 322, 600, 348, brown), 0); // the header scrolled out of sight
+    EXPECT_EQ(scrolled.count(40, 290, 600, 316, brown), 0);
+}
+
 TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
 {
     RunResult r = run(tap(5, kAnimate.x, kAnimate.y) + "20 restart\n" + screenshotAt(40, "restarted"), 41);
@@ -333,13 +440,14 @@ namespace {
 // functions, its entry timeline chains to the second, and the shaded dialog is modal.
 TEST_F(Gallery, SceneScreenPlaysItsTimelinesAndOpensAModalDialog)
 {
-    constexpr int kSceneTabX = 565, kTabY = 123;
     constexpr int kReplayX = 190, kDetailsX = 450, kButtonY = 737, kCloseX = 320, kCloseY = 638;
     const auto panelBlue = [](const Rgb& c) { return c.b > c.r + 30 && c.b > 70; };
-    const std::string input = tap(5, kSceneTabX, kTabY) + screenshotAt(8, "entering") + screenshotAt(100, "scene")
-        + tap(110, kReplayX, kButtonY) + tap(200, kDetailsX, kButtonY) + screenshotAt(205, "dialog")
-        + tap(210, kReplayX, kButtonY) + tap(220, kCloseX, kCloseY) + screenshotAt(225, "closed");
-    RunResult r = run(input, 230);
+    // The Scene tab is the last: drag the strip to its end first.
+    const std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, kScene.x, kScene.y)
+        + screenshotAt(15, "entering") + screenshotAt(107, "scene") + tap(117, kReplayX, kButtonY)
+        + tap(207, kDetailsX, kButtonY) + screenshotAt(212, "dialog") + tap(217, kReplayX, kButtonY)
+        + tap(227, kCloseX, kCloseY) + screenshotAt(232, "closed");
+    RunResult r = run(input, 237);
     const auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen scene")) << r.out;
     const std::vector<std::string> expected = { "scene timeline entry done", "scene timeline celebrate done",

@@ -96,6 +96,22 @@ TEST_F(NDKHelperBridge, AFailingListenerIsLoggedAndTheBridgeGoesOn)
     EXPECT_EQ(NDKHelper::listenerCount(), 0u);
 }
 
+// A listener that listens again under its own name, inside the call, replaces itself:
+// the running one finishes, the next message reaches the new one.
+TEST_F(NDKHelperBridge, AListenerMayReplaceItselfWhileItRuns)
+{
+    run("function onSwap(p) SEEN = (SEEN or '') .. 'old:' .. p .. ';' "
+        "onSwap = function(q) SEEN = SEEN .. 'new:' .. q .. ';' end "
+        "NDKHelper:listenNativeMessage('onSwap') collectgarbage() SEEN = SEEN .. 'after;' end "
+        "NDKHelper:listenNativeMessage('onSwap')");
+    LogCapture log;
+    EXPECT_TRUE(NDKHelper::deliverNativeMessage("onSwap", "1"));
+    EXPECT_TRUE(NDKHelper::deliverNativeMessage("onSwap", "2"));
+    EXPECT_EQ(run("return SEEN"), "old:1;after;new:2;");
+    EXPECT_EQ(NDKHelper::listenerCount(), 1u);
+    EXPECT_FALSE(log.containsSubstring("[LUA ERROR]"));
+}
+
 TEST_F(NDKHelperBridge, WrongArgumentsRaiseTheBindingError)
 {
     EXPECT_EQ(run("NDKHelper:sendMessageToNative('only one')"),

@@ -1,8 +1,5 @@
 #include "engine/script/tolua/ScriptEventHandler.h"
 
-#include "engine/script/lua/LuaEngine.h"
-#include "engine/script/tolua/ScriptGlue.h"
-
 namespace engine {
 
 ScriptEventHandler* ScriptEventHandler::create(int handler)
@@ -12,20 +9,13 @@ ScriptEventHandler* ScriptEventHandler::create(int handler)
     return object;
 }
 
-ScriptEventHandler::~ScriptEventHandler()
-{
-    releaseScriptHandler(m_handler);
-}
+ScriptEventHandler::~ScriptEventHandler() = default;
 
 int ScriptEventHandler::notify(const std::string& event, int value)
 {
-    LuaEngine* engine = LuaEngine::current();
-    if (!engine || m_handler == 0)
-        return 0;
-    LuaStack* stack = engine->getLuaStack();
-    stack->pushString(event);
-    stack->pushInt(value);
-    return engine->executeFunctionByHandler(m_handler, 2);
+    // The function may let go of the last reference to this object.
+    RetainGuard alive(this);
+    return m_handler.call(event, value);
 }
 
 } // namespace engine

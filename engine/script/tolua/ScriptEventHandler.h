@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/script/ScriptHandler.h"
 
 #include <string>
 
@@ -15,7 +16,8 @@ public:
     static ScriptEventHandler* create(int handler);
     ~ScriptEventHandler() override;
 
-    int getHandler() const { return m_handler; }
+    int getHandler() const { return m_handler.id(); }
+    const ScriptHandler& handler() const { return m_handler; }
     // Calls the function with (event, value) through the current Lua engine; returns its
     // result as the stack's handler call does (0 without an engine or a function).
     int notify(const std::string& event, int value = 0);
@@ -25,7 +27,7 @@ private:
         : m_handler(handler)
     {
     }
-    int m_handler;
+    ScriptHandler m_handler;
 };
 
 } // namespace engine

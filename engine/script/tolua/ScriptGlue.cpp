@@ -12,10 +12,12 @@
 #include "engine/scheduler/Scheduler.h"
 #include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
+#include "engine/script/ScriptHandler.h"
 #include "engine/script/tolua/ScriptTouchHandlers.h"
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,23 +25,48 @@ namespace engine {
 
 namespace {
 
-// Releases its handler when the last copy of the action's function goes.
-struct HandlerHolder {
-    explicit HandlerHolder(int id)
-        : handler(id)
-    {
-    }
-    ~HandlerHolder() { releaseScriptHandler(handler); }
-    HandlerHolder(const HandlerHolder&) = delete;
-    HandlerHolder& operator=(const HandlerHolder&) = delete;
-    int handler;
-};
+// Shared by its owner (an action's function, a registration) and any call under way: a
+// handler may drop its own action or registration, and must not be freed inside the call.
+using SharedHandler = std::shared_ptr<ScriptHandler>;
+
+SharedHandler sharedHandler(int id)
+{
+    return std::make_shared<ScriptHandler>(id);
+}
 
 // A registration made by a script, with the engine whose state holds its handler.
 struct Registration {
-    int handler;
+    int handler; // the id, to find it in registeredHandlers()
     ScriptEngine* owner;
 };
+
+// The handlers of scheduler entries and observers by id: the engine's hooks name them by
+// id. Ids are unique in the process. Never destroyed: nothing is released into a state
+// during static destruction.
+std::unordered_map<int, SharedHandler>& registeredHandlers()
+{
+    static auto* s_handlers = new std::unordered_map<int, SharedHandler>();
+    return *s_handlers;
+}
+
+void forgetRegistered(int id)
+{
+    auto found = registeredHandlers().find(id);
+    if (found == registeredHandlers().end())
+        return;
+    // Released after the entry is gone: releasing may run collectors that register again.
+    SharedHandler handler = std::move(found->second);
+    registeredHandlers().erase(found);
+}
+
+template <class... A> void callRegistered(int id, const A&... args)
+{
+    auto found = registeredHandlers().find(id);
+    if (found == registeredHandlers().end())
+        return;
+    SharedHandler keep = found->second;
+    keep->call(args...);
+}
 
 std::map<std::pair<Scheduler*, unsigned>, Registration>& scriptEntries()
 {
@@ -71,14 +98,6 @@ std::vector<FiniteTimeAction*> finiteActions(Array* actions)
 
 } // namespace
 
-void releaseScriptHandler(int handler)
-{
-    if (handler == 0)
-        return;
-    if (ScriptEngine* engine = ScriptEngineManager::instance().getScriptEngine())
-        engine->removeScriptHandler(handler);
-}
-
 void layerRegisterScriptTouchHandler(Layer* layer, int handler, int priority, bool swallows)
 {
     ScriptTouchHandlers::instance().registerHandler(layer, handler, priority, swallows);
@@ -91,21 +110,17 @@ void layerUnregisterScriptTouchHandler(Layer* layer)
 
 CallFunc* callFuncWithScriptHandler(int handler)
 {
-    auto holder = std::make_shared<HandlerHolder>(handler);
-    return CallFunc::create([holder] {
-        if (LuaEngine* engine = LuaEngine::current())
-            engine->executeFunctionByHandler(holder->handler, 0);
+    return CallFunc::create([handler = sharedHandler(handler)] {
+        SharedHandler keep = handler; // the call may stop the action and free this function
+        keep->call();
     });
 }
 
 CallFuncN* callFuncNWithScriptHandler(int handler)
 {
-    auto holder = std::make_shared<HandlerHolder>(handler);
-    return CallFuncN::create([holder](Node* node) {
-        if (LuaEngine* engine = LuaEngine::current()) {
-            engine->getLuaStack()->pushObject(node, "Node");
-            engine->executeFunctionByHandler(holder->handler, 1);
-        }
+    return CallFuncN::create([handler = sharedHandler(handler)](Node* node) {
+        SharedHandler keep = handler; // the call may stop the action and free this function
+        keep->call(scriptObject(node, "Node"));
     });
 }
 
@@ -140,6 +155,7 @@ unsigned schedulerScheduleScriptFunc(Scheduler* scheduler, int handler, float in
         return 0;
     unsigned entry = scheduler->scheduleScriptFunc(handler, interval, paused);
     scriptEntries()[{ scheduler, entry }] = { handler, currentEngine() };
+    registeredHandlers()[handler] = sharedHandler(handler);
     return entry;
 }
 
@@ -152,7 +168,7 @@ void schedulerUnscheduleScriptEntry(Scheduler* scheduler, unsigned entryId)
     if (found != scriptEntries().end()) {
         int handler = found->second.handler;
         scriptEntries().erase(found);
-        releaseScriptHandler(handler);
+        forgetRegistered(handler);
     }
 }
 
@@ -164,6 +180,7 @@ void notificationRegisterScriptObserver(
     notificationUnregisterScriptObserver(center, target, name);
     center->registerScriptObserver(target, handler, name);
     scriptObservers()[{ target, name }] = { handler, currentEngine() };
+    registeredHandlers()[handler] = sharedHandler(handler);
 }
 
 void notificationUnregisterScriptObserver(NotificationCenter* center, Ref* target, const std::string& name)
@@ -175,7 +192,7 @@ void notificationUnregisterScriptObserver(NotificationCenter* center, Ref* targe
     if (found != scriptObservers().end()) {
         int handler = found->second.handler;
         scriptObservers().erase(found);
-        releaseScriptHandler(handler);
+        forgetRegistered(handler);
     }
 }
 
@@ -191,6 +208,7 @@ void dropScriptRegistrations(ScriptEngine* owner)
         }
         if (it->first.first == scheduler)
             scheduler->unscheduleScriptEntry(it->first.second);
+        registeredHandlers().erase(it->second.handler);
         it = scriptEntries().erase(it);
     }
     NotificationCenter* center = NotificationCenter::getInstance();
@@ -200,6 +218,7 @@ void dropScriptRegistrations(ScriptEngine* owner)
             continue;
         }
         center->unregisterScriptObserver(it->first.first, it->first.second);
+        registeredHandlers().erase(it->second.handler);
         it = scriptObservers().erase(it);
     }
     ScriptTouchHandlers::instance().dropHandlersOf(owner);
@@ -211,19 +230,9 @@ void installScriptCallHooks()
     if (s_installed)
         return;
     s_installed = true;
-    Scheduler::setScriptCallHook([](int handler, float dt) {
-        if (LuaEngine* engine = LuaEngine::current()) {
-            engine->getLuaStack()->pushFloat(dt);
-            engine->executeFunctionByHandler(handler, 1);
-        }
-    });
+    Scheduler::setScriptCallHook([](int handler, float dt) { callRegistered(handler, dt); });
     NotificationCenter::setScriptCallHook([](int handler, const std::string& name, Ref* object) {
-        if (LuaEngine* engine = LuaEngine::current()) {
-            LuaStack* stack = engine->getLuaStack();
-            stack->pushString(name);
-            stack->pushObject(object, "Ref");
-            engine->executeFunctionByHandler(handler, 2);
-        }
+        callRegistered(handler, name, scriptObject(object, "Ref"));
     });
 }
 

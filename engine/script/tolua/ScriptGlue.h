@@ -61,7 +61,4 @@ void installScriptCallHooks();
 // the ids would name nothing in the next one. Called when a Lua engine is destroyed.
 void dropScriptRegistrations(ScriptEngine* owner);
 
-// Releases a handler id through the current script engine (none: nothing to release).
-void releaseScriptHandler(int handler);
-
 } // namespace engine

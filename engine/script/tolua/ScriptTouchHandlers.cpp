@@ -4,7 +4,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
-#include "engine/script/tolua/ScriptGlue.h"
+#include "engine/script/ScriptHandler.h"
 #include "engine/touch/TargetedTouchDelegate.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
@@ -23,11 +23,8 @@ public:
         , m_owner(owner)
     {
     }
-    ~ScriptTouchHandler() override { releaseScriptHandler(m_handler); }
 
     ScriptEngine* owner() const { return m_owner; }
-    // The owner's state is gone: nothing to release.
-    void forgetHandler() { m_handler = 0; }
 
     bool touchBegan(Touch* touch, Event*) override
     {
@@ -35,30 +32,35 @@ public:
             return false;
         return call("began", touch) == 1;
     }
-    void touchMoved(Touch* touch, Event*) override { call("moved", touch); }
-    void touchEnded(Touch* touch, Event*) override { call("ended", touch); }
-    void touchCancelled(Touch* touch, Event*) override { call("cancelled", touch); }
+    // As for nodes that handle touches themselves: a layer that left the scene (from its
+    // own handler, say) keeps its claim but hears nothing more.
+    void touchMoved(Touch* touch, Event*) override
+    {
+        if (m_layer->isRunning())
+            call("moved", touch);
+    }
+    void touchEnded(Touch* touch, Event*) override
+    {
+        if (m_layer->isRunning())
+            call("ended", touch);
+    }
+    void touchCancelled(Touch* touch, Event*) override
+    {
+        if (m_layer->isRunning())
+            call("cancelled", touch);
+    }
 
 private:
     int call(const char* phase, Touch* touch)
     {
-        LuaEngine* engine = LuaEngine::current();
-        if (!engine)
-            return 0;
         // The handler may unregister itself or destroy the layer.
-        retain();
-        Point location = touch->getLocation();
-        LuaStack* stack = engine->getLuaStack();
-        stack->pushString(phase);
-        stack->pushFloat(location.x);
-        stack->pushFloat(location.y);
-        int result = engine->executeFunctionByHandler(m_handler, 3);
-        release();
-        return result;
+        RetainGuard alive(this);
+        const Point location = touch->getLocation();
+        return m_handler.call(phase, location.x, location.y);
     }
 
     Layer* m_layer; // not retained: the handler goes when the layer does
-    int m_handler;
+    ScriptHandler m_handler;
     ScriptEngine* m_owner;
 };
 
@@ -87,16 +89,13 @@ void ScriptTouchHandlers::unregisterHandler(Layer* layer)
 {
     auto found = m_handlers.find(layer);
     if (found != m_handlers.end())
-        remove(found, true);
+        remove(found);
 }
 
-void ScriptTouchHandlers::remove(
-    std::map<const Ref*, ScriptTouchHandler*>::iterator found, bool releaseHandler)
+void ScriptTouchHandlers::remove(std::map<const Ref*, ScriptTouchHandler*>::iterator found)
 {
     ScriptTouchHandler* touchHandler = found->second;
     m_handlers.erase(found);
-    if (!releaseHandler)
-        touchHandler->forgetHandler();
     if (TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher())
         dispatcher->removeDelegate(touchHandler);
     touchHandler->release();
@@ -107,7 +106,7 @@ void ScriptTouchHandlers::dropHandlersOf(const ScriptEngine* owner)
     for (auto it = m_handlers.begin(); it != m_handlers.end();) {
         auto next = std::next(it);
         if (it->second->owner() == owner)
-            remove(it, false);
+            remove(it);
         it = next;
     }
 }
@@ -122,7 +121,7 @@ void ScriptTouchHandlers::refDestroyed(Ref* object)
     // Handlers are keyed by the layer's Ref part, which is all that is left of it here.
     auto found = m_handlers.find(object);
     if (found != m_handlers.end())
-        remove(found, true);
+        remove(found);
 }
 
 } // namespace engine

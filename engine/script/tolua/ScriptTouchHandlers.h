@@ -28,7 +28,7 @@ public:
 
 private:
     ScriptTouchHandlers() = default;
-    void remove(std::map<const Ref*, ScriptTouchHandler*>::iterator found, bool releaseHandler);
+    void remove(std::map<const Ref*, ScriptTouchHandler*>::iterator found);
     std::map<const Ref*, ScriptTouchHandler*> m_handlers;
 };
 

@@ -60,6 +60,15 @@ template <class T> inline void toluaext_collect(T* self)
     }
 }
 
+// One entry of a package's type-name list (tolua_<Module>_name_types, which the
+// generator adds to every package): names T's script class when T is an engine object.
+// The generator lists every class of the package; value types fall out here.
+template <class T> inline void toluaext_name_type(const char* scriptName)
+{
+    if constexpr (std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>)
+        engine::LuaObjectRegistry::nameType<T>(scriptName);
+}
+
 // The generated code's object push. Engine objects are tracked; anything else goes
 // straight to tolua++.
 template <class T> inline void toluaext_pushusertype(lua_State* L, T* value, const char* type)

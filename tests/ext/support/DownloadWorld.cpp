@@ -60,6 +60,15 @@ DownloadWorld::~DownloadWorld()
     engine::setLogToStderr(true);
 }
 
+void DownloadWorld::restartScripts()
+{
+    engine::ScriptEngineManager::instance().removeScriptEngine();
+    auto* luaEngine = new engine::LuaEngine();
+    engine::ScriptEngineManager::instance().setScriptEngine(luaEngine);
+    luaopen_newLuaLib(state());
+    lua(kRecorder);
+}
+
 lua_State* DownloadWorld::state() const
 {
     engine::LuaEngine* luaEngine = engine::LuaEngine::current();

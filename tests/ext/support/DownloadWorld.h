@@ -54,6 +54,11 @@ public:
     };
     static std::vector<Progress> downloadProgress(const std::vector<std::string>& events);
 
+    // A script restart as the host does it: the Lua state closes and a fresh engine with
+    // the system's modules (and the collecting `record`) takes its place. Whatever the
+    // client kept of the old state must not reach the new one.
+    void restartScripts();
+
     LogCapture& logs() { return m_logs; }
     lua_State* state() const;
 

@@ -58,6 +58,37 @@ TEST_F(EngineBindings, AScriptBuildsASceneAndGetsObjectsBackAsTheirOwnClass)
     EXPECT_EQ(eval("scene:getChildByTag(7):isRunning()"), "true");
 }
 
+// Reached through a base pointer (an array element is a Ref*), every engine class comes
+// back as itself: the generated type-name lists name them all.
+TEST_F(EngineBindings, ObjectsThroughABasePointerComeBackAsTheirOwnClass)
+{
+    const char* const cases[][2] = {
+        { "Node:create()", "Node" },
+        { "Layer:create()", "Layer" },
+        { "LayerColor:create(Color4B(1, 2, 3, 4), 5, 6)", "LayerColor" },
+        { "Sprite:create()", "Sprite" },
+        { "DrawNode:create()", "DrawNode" },
+        { "MoveBy:create(1, Point(1, 1))", "MoveBy" },
+        { "DelayTime:create(1)", "DelayTime" },
+        { "CallFunc:create(function() end)", "CallFunc" },
+        { "Sequence:createWithTwoActions(DelayTime:create(1), DelayTime:create(2))", "Sequence" },
+        { "RepeatForever:create(DelayTime:create(1))", "RepeatForever" },
+        { "Array:create()", "Array" },
+        { "Dictionary:create()", "Dictionary" },
+        { "Integer:create(3)", "Integer" },
+        { "Director:getInstance():getScheduler()", "Scheduler" },
+        { "Director:getInstance():getActionManager()", "ActionManager" },
+        { "NotificationCenter:getInstance()", "NotificationCenter" },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(std::string("local list = Array:create() list:addObject(") + c[0]
+                      + ") held = list:objectAtIndex(0)"),
+            "")
+            << c[0];
+        EXPECT_EQ(eval("tolua.type(held)"), c[1]) << c[0];
+    }
+}
+
 TEST_F(EngineBindings, ADestroyedNodeRaisesInvalidSelf)
 {
     ASSERT_EQ(run("n = Node:create() n:setTag(3)"), "");
