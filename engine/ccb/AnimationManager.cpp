@@ -326,16 +326,15 @@ void AnimationManager::apply(Track& track, const float* v) const
 
 void AnimationManager::setScheduled(bool scheduled)
 {
-    if (scheduled == m_scheduled)
-        return;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!scheduler)
         return;
-    m_scheduled = scheduled;
-    if (scheduled)
+    // Asked of the scheduler rather than remembered: a director reset drops every update.
+    if (scheduled && !scheduler->hasUpdate(this))
         scheduler->scheduleUpdateForTarget(this, 0, false);
-    else
+    else if (!scheduled && m_scheduled)
         scheduler->unscheduleUpdateForTarget(this);
+    m_scheduled = scheduled;
 }
 
 } // namespace engine

@@ -125,7 +125,7 @@ TEST_F(ShadeTest, NoTouchesAfterLeavingEvenWhenTheFlagChanged)
     EXPECT_FALSE(off->isRegisteredForTouches());
 }
 
-// From a script: the dialog's button (priority 0) is asked before the layer (1).
+// From a script: the dialog's button (priority -128) is asked before the layer (1).
 TEST_F(ShadeTest, ScriptsOpenADialogWhoseButtonsCallHandlers)
 {
     Document doc;
