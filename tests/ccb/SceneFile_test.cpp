@@ -198,6 +198,23 @@ TEST(SceneFile, TruncationsAndFlipsNeverCrash)
     EXPECT_LT(accepted, 4000);
 }
 
+// Inputs that once crashed the fuzzer (scripts/fuzz-scene puts them here) are answered.
+TEST(SceneFile, FuzzerFindingsAreAnswered)
+{
+    const auto folder = std::filesystem::path(COURTSIDE_SOURCE_DIR) / "tests/data/scene_crashes";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "no fuzzer findings";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto bytes = readBytes(entry.path());
+        Document doc;
+        std::string error;
+        if (parse(bytes.data(), bytes.size(), doc, error)) {
+            std::vector<unsigned char> again;
+            EXPECT_TRUE(write(doc, again, error)) << entry.path() << ": " << error;
+        }
+    }
+}
+
 TEST(SceneFile, WriterRefusesWhatTheReaderWould)
 {
     std::vector<unsigned char> bytes;
