@@ -8,6 +8,8 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
 #include <fstream>
 #include <iterator>
 #include <string>

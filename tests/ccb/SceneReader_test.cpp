@@ -167,3 +167,35 @@ TEST_F(SceneReaderTest, AFailedFileAssignsNoMembers)
 }
 
 } // namespace
+
+namespace {
+
+// The tool answers bad input with a message and exit status 1, writing nothing.
+TEST_F(SceneReaderTest, TheToolRefusesBadInput)
+{
+    struct Case {
+        const char* what;
+        const char* json;
+    };
+    const Case cases[] = {
+        { "not JSON", "{" },
+        { "no root", R"({"version": 1})" },
+        { "unknown chained sequence",
+            R"({"sequences": [{"name": "a", "duration": 1, "next": "b"}], "root": {"class": "Node"}})" },
+        { "value of no type", R"({"root": {"class": "Node", "properties": {"position": {"where": 1}}}})" },
+        { "keyframe past its sequence",
+            R"({"sequences": [{"name": "a", "duration": 1}], "root": {"class": "Node", "timelines": [{"sequence": "a",
+                "property": "rotation", "keyframes": [{"time": 2, "value": {"float": 1}}]}]}})" },
+    };
+    for (const Case& c : cases) {
+        temp.write("bad.json", c.json);
+        EXPECT_EQ(ccbtest::ccbc("compile " + temp.file("bad.json") + " " + temp.file("bad.ccbi")), 1)
+            << c.what;
+        EXPECT_FALSE(std::filesystem::exists(temp.file("bad.ccbi"))) << c.what;
+    }
+    const std::string corrupt
+        = std::string(COURTSIDE_SOURCE_DIR) + "/tests/data/scene_corpus/truncated_node.ccbi";
+    EXPECT_EQ(ccbtest::ccbc("dump " + corrupt), 1);
+}
+
+} // namespace

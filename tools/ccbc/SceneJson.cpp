@@ -2,7 +2,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace ccbc {
@@ -324,11 +326,21 @@ private:
     std::string& m_error;
 };
 
+// The shortest decimal that reads back as the same float, so a dump shows 0.8 rather
+// than 0.800000011920929.
+double tidy(float v)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text - 1, v);
+    *result.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
 cJSON* floatArray(const float* v, int n)
 {
     cJSON* array = cJSON_CreateArray();
     for (int i = 0; i < n; ++i)
-        cJSON_AddItemToArray(array, cJSON_CreateNumber(static_cast<double>(v[i])));
+        cJSON_AddItemToArray(array, cJSON_CreateNumber(tidy(v[i])));
     return array;
 }
 
@@ -353,7 +365,7 @@ cJSON* valueJson(const Value& v)
         cJSON_AddItemToObject(json, "scale", floatArray(f, 2));
         break;
     case ValueType::Float:
-        cJSON_AddNumberToObject(json, "float", static_cast<double>(v.x));
+        cJSON_AddNumberToObject(json, "float", tidy(v.x));
         break;
     case ValueType::Bool:
         cJSON_AddBoolToObject(json, "bool", v.integer != 0);
@@ -423,9 +435,9 @@ cJSON* nodeJson(const Document& doc, const NodeDesc& n)
             cJSON* keys = cJSON_AddArrayToObject(tj, "keyframes");
             for (const auto& k : t.keyframes) {
                 cJSON* kj = cJSON_CreateObject();
-                cJSON_AddNumberToObject(kj, "time", static_cast<double>(k.time));
+                cJSON_AddNumberToObject(kj, "time", tidy(k.time));
                 cJSON_AddStringToObject(kj, "easing", kEasings[static_cast<int>(k.easing)]);
-                cJSON_AddNumberToObject(kj, "rate", static_cast<double>(k.rate));
+                cJSON_AddNumberToObject(kj, "rate", tidy(k.rate));
                 Value v = k.value;
                 v.type = t.type;
                 cJSON_AddItemToObject(kj, "value", valueJson(v));
@@ -465,7 +477,7 @@ std::string sceneToJson(const Document& doc)
     for (const auto& seq : doc.sequences) {
         cJSON* s = cJSON_CreateObject();
         cJSON_AddStringToObject(s, "name", seq.name.c_str());
-        cJSON_AddNumberToObject(s, "duration", static_cast<double>(seq.duration));
+        cJSON_AddNumberToObject(s, "duration", tidy(seq.duration));
         if (seq.next >= 0)
             cJSON_AddStringToObject(
                 s, "next", doc.sequences[static_cast<std::size_t>(seq.next)].name.c_str());
