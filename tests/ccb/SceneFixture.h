@@ -20,10 +20,11 @@ namespace ccbtest {
 inline const std::string kGallery = std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery";
 inline const std::string kCcbc = std::string(COURTSIDE_BINARY_DIR) + "/tools/ccbc/ccbc";
 
-// Runs ccbc with args; its exit status.
+// Runs ccbc with args; its exit code (-1 when it did not exit).
 inline int ccbc(const std::string& args)
 {
-    return std::system((kCcbc + " " + args + " > /dev/null 2>&1").c_str());
+    const int status = std::system((kCcbc + " " + args + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 inline std::vector<unsigned char> readBytes(const std::string& path)
