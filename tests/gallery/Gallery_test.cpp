@@ -35,8 +35,9 @@ constexpr Tab kCourt { 89, 123, 46, 99 };
 constexpr Tab kRender { 243, 123, 200, 99 };
 constexpr Tab kAnimate { 397, 123, 354, 99 };
 constexpr Tab kUpdate { 551, 123, 508, 99 };
-// The last tab, Widgets, once the strip is dragged to its end.
-constexpr Tab kWidgets { 551, 123, 508, 99 };
+// Once the strip is dragged to its end: Widgets, and Scene, the last tab.
+constexpr Tab kWidgets { 397, 123, 354, 99 };
+constexpr Tab kScene { 551, 123, 508, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -242,7 +243,7 @@ TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
 
     Picture p = picture("widgets");
     EXPECT_TRUE(isOrange(p.at(kWidgets.faceX, kWidgets.faceY)));
-    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Lists, beside it
+    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Rosters, beside it
     struct Card {
         const char* what;
         int x0, y0, x1, y1;
@@ -577,6 +578,42 @@ TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
     Picture paged = picture("paged");
     EXPECT_TRUE(isOrange(paged.at(281, 1015)));
     EXPECT_FALSE(isOrange(paged.at(255, 1015)));
+}
+
+} // namespace
+
+namespace {
+
+// The Scene screen: its panel comes from a compiled scene file, its buttons reach script
+// functions, its entry timeline chains to the second, and the shaded dialog is modal.
+TEST_F(Gallery, SceneScreenPlaysItsTimelinesAndOpensAModalDialog)
+{
+    constexpr int kReplayX = 190, kDetailsX = 450, kButtonY = 737, kCloseX = 320, kCloseY = 638;
+    const auto panelBlue = [](const Rgb& c) { return c.b > c.r + 30 && c.b > 70; };
+    // The Scene tab is the last: drag the strip to its end first.
+    const std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, kScene.x, kScene.y)
+        + screenshotAt(15, "entering") + screenshotAt(107, "scene") + tap(117, kReplayX, kButtonY)
+        + tap(207, kDetailsX, kButtonY) + screenshotAt(212, "dialog") + tap(217, kReplayX, kButtonY)
+        + tap(227, kCloseX, kCloseY) + screenshotAt(232, "closed");
+    RunResult r = run(input, 237);
+    const auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen scene")) << r.out;
+    const std::vector<std::string> expected = { "scene timeline entry done", "scene timeline celebrate done",
+        "scene replay 1", "scene timeline entry done", "scene timeline celebrate done", "scene dialog open",
+        "scene dialog closed" };
+    std::vector<std::string> scene;
+    for (const auto& line : lines)
+        if (line.rfind("scene ", 0) == 0)
+            scene.push_back(line);
+    EXPECT_EQ(scene, expected) << r.out; // the tap on Replay behind the dialog did nothing
+
+    // Two frames in, the entry timeline has the panel low and faint; later it is in place.
+    EXPECT_LT(picture("entering").count(60, 330, 580, 500, panelBlue), 1000);
+    EXPECT_GE(picture("scene").count(60, 330, 580, 500, panelBlue), 50000);
+    EXPECT_TRUE(same(picture("scene").at(10, 700), kFloor));
+    const Rgb dimmed = picture("dialog").at(10, 700);
+    EXPECT_LT(dimmed.g, kFloor.g - 10) << "the dialog dims the screen";
+    EXPECT_TRUE(same(picture("closed").at(10, 700), kFloor));
 }
 
 } // namespace
