@@ -5,6 +5,8 @@
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
+#include "ext/TabButton.h"
+#include "ext/TabItemButton.h"
 #include "ext/VarnoScrollView.h"
 
 namespace {
@@ -16,6 +18,8 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<TabItemButton>("TabItemButton");
+    LuaObjectRegistry::nameType<TabButton>("TabButton");
     return true;
 }
 
