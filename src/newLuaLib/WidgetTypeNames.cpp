@@ -4,6 +4,7 @@
 #include "engine/scroll/ScrollView.h"
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
+#include "ext/CircleUi.h"
 #include "ext/ClipNode.h"
 #include "ext/TabButton.h"
 #include "ext/TabItemButton.h"
@@ -18,6 +19,7 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<CircleUi>("CircleUi");
     LuaObjectRegistry::nameType<TabItemButton>("TabItemButton");
     LuaObjectRegistry::nameType<TabButton>("TabButton");
     return true;
