@@ -4,6 +4,7 @@
 #include "engine/scroll/ScrollView.h"
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
+#include "ext/CircleMenu.h"
 #include "ext/CircleUi.h"
 #include "ext/ClipNode.h"
 #include "ext/TabButton.h"
@@ -20,6 +21,7 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
     LuaObjectRegistry::nameType<CircleUi>("CircleUi");
+    LuaObjectRegistry::nameType<CircleMenu>("CircleMenu");
     LuaObjectRegistry::nameType<TabItemButton>("TabItemButton");
     LuaObjectRegistry::nameType<TabButton>("TabButton");
     return true;
