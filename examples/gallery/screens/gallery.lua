@@ -20,6 +20,7 @@ local tabs = {
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
     { key = "lists", name = "Lists", module = "screens.lists" },
+    { key = "menus", name = "Menus", module = "screens.menus" },
 }
 
 -- Finger travel (points) before a touch on the strip drags it instead of tapping a tab.
