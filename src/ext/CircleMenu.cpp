@@ -17,6 +17,19 @@ int truncated(float value)
     return static_cast<int>(value);
 }
 
+// Stable and allocation-free (std::stable_sort takes a buffer): the ring is nearly in
+// order from one step to the next, and a few dozen items at most.
+template <class Less> void insertionSort(std::vector<Node*>& nodes, Less less)
+{
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        Node* node = nodes[i];
+        std::size_t j = i;
+        for (; j > 0 && less(node, nodes[j - 1]); --j)
+            nodes[j] = nodes[j - 1];
+        nodes[j] = node;
+    }
+}
+
 } // namespace
 
 CircleMenu::~CircleMenu()
@@ -187,7 +200,7 @@ void CircleMenu::updateComponent(float delta)
         float y = cy - s * 5.f - 10.f;
         child->setPosition(Point(x, y));
     }
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), sortOnDepth);
+    insertionSort(m_sorted, sortOnDepth);
     setTopNode(m_sorted.back());
     for (std::size_t p = m_sorted.size(); p-- > 0;) {
         Node* child = m_sorted[p];
@@ -325,8 +338,7 @@ void CircleMenu::touchEnded(Touch* touch, Event*)
     m_sorted.assign(children->data().size(), nullptr);
     std::transform(children->begin(), children->end(), m_sorted.begin(),
         [](Ref* object) { return static_cast<Node*>(object); });
-    std::stable_sort(
-        m_sorted.begin(), m_sorted.end(), [](const Node* a, const Node* b) { return sortOnDepth(b, a); });
+    insertionSort(m_sorted, [](const Node* a, const Node* b) { return sortOnDepth(b, a); });
     Point p = convertTouchToNodeSpace(touch);
     for (Node* child : m_sorted) {
         // Back-half items are behind the front ones: a tap there is not for them.
