@@ -37,6 +37,7 @@ public:
     static CircleMenu* create(engine::Size size);
     // Adds the items as children in order; takes no touches.
     static CircleMenu* create(const engine::NodeList& items, engine::Size size);
+    using engine::Layer::init;
     virtual bool init(const engine::NodeList& items, engine::Size size);
     virtual bool init(engine::Size size);
 

@@ -36,6 +36,7 @@ public:
     ~CircleUi() override;
 
     static CircleUi* create(engine::Size size);
+    using engine::Layer::init;
     bool init(engine::Size size);
 
     // Lays the items out (non-nodes and items with a parent are skipped) and adds them
