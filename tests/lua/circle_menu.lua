@@ -21,6 +21,8 @@ end
 
 -- A touch menu (create(size)) with count items added through addComponent.
 local function makeMenu(count)
+    -- Whatever an earlier, failed case left behind would take this case's touches.
+    test.scene:removeAllChildren()
     local menu = CircleMenu:create(Size(400, 200))
     menu:setPosition(kOrigin)
     local _, nodes = makeItems(count)

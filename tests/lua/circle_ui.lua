@@ -22,6 +22,8 @@ end
 -- Shown (through the scale pass, scale 1 everywhere) unless hidden is set: a hidden
 -- carousel takes no touches.
 local function makeCarousel(hidden)
+    -- Whatever an earlier, failed case left behind would take this case's touches.
+    test.scene:removeAllChildren()
     local carousel = CircleUi:create(Size(300, 100))
     carousel:setPosition(Point(250, 500))
     local array, items = makeItems(5)

@@ -20,6 +20,8 @@ local kFaces = { Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255), Color4B(0, 0,
 -- so their positions average (320, 100). Each item gets a coloured face as a child so
 -- that its place shows in pixels; the sprites themselves are off to the side.
 local function makeTabs()
+    -- Whatever an earlier, failed case left behind would take this case's touches.
+    test.scene:removeAllChildren()
     local items = Array:create()
     local tabs = {}
     for i = 1, 3 do
