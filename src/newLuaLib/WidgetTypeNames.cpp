@@ -8,6 +8,8 @@
 #include "ext/CircleMenu.h"
 #include "ext/CircleUi.h"
 #include "ext/ClipNode.h"
+#include "ext/PageView.h"
+#include "ext/TableView.h"
 #include "ext/TabButton.h"
 #include "ext/TabItemButton.h"
 #include "ext/VarnoScrollView.h"
@@ -20,8 +22,12 @@ bool nameWidgetTypes()
     using engine::LuaObjectRegistry;
     LuaObjectRegistry::nameType<engine::ScrollView>("ScrollView");
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
+    LuaObjectRegistry::nameType<TableView>("TableView");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<PageView>("PageView");
+    // Not a script class of its own: reached as a page view's child, it is its base.
+    LuaObjectRegistry::nameType<BSTableView>("ScrollView");
     LuaObjectRegistry::nameType<CircleUi>("CircleUi");
     LuaObjectRegistry::nameType<CircleMenu>("CircleMenu");
     LuaObjectRegistry::nameType<ZLattice>("ZLattice");
