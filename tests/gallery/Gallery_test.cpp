@@ -35,9 +35,9 @@ constexpr Tab kCourt { 89, 123, 46, 99 };
 constexpr Tab kRender { 243, 123, 200, 99 };
 constexpr Tab kAnimate { 397, 123, 354, 99 };
 constexpr Tab kUpdate { 551, 123, 508, 99 };
-// Once the strip is dragged to its end: Widgets, and Scene, the last tab.
-constexpr Tab kWidgets { 397, 123, 354, 99 };
-constexpr Tab kScene { 551, 123, 508, 99 };
+// Once the strip is dragged to its end: Widgets, Scene, and Menus, the last tab.
+constexpr Tab kWidgets { 243, 123, 200, 99 };
+constexpr Tab kScene { 397, 123, 354, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -495,7 +495,7 @@ TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
 {
     // The fifth tab lies beyond the strip's right edge: a drag brings it in, and a tap on
     // the strip that does not drag still picks a tab.
-    const int listsX = 551; // where the strip's last tab lands once scrolled to its end
+    const int listsX = 551; // where the Lists tab lands after the 200-point drag
     std::string input = drag(5, 500, 123, 300, 123, 4) + tap(12, listsX, 123)
         + screenshotAt(30, "lists")
         // The league table: up by 90 points (the first step only starts the drag), then
@@ -552,7 +552,7 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
 
 TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
 {
-    // The strip dragged to its end puts Rosters beside the last tab, Widgets. Then: a tap on the first card, Insert, a drag up the table, Remove
+    // The strip dragged to its end puts Rosters beside Widgets (the tab before the last, Menus). Then: a tap on the first card, Insert, a drag up the table, Remove
     // (which reloads from the top), and a drag that turns the team pages.
     const int rostersX = kWidgets.x - 154;
     const Rgb thumb { 86, 114, 173 };

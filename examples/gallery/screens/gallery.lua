@@ -1,7 +1,8 @@
 -- The gallery's screens over the court of main.lua: a tab strip near the top switches
 -- between the court itself (with depth-sorted actors and a perspective ring over it) and
 -- screens that show the renderer, the animation player, the resource updater, the
--- scrolling lists, the system's other widgets and a screen read from scene files. The
+-- scrolling lists, the system's other widgets, a screen read from scene files and the
+-- carousels and menus. The
 -- strip holds any number of tabs: when they do not fit it scrolls sideways under the
 -- finger (or the mouse), and a tap that did not drag picks a tab. The screens cover the
 -- court between two strips along the top and bottom edges, so that main.lua's start and
@@ -26,6 +27,7 @@ local tabs = {
     { key = "rosters", name = "Rosters", module = "screens.rosters" },
     { key = "widgets", name = "Widgets", module = "screens.widgets" },
     { key = "scene", name = "Scene", module = "screens.scene" },
+    { key = "menus", name = "Menus", module = "screens.menus" },
 }
 
 -- Finger travel (points) before a touch on the strip drags it instead of tapping a tab.
