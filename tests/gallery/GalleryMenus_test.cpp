@@ -86,7 +86,7 @@ protected:
 TEST_F(GalleryMenus, CarouselRingTabsLatticeAndStandsAnswerTouchesAndDraw)
 {
     // The strip dragged fully left brings the last tab, Menus, to x 478..624.
-    std::string input = moves(0, 600, 123, -100, 6) + tap(12, 551, 123)
+    std::string input = moves(0, 620, 123, -200, 3) + moves(5, 620, 123, -200, 3) + tap(12, 551, 123)
         + shotAt(40, "menus")
         // The carousel (centre row y 351) dragged left by 70: the next page.
         + moves(50, 400, 351, -10, 7)

@@ -86,6 +86,13 @@ std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
     return line.str();
 }
 
+// Two quick drags across the whole strip, frames first..first + 9: far enough to clamp it
+// at its end however many tabs it holds.
+std::string dragStripToEnd(int first)
+{
+    return drag(first, 620, 123, 20, 123, 3) + drag(first + 5, 620, 123, 20, 123, 3);
+}
+
 bool hasLine(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -230,9 +237,9 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
 
 TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
 {
-    // Drag the strip to its end (far enough to clamp), then tap the last tab.
-    RunResult r = run(drag(2, 620, 123, 20, 123, 6) + tap(12, kWidgets.x, kWidgets.y)
-            + screenshotAt(150, "widgets") + "152 context-lost\n" + screenshotAt(170, "reloaded"),
+    // Drag the strip to its end (far enough to clamp), then tap the Widgets tab.
+    RunResult r = run(dragStripToEnd(2) + tap(12, kWidgets.x, kWidgets.y) + screenshotAt(150, "widgets")
+            + "152 context-lost\n" + screenshotAt(170, "reloaded"),
         171);
     auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
@@ -552,12 +559,13 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
 
 TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
 {
-    // The strip dragged to its end puts Rosters beside Widgets (the tab before the last, Menus). Then: a tap on the first card, Insert, a drag up the table, Remove
-    // (which reloads from the top), and a drag that turns the team pages.
+    // The strip dragged to its end puts Rosters beside Widgets (three tabs before the last, Menus). Then: a
+    // tap on the first card, Insert, a drag up the table, Remove (which reloads from the top), and a drag
+    // that turns the team pages.
     const int rostersX = kWidgets.x - 154;
     const Rgb thumb { 86, 114, 173 };
     auto isThumb = [&](const Rgb& c) { return same(c, thumb); };
-    std::string input = drag(5, 600, 123, 50, 123, 5) + tap(14, rostersX, 123) + screenshotAt(38, "rosters")
+    std::string input = dragStripToEnd(2) + tap(14, rostersX, 123) + screenshotAt(38, "rosters")
         + tap(40, 130, 440) + tap(50, 110, 352) + drag(60, 300, 700, 300, 500, 8)
         + screenshotAt(76, "dragged") + tap(80, 272, 352) + drag(90, 500, 900, 300, 900, 5)
         + screenshotAt(115, "paged");
@@ -590,11 +598,11 @@ TEST_F(Gallery, SceneScreenPlaysItsTimelinesAndOpensAModalDialog)
 {
     constexpr int kReplayX = 190, kDetailsX = 450, kButtonY = 737, kCloseX = 320, kCloseY = 638;
     const auto panelBlue = [](const Rgb& c) { return c.b > c.r + 30 && c.b > 70; };
-    // The Scene tab is the last: drag the strip to its end first.
-    const std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, kScene.x, kScene.y)
-        + screenshotAt(15, "entering") + screenshotAt(107, "scene") + tap(117, kReplayX, kButtonY)
-        + tap(207, kDetailsX, kButtonY) + screenshotAt(212, "dialog") + tap(217, kReplayX, kButtonY)
-        + tap(227, kCloseX, kCloseY) + screenshotAt(232, "closed");
+    // The Scene tab is the one before the last: drag the strip to its end first.
+    const std::string input = dragStripToEnd(2) + tap(12, kScene.x, kScene.y) + screenshotAt(15, "entering")
+        + screenshotAt(107, "scene") + tap(117, kReplayX, kButtonY) + tap(207, kDetailsX, kButtonY)
+        + screenshotAt(212, "dialog") + tap(217, kReplayX, kButtonY) + tap(227, kCloseX, kCloseY)
+        + screenshotAt(232, "closed");
     RunResult r = run(input, 237);
     const auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen scene")) << r.out;
