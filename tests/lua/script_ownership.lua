@@ -18,6 +18,11 @@ local classes = {
     { 'DownloadRequest', noArgs, nil },
     { 'DownloadResponse', function() return DownloadRequest() end, nil },
     { 'HttpRequest', noArgs, nil },
+    { 'AutoJoinNode', noArgs, function() return AutoJoinNode:createWithNodes(Array:create(), 0) end },
+    { 'CircleMenu', noArgs, function() return CircleMenu:create(Size(100, 100)) end },
+    { 'CircleUi', noArgs, function() return CircleUi:create(Size(100, 100)) end },
+    { 'TabItemButton', noArgs, function() return TabItemButton:createWithSprites(Sprite:create(), Sprite:create()) end },
+    { 'TabButton', noArgs, function() return TabButton:createWithArray(Array:create()) end },
 }
 
 local function refused(object, method, label)
