@@ -5,6 +5,10 @@
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
+#include "ext/StepView.h"
+#include "ext/UnfoldList.h"
+#include "ext/UnfoldListExt.h"
+#include "ext/UnfoldListItem.h"
 #include "ext/VarnoScrollView.h"
 
 namespace {
@@ -16,6 +20,10 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<StepView>("StepView");
+    LuaObjectRegistry::nameType<UnfoldListItem>("UnfoldListItem");
+    LuaObjectRegistry::nameType<UnfoldList>("UnfoldList");
+    LuaObjectRegistry::nameType<UnfoldListExt>("UnfoldListExt");
     return true;
 }
 
