@@ -7,6 +7,8 @@
 #include "engine/renderer/Shaders.h"
 #include "engine/touch/Touch.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -104,8 +106,16 @@ void UnfoldListItem::addSubItems(UnfoldListItem* sub, Point offset)
     m_subItemOffset = offset;
     sub->retain();
     sub->removeFromParentAndCleanup(false);
+    // Each sub-item hangs offset.y below the one before (the first below the header), so
+    // that they stack the way getHeight measures them instead of covering one another.
+    float top = -offset.y;
+    for (Ref* child : *getChildren()) {
+        auto* node = static_cast<Node*>(child);
+        if (node->getTag() > kSubItemTagFloor)
+            top = std::min(top, node->getPositionY() - node->boundingBox().size.height - offset.y);
+    }
     sub->setAnchorPoint(Point(0.5f, 1.f));
-    sub->setPosition(Point(getContentSize().width * 0.5f, -offset.y));
+    sub->setPosition(Point(getContentSize().width * 0.5f, top));
     addChild(sub, 0, kSubItemTag);
     sub->setVisible(m_expanded);
     sub->release();

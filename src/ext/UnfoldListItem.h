@@ -29,7 +29,8 @@ public:
     static UnfoldListItem* create(const char* fileName);
     static UnfoldListItem* createWithSpriteFrameName(const char* frameName);
 
-    // Hangs sub below the header: its top offset.y below the header's bottom, centred.
+    // Hangs sub below the header, centred: its top offset.y below the header's bottom or
+    // below the last sub-item's bottom.
     // Null, the header itself and a sub-item that is an ancestor of the header are
     // ignored; a sub-item already held elsewhere moves here.
     void addSubItems(UnfoldListItem* sub, engine::Point offset);

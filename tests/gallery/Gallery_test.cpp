@@ -431,4 +431,33 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
     EXPECT_TRUE(same(p.at(80, 45), kStartMarker));
 }
 
+TEST_F(Gallery, UnfoldScreenUnfoldsOneHeaderAtATimeAndPagesTheSeason)
+{
+    // With the strip dragged to its end the Unfold tab sits left of the last one.
+    const int unfoldX = 397;
+    std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, unfoldX, 123) + tap(20, 300, 423) // Controls
+        + drag(40, 500, 880, 100, 880, 6) // more than half a stage to the left: the next
+        + screenshotAt(90, "unfolded") + tap(92, 300, 355) // Sound, which folds Controls
+        + tap(130, 300, 880) // the stage shown
+        + tap(150, kCourt.x, 123);
+    RunResult r = run(input, 160);
+    auto lines = galleryLines(r.out);
+    int shown = find(lines, "screen unfold");
+    ASSERT_GE(shown, 0) << r.out;
+    int controls = find(lines, "unfold header 2", shown);
+    EXPECT_GT(controls, shown) << r.out;
+    EXPECT_GT(find(lines, "unfold header 1", controls), controls) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage page 2")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage Regular season")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage at page 2")) << r.out;
+
+    // Controls' four sub-items show under it: the sub-item panels are dark, the headers
+    // orange.
+    Picture p = picture("unfolded");
+    EXPECT_TRUE(isOrange(p.at(300, 407)));
+    EXPECT_FALSE(isOrange(p.at(300, 464)));
+    EXPECT_FALSE(isOrange(p.at(300, 614)));
+    EXPECT_TRUE(isOrange(p.at(300, 675)));
+}
+
 } // namespace

@@ -77,6 +77,21 @@ test.case('an expanded header measures its shown sub-items; a folded one does no
     test.equal(item:getHeight(), 40 + 70, 'expanded: two sub-items 30 high, 5 apart')
     item:expand(false)
     test.equal(item:getHeight(), 40, 'folded again')
+
+    -- Sub-items stack under one another, each hidden until the header unfolds.
+    local top = header(40, 2)
+    local first, second = UnfoldListItem:create(image(180, 30)), UnfoldListItem:create(image(180, 30))
+    top:addSubItems(first, Point(0, 5))
+    top:addSubItems(second, Point(0, 5))
+    test.equal(first:getPositionY(), -5, 'first hangs 5 below the header')
+    test.equal(second:getPositionY(), -40, 'second hangs 5 below the first')
+    test.equal(first:getPositionX(), 100, 'centred')
+    test.truthy(not first:isVisible() and not second:isVisible(), 'hidden while folded')
+    top:expand(true)
+    test.truthy(first:isVisible() and second:isVisible(), 'shown when unfolded')
+    test.equal(top:getHeight(), 40 + 70, 'the height covers both')
+    top:addSubItems(top, Point(0, 5))
+    test.equal(top:getParent(), nil, 'a header is not its own sub-item')
     test.equal(UnfoldListItem:create('no/such/image.png'), nil, 'missing image')
 end)
 
