@@ -5,7 +5,9 @@
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
+#include "ext/PageView.h"
 #include "ext/StepView.h"
+#include "ext/TableView.h"
 #include "ext/UnfoldList.h"
 #include "ext/UnfoldListExt.h"
 #include "ext/UnfoldListItem.h"
@@ -18,8 +20,12 @@ bool nameWidgetTypes()
     using engine::LuaObjectRegistry;
     LuaObjectRegistry::nameType<engine::ScrollView>("ScrollView");
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
+    LuaObjectRegistry::nameType<TableView>("TableView");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<PageView>("PageView");
+    // Not a script class of its own: reached as a page view's child, it is its base.
+    LuaObjectRegistry::nameType<BSTableView>("ScrollView");
     LuaObjectRegistry::nameType<StepView>("StepView");
     LuaObjectRegistry::nameType<UnfoldListItem>("UnfoldListItem");
     LuaObjectRegistry::nameType<UnfoldList>("UnfoldList");

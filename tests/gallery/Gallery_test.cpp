@@ -6,10 +6,12 @@
 #include "support/HeadlessGL.h"
 #include "support/TempFolder.h"
 #include "support/NginxFixture.h"
+#include "support/RunnerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,12 +117,14 @@ protected:
     }
 
     // Runs the gallery with the input file, frames frames long, in a fresh writable folder.
+    // Frames run back to back: these runs wait on nothing outside the process.
     RunResult run(const std::string& input, int frames, const std::vector<std::string>& env = {})
     {
         std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
-        RunResult result = gallerytest::runGallery({ "--frames", std::to_string(frames), "--writable",
-                                                       writable(), "--input", m_dir.file("input.txt") },
-            m_dir.path(), env);
+        RunResult result
+            = gallerytest::runGallery({ "--fast", "--frames", std::to_string(frames), "--writable",
+                                          writable(), "--input", m_dir.file("input.txt") },
+                m_dir.path(), env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find("[LUA ERROR]"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("texture is not the batch's"), std::string::npos) << result.err;
@@ -137,6 +141,28 @@ protected:
     std::string screenshotAt(int frame, const std::string& name) const
     {
         return std::to_string(frame) + " screenshot " + shot(name) + "\n";
+    }
+
+    // Starts the gallery in the background at the phone's pace with the input file, for a
+    // screen that waits on a server: the test follows its lines until the one it needs.
+    void startPaced(testsupport::RunningRunner& runner, const std::string& input,
+        const std::vector<std::string>& env, const std::string& finalShot)
+    {
+        std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
+        // The frame limit is only a backstop for a run that never hears back.
+        ASSERT_TRUE(runner.start(gallerytest::galleryArgs({ "--frames", "36000", "--writable", writable(),
+                                     "--input", m_dir.file("input.txt"), "--screenshot", shot(finalShot) }),
+            env, { "COURTSIDE_UPDATE_URL" }));
+    }
+    // Ends a background run the way a CI job does, and checks it ended in order.
+    RunResult stop(testsupport::RunningRunner& runner)
+    {
+        runner.signal(SIGTERM);
+        testsupport::ProcessResult p = runner.finish();
+        RunResult result { p.exitCode, p.out, p.err, p.maxRssKb };
+        EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+        EXPECT_EQ(result.err.find("[LUA ERROR]"), std::string::npos) << result.err;
+        return result;
     }
 
     testsupport::TempFolder m_dir;
@@ -253,20 +279,12 @@ TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
 
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
 {
-    testsupport::NginxFixture nginx;
-    ASSERT_TRUE(nginx.start()) << nginx.lastError();
-    const std::string archive
-        = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
-    ASSERT_FALSE(archive.empty());
-    nginx.writeFile("packs/update.zip", archive);
-    const std::string url = nginx.url("/packs/update.zip");
-
     std::string input = tap(32, kAnimate.x, kAnimate.y) + screenshotAt(40, "anim") //
         + tap(42, kMirrorX, kAnimButtonY) + screenshotAt(50, "mirrored") //
         + tap(52, kTintX, kAnimButtonY) + screenshotAt(60, "tinted") //
-        + tap(62, kUpdate.x, kUpdate.y) + tap(65, kDownloadX, kDownloadY) + screenshotAt(110, "update") //
+        + tap(62, kUpdate.x, kUpdate.y) //
         + tap(112, kCourt.x, kCourt.y) + tap(115, 500, 800) + screenshotAt(140, "court");
-    RunResult r = run(input, 200, { "COURTSIDE_UPDATE_URL=" + url });
+    RunResult r = run(input, 200);
     auto lines = galleryLines(r.out);
 
     // Every screen was shown, in the order tapped.
@@ -310,7 +328,37 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
     EXPECT_GT(shot, swish);
     EXPECT_GT(cheer, shot);
 
-    // The update: every event of the download and the unpacking, then the files.
+    // The court tab hides the screens: main.lua's court shows through, and a tap on it
+    // reaches main.lua's own touch layer, which moves its white ball there.
+    Picture court = picture("court");
+    EXPECT_TRUE(isOrange(court.at(kCourt.faceX, kCourt.faceY)));
+    EXPECT_TRUE(same(court.at(10, 700), kCourtGreen));
+    EXPECT_TRUE(same(court.at(500, 800), Rgb { 250, 250, 250 }));
+}
+
+TEST_F(Gallery, UpdateScreenDownloadsUnpacksAndShowsTheArchive)
+{
+    testsupport::NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    const std::string archive
+        = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
+    ASSERT_FALSE(archive.empty());
+    nginx.writeFile("packs/update.zip", archive);
+    const std::string url = nginx.url("/packs/update.zip");
+
+    // The download's events arrive when the worker and the server are done, one a frame:
+    // the run goes on at the phone's pace until the screen lists what it unpacked.
+    testsupport::RunningRunner runner;
+    startPaced(runner, tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY),
+        { "COURTSIDE_UPDATE_URL=" + url }, "update");
+    EXPECT_TRUE(runner.waitFor([](const std::string& out, const std::string&) {
+        return out.find("gallery: update listed ") != std::string::npos
+            || out.find("gallery: update error ") != std::string::npos;
+    })) << runner.out();
+    RunResult r = stop(runner);
+    auto lines = galleryLines(r.out);
+
+    // Every event of the download and the unpacking, then the files.
     EXPECT_TRUE(hasLine(lines, "update download " + url)) << r.out;
     EXPECT_TRUE(hasLine(lines, "update state downloadStart " + std::to_string(archive.size()))) << r.out;
     EXPECT_TRUE(hasLine(lines, "update state uncompressStart 4")) << r.out;
@@ -327,13 +375,6 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
     EXPECT_GT(
         update.count(30, 900, 610, 1030, [](const Rgb& c) { return c.b > 120 && c.r < 160 && c.g < 100; }),
         5000);
-
-    // The court tab hides the screens: main.lua's court shows through, and a tap on it
-    // reaches main.lua's own touch layer, which moves its white ball there.
-    Picture court = picture("court");
-    EXPECT_TRUE(isOrange(court.at(kCourt.faceX, kCourt.faceY)));
-    EXPECT_TRUE(same(court.at(10, 700), kCourtGreen));
-    EXPECT_TRUE(same(court.at(500, 800), Rgb { 250, 250, 250 }));
 }
 
 TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
@@ -351,9 +392,17 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
             env.push_back("COURTSIDE_UPDATE_URL=" + nginx.url("/packs/none.zip"));
         }
         fs::remove_all(writable());
-        RunResult r
-            = run(tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY) + screenshotAt(60, "update"),
-                61, env);
+        std::string input = tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY);
+        RunResult r;
+        if (c.serve) {
+            // The error comes once the server has answered: wait for it.
+            testsupport::RunningRunner runner;
+            startPaced(runner, input, env, "update");
+            EXPECT_TRUE(runner.waitForOut("gallery: update error ")) << runner.out();
+            r = stop(runner);
+        } else {
+            r = run(input + screenshotAt(60, "update"), 61, env);
+        }
         auto lines = galleryLines(r.out);
         EXPECT_TRUE(hasLine(lines, "screen update")) << r.out;
         EXPECT_EQ(find(lines, "update success"), -1) << r.out;
@@ -370,6 +419,33 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
             EXPECT_TRUE(isOrange(p.at(kDownloadX - 60, kDownloadY - 18)));
         }
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+    // Headless surfaces share one GL context, so each replayed loss used to leave every
+    // texture, program and buffer of the old one behind: about 6 MB a loss, 230 MB here.
+    // Mesa keeps a few hundred KB of each pbuffer it made, hence the bound.
+    auto losses = [](int count) {
+        std::string input;
+        for (int i = 1; i <= count; ++i)
+            input += std::to_string(i) + " context-lost\n";
+        return input;
+    };
+    RunResult few = run(losses(3), 45);
+    RunResult many = run(losses(40), 45);
+    EXPECT_LT(many.maxRssKb - few.maxRssKb, 24 * 1024)
+        << "3 losses: " << few.maxRssKb << " KB, 40 losses: " << many.maxRssKb << " KB";
+    // And the game still draws after them.
+    EXPECT_TRUE(hasLine(galleryLines(many.out), "screen render")) << many.out;
 }
 
 TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
@@ -431,10 +507,40 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
     EXPECT_TRUE(same(p.at(80, 45), kStartMarker));
 }
 
+TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
+{
+    // The strip dragged to its end puts Rosters beside the last tab, Widgets. Then: a tap on the first card, Insert, a drag up the table, Remove
+    // (which reloads from the top), and a drag that turns the team pages.
+    const int rostersX = kWidgets.x - 154;
+    const Rgb thumb { 86, 114, 173 };
+    auto isThumb = [&](const Rgb& c) { return same(c, thumb); };
+    std::string input = drag(5, 600, 123, 50, 123, 5) + tap(14, rostersX, 123) + screenshotAt(38, "rosters")
+        + tap(40, 130, 440) + tap(50, 110, 352) + drag(60, 300, 700, 300, 500, 8)
+        + screenshotAt(76, "dragged") + tap(80, 272, 352) + drag(90, 500, 900, 300, 900, 5)
+        + screenshotAt(115, "paged");
+    RunResult r = run(input, 116);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen rosters")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters tapped 0 Bo Novak")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters insert 46")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters remove 45")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters page 1")) << r.out;
+
+    // The scroll bar's thumb starts at the top of its track and leaves it once the table
+    // has been dragged up.
+    EXPECT_GE(picture("rosters").count(596, 388, 602, 420, isThumb), 150);
+    EXPECT_EQ(picture("dragged").count(596, 388, 602, 410, isThumb), 0);
+    EXPECT_GE(picture("dragged").count(596, 420, 602, 480, isThumb), 150);
+    // The second page dot is the orange one after the page turned.
+    Picture paged = picture("paged");
+    EXPECT_TRUE(isOrange(paged.at(281, 1015)));
+    EXPECT_FALSE(isOrange(paged.at(255, 1015)));
+}
+
 TEST_F(Gallery, UnfoldScreenUnfoldsOneHeaderAtATimeAndPagesTheSeason)
 {
-    // With the strip dragged to its end the Unfold tab sits left of the last one.
-    const int unfoldX = 397;
+    // With the strip dragged to its end the Unfold tab sits two left of the last one.
+    const int unfoldX = kWidgets.x - 2 * 154;
     std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, unfoldX, 123) + tap(20, 300, 423) // Controls
         + drag(40, 500, 880, 100, 880, 6) // more than half a stage to the left: the next
         + screenshotAt(90, "unfolded") + tap(92, 300, 355) // Sound, which folds Controls
