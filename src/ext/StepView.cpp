@@ -416,7 +416,8 @@ void StepView::setVisible(bool visible)
 
 bool StepView::touchBegan(Touch* touch, Event*)
 {
-    if (!isVisible())
+    // Under a hidden parent (a screen not shown) the view is off screen as well.
+    if (!TouchTracker::isShownWithAncestors(this))
         return false;
     m_touches.dropEndedTouches();
     if (m_touches.count() > 2 || m_touches.isTouchMoved())
@@ -452,8 +453,8 @@ bool StepView::touchBegan(Touch* touch, Event*)
 
 void StepView::touchMoved(Touch* touch, Event*)
 {
-    if (!isVisible() || !m_container || m_touches.count() != 1 || !m_touches.isTracked(touch)
-        || !m_touches.isDragging())
+    if (!TouchTracker::isShownWithAncestors(this) || !m_container || m_touches.count() != 1
+        || !m_touches.isTracked(touch) || !m_touches.isDragging())
         return;
     Point now = convertTouchToNodeSpace(touch);
     Point step = now - m_touches.getTouchPoint();
@@ -482,7 +483,7 @@ void StepView::touchEnded(Touch* touch, Event*)
     if (!m_touches.isTracked(touch))
         return;
     RetainGuard keep(this);
-    if (isVisible() && m_touches.count() == 1 && m_container) {
+    if (TouchTracker::isShownWithAncestors(this) && m_touches.count() == 1 && m_container) {
         if (m_touches.isTouchMoved()) {
             judgeToReDoMove();
         } else if (m_onClick) {

@@ -19,8 +19,9 @@
 // Events: on-move (a single touch began on the view), on-move-end (page), on-click (each
 // item under a tap, in child-list order, from a snapshot taken before the first call).
 // The view is kept alive across every handler call. Touches: a targeted, non-swallowing
-// handler at the layer's touch priority; the touch state is reset on touch cancelled,
-// on leaving the scene, when hidden and when touches are disabled. Main thread only.
+// handler at the layer's touch priority, taken only while the view and its ancestors are
+// visible; the touch state is reset on touch cancelled, on leaving the scene, when hidden
+// and when touches are disabled. Main thread only.
 class StepView : public engine::Layer {
 public:
     static constexpr float kTailSeconds = 0.2f;
