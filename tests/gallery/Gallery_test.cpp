@@ -377,6 +377,48 @@ TEST_F(Gallery, UpdateScreenDownloadsUnpacksAndShowsTheArchive)
         5000);
 }
 
+// The court screen over main.lua's court: dribbling actors that walk and a passer whose
+// line moves leave trails, and the ring of player cards, which a drag turns one card on
+// and a tap on the front card names.
+TEST_F(Gallery, CourtScreenWalksItsActorsAndTurnsTheRing)
+{
+    const std::string drag = "100 down 320 960\n102 move 300 960\n104 move 260 960\n106 move 230 960\n"
+                             "108 up 230 960\n";
+    RunResult r = run(tap(2, kCourt.x, kCourt.y) + screenshotAt(60, "court-early") + drag + tap(140, 320, 960)
+            + screenshotAt(199, "court-late"),
+        200);
+    auto lines = galleryLines(r.out);
+    int shown = find(lines, "screen court");
+    int front = find(lines, "court front Bo");
+    int card = find(lines, "court card Bo");
+    EXPECT_GE(shown, 0) << r.out;
+    EXPECT_GT(front, shown) << r.out;
+    EXPECT_GT(card, front) << r.out;
+
+    Picture early = picture("court-early");
+    Picture late = picture("court-late");
+    // main.lua's court still shows around the actors.
+    EXPECT_TRUE(same(early.at(10, 700), kCourtGreen));
+    EXPECT_TRUE(isOrange(early.at(kCourt.faceX, kCourt.faceY)));
+    // The walkers' balls in the band above the ring, at new places a little later, and more
+    // of them once the passer's trail is out.
+    auto ball = [](const Rgb& c) { return c.r > 150 && c.g > 50 && c.g < 130 && c.b < 70; };
+    const int band0 = 230, band1 = 760;
+    const int before = early.count(0, band0, 640, band1, ball);
+    const int after = late.count(0, band0, 640, band1, ball);
+    EXPECT_GT(before, 3000);
+    EXPECT_GT(after, before + 3000);
+    int moved = 0;
+    for (int y = band0; y < band1; y += 2)
+        for (int x = 0; x < 640; x += 2)
+            moved += ball(early.at(x, y)) != ball(late.at(x, y));
+    EXPECT_GT(moved, 1000);
+    // Bo's card (tinted orange) stands in front after the drag: bottom centre.
+    auto boTint = [](const Rgb& c) { return c.r > 200 && c.g > 150 && c.g < 200 && c.b > 90 && c.b < 150; };
+    EXPECT_GT(late.count(280, 925, 360, 1040, boTint), 1500);
+    EXPECT_LT(early.count(280, 925, 360, 1040, boTint), 200);
+}
+
 TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
 {
     struct Case {
