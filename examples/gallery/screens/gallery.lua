@@ -1,11 +1,13 @@
 -- The gallery's screens over the court of main.lua: a tab strip near the top switches
 -- between the court itself (with depth-sorted actors and a perspective ring over it) and
 -- screens that show the renderer, the animation player, the resource updater, the
--- scrolling lists and the system's other widgets. The strip holds any number of tabs:
--- when they do not fit it scrolls sideways under the finger (or the mouse), and a tap
--- that did not drag picks a tab. The screens cover the court between two strips along the
--- top and bottom edges, so that main.lua's start and return markers stay in sight. The
--- chosen tab is kept in the user defaults and survives a restart.
+-- scrolling lists, the system's other widgets, a screen read from scene files and the
+-- carousels and menus. The
+-- strip holds any number of tabs: when they do not fit it scrolls sideways under the
+-- finger (or the mouse), and a tap that did not drag picks a tab. The screens cover the
+-- court between two strips along the top and bottom edges, so that main.lua's start and
+-- return markers stay in sight. The chosen tab is kept in the user defaults and survives
+-- a restart.
 --
 -- The update screen downloads the archive named by COURTSIDE_UPDATE_URL; serve
 -- assets/update.zip over HTTP and give its URL to try it. scripts/make-gallery-assets
@@ -25,6 +27,8 @@ local tabs = {
     { key = "unfold", name = "Unfold", module = "screens.unfold" },
     { key = "rosters", name = "Rosters", module = "screens.rosters" },
     { key = "widgets", name = "Widgets", module = "screens.widgets" },
+    { key = "scene", name = "Scene", module = "screens.scene" },
+    { key = "menus", name = "Menus", module = "screens.menus" },
 }
 
 -- Finger travel (points) before a touch on the strip drags it instead of tapping a tab.
