@@ -23,6 +23,9 @@ local classes = {
     { 'CircleUi', noArgs, function() return CircleUi:create(Size(100, 100)) end },
     { 'TabItemButton', noArgs, function() return TabItemButton:createWithSprites(Sprite:create(), Sprite:create()) end },
     { 'TabButton', noArgs, function() return TabButton:createWithArray(Array:create()) end },
+    { 'StepView', noArgs, function() return StepView:create() end },
+    { 'UnfoldListExt', noArgs, nil },
+    { 'UnfoldListItem', noArgs, nil },
 }
 
 local function refused(object, method, label)
