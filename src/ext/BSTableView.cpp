@@ -439,23 +439,17 @@ void BSTableView::touchCancelled(Touch* touch, Event* event)
         setContentOffsetInDuration(Point(m_dockingPos, getContentOffset().y), m_dockingMoveSpeed);
 }
 
-void BSTableView::onEnter()
+void BSTableView::settleCutShortDrag()
 {
-    ScrollView::onEnter();
-    if (!m_dockOnEnter)
-        return;
-    m_dockOnEnter = false;
-    if (m_cellSize.width > 0.f && !isTouchMoved())
+    // The table left the scene mid-drag and the drag's end never came: back on the page
+    // docked at last, at once, rather than between two pages.
+    if (m_cellSize.width > 0.f)
         setContentOffset(Point(m_dockingPos, getContentOffset().y), false);
 }
 
 void BSTableView::onExit()
 {
     RetainGuard alive(this);
-    // The dispatcher drops the claims of a leaving table, so the end of a drag under way
-    // never comes: the content would stay between two pages. Docked on the way back in
-    // rather than now, where the move handler would run in the middle of a teardown.
-    m_dockOnEnter = m_dockOnEnter || isTouchMoved();
     forgetTouchedCell();
     ScrollView::onExit();
 }

@@ -112,9 +112,11 @@ public:
     void touchMoved(engine::Touch* touch, engine::Event* event) override;
     void touchEnded(engine::Touch* touch, engine::Event* event) override;
     void touchCancelled(engine::Touch* touch, engine::Event* event) override;
-    void onEnter() override;
     void onExit() override;
     void setTouchEnabled(bool enabled) override;
+
+protected:
+    void settleCutShortDrag() override;
 
 private:
     bool isHorizontal() const { return getDirection() == engine::kScrollViewDirectionHorizontal; }
@@ -140,8 +142,6 @@ private:
     float m_cellsInLine = 0.f;
     float m_cellCount = 0.f;
     bool m_canMove = false;
-    // A drag was under way when the table left the scene: it docks when it comes back.
-    bool m_dockOnEnter = false;
     engine::TableViewCell* m_touchedCell = nullptr; // retained while set
     BSTableViewVerticalFillOrder m_fillOrder = kBSTableViewFillBottomUp;
     std::vector<float> m_cellPositions;
