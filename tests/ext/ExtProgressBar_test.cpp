@@ -130,6 +130,36 @@ TEST_F(ProgressWidgets, ValueSetAtOnceEndsARunningAnimationWithoutAnEvent)
     }
 }
 
+TEST_F(ProgressWidgets, AHandlerThatSetsTheValueItHasIsCalledOncePerArrival)
+{
+    // "Keep it where it arrived": the value it already has, animated, arrives at once. From
+    // inside the end event that must not send the event again, or the handler calls itself
+    // until the script stack overflows.
+    for (const Maker& m : kMakers) {
+        SCOPED_TRACE(m.name);
+        ASSERT_EQ(run(std::string("w = ") + m.make
+                      + "\n"
+                        "scene:addChild(w)\n"
+                        "ends, nextValue = 0, 30\n"
+                        "w:registerScriptBarHandler(function(x)\n"
+                        "    ends = ends + 1\n"
+                        "    x:setCurValue(x:getCurValue())\n"
+                        "end)\n"
+                        "w:setCurValue(0) return ends"),
+            "1");
+        // An animation started from the handler still runs and ends with its own event.
+        ASSERT_EQ(run("w:registerScriptBarHandler(function(x)\n"
+                      "    ends = ends + 1\n"
+                      "    if nextValue then local v = nextValue; nextValue = nil; x:setCurValue(v) end\n"
+                      "end)\n"
+                      "w:setCurValue(0) return ends"),
+            "2");
+        frames(120);
+        EXPECT_EQ(run("return w:getCurValue(), ends"), "30|3");
+        run("w:removeFromParent()");
+    }
+}
+
 TEST_F(ProgressWidgets, LabelsShowCurrentOverMax)
 {
     // The bar's label follows the value; setMaxValue(200) reads 200/200.
