@@ -42,8 +42,8 @@ void ClippingRectangleNode::visit()
     const Point a = convertToWorldSpace(m_region.origin);
     const Point b = convertToWorldSpace(
         Point(m_region.origin.x + m_region.size.width, m_region.origin.y + m_region.size.height));
-    const Rect world(Point(std::min(a.x, b.x), std::min(a.y, b.y)),
-        Size(std::abs(b.x - a.x), std::abs(b.y - a.y)));
+    const Rect world(
+        Point(std::min(a.x, b.x), std::min(a.y, b.y)), Size(std::abs(b.x - a.x), std::abs(b.y - a.y)));
     visitClipped(this, world);
 }
 

@@ -142,3 +142,11 @@ test.case('platform constants', function()
     test.equal(ScriptProxy:getTargetPlatform(), kScriptPlatformLinux, 'this build')
     test.equal(ScriptProxy:getTargetPlatformName(), names[ScriptProxy:getTargetPlatform()], 'its name')
 end)
+
+test.case('LuaHttpClient, last in the row, takes the row\'s event-handler object', function()
+    local client = LuaHttpClient:createClientWithHandler(ScriptEventHandler:create(function() end))
+    test.truthy(client ~= nil, 'a client')
+    client:closeClient()
+    raises(function() LuaHttpClient:createClientWithHandler(Node:create()) end,
+        "'createClientWithHandler'", 'a node as handler object')
+end)

@@ -31,8 +31,8 @@ bool isConfinedName(const std::string& name)
 unsigned ScriptProxy::scheduleInterval(int handler, float interval)
 {
     // The scheduler takes the handler; the glue releases it with the entry.
-    return schedulerScheduleScriptFunc(Director::getInstance()->getScheduler(), handler,
-        interval > 0.0f ? interval : 0.0f, false);
+    return schedulerScheduleScriptFunc(
+        Director::getInstance()->getScheduler(), handler, interval > 0.0f ? interval : 0.0f, false);
 }
 
 void ScriptProxy::cancelInterval(unsigned id)
