@@ -59,7 +59,7 @@ void BM_gbkToUtf8(benchmark::State& state)
         benchmark::DoNotOptimize(utf8);
         delete[] utf8;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(gb.size()));
 }
 BENCHMARK(BM_gbkToUtf8)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +69,7 @@ void BM_iconv_gbToUtf8(benchmark::State& state)
     std::vector<char> out(2 * gb.size() + 1);
     for (auto _ : state)
         directIconv("gb2312", "utf-8", gb, out);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(gb.size()));
 }
 BENCHMARK(BM_iconv_gbToUtf8)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +81,7 @@ void BM_utf8ToGbk(benchmark::State& state)
         benchmark::DoNotOptimize(gb);
         delete[] gb;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(utf8.size()));
 }
 BENCHMARK(BM_utf8ToGbk)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +91,7 @@ void BM_iconv_utf8ToGb(benchmark::State& state)
     std::vector<char> out(2 * utf8.size() + 1);
     for (auto _ : state)
         directIconv("utf-8", "gb2312", utf8, out);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(utf8.size()));
 }
 BENCHMARK(BM_iconv_utf8ToGb)->Unit(benchmark::kMillisecond);
 

@@ -78,11 +78,11 @@ std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t>& in, int w, int
             for (auto [dx, dy] : disc) {
                 int sx = x + dx, sy = y + dy;
                 if (sx >= 0 && sy >= 0 && sx < w && sy < h)
-                    best = std::max(best, in[static_cast<std::size_t>(sy) * w + sx]);
+                    best = std::max(best, in[static_cast<std::size_t>(sy * w + sx)]);
                 if (best == 255)
                     break;
             }
-            out[static_cast<std::size_t>(y) * w + x] = best;
+            out[static_cast<std::size_t>(y * w + x)] = best;
         }
     return out;
 }
@@ -104,12 +104,12 @@ std::vector<char32_t> decodeUtf8(const std::string& text)
         }
         char32_t code = extra == 0 ? c : c & (0x3F >> extra);
         bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
             if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
                 ok = false;
                 break;
             }
-            code = (code << 6) | (p[i + k] & 0x3F);
+            code = (code << 6) | (p[i + k] & 0x3Fu);
         }
         if (!ok) {
             out.push_back(0xFFFD);
@@ -208,7 +208,10 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     else if (style.vAlignment == TextVAlignment::Bottom)
         top = pad + innerHeight - textHeight;
 
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height, 0);
+    // Both sides are clamped to [1, kMaxTextureSide] above, so neither the casts nor the
+    // products below can go wrong.
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> coverage(pixelCount, 0);
     for (std::size_t li = 0; li < lines.size(); ++li) {
         int innerWidth = width - 2 * pad;
         int x = pad;
@@ -231,7 +234,7 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
                         if (px < 0 || px >= width)
                             continue;
                         std::uint8_t v = bm.buffer[row * static_cast<unsigned>(std::abs(bm.pitch)) + col];
-                        std::uint8_t& dst = coverage[static_cast<std::size_t>(y) * width + px];
+                        std::uint8_t& dst = coverage[static_cast<std::size_t>(y * width + px)];
                         dst = std::max(dst, v);
                     }
                 }
@@ -242,7 +245,8 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
 
     out.width = width;
     out.height = height;
-    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    out.rgba.assign(pixelCount * 4, 0);
+
     std::vector<std::uint8_t> strokeCoverage;
     if (style.stroke && style.strokeSize > 0.f)
         strokeCoverage = dilate(coverage, width, height, style.strokeSize * scale);

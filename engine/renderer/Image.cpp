@@ -74,7 +74,9 @@ bool Image::initWithRawData(const std::uint8_t* rgba, int width, int height, boo
         return false;
     m_width = width;
     m_height = height;
-    m_pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    // Both sides are positive and their product is bounded by kMaxPixels (checked above).
+    m_pixels.assign(rgba, rgba + static_cast<std::size_t>(width * height) * 4);
+
     m_hasAlpha = hasAlpha;
     m_format = Format::Unknown;
     return true;

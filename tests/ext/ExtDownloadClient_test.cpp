@@ -128,7 +128,8 @@ TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i].total, length);
         EXPECT_EQ(progress[i].percent,
-            static_cast<int>(static_cast<float>(progress[i].downloaded) / length * 100.0f));
+            static_cast<int>(
+                static_cast<float>(progress[i].downloaded) / static_cast<float>(length) * 100.0f));
         if (i > 0) {
             EXPECT_GT(progress[i].percent, progress[i - 1].percent);
         }
@@ -173,7 +174,8 @@ TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAg
     auto progress = DownloadWorld::downloadProgress(world.events());
     ASSERT_FALSE(progress.empty());
     EXPECT_GE(progress.front().downloaded, partial);
-    EXPECT_GE(progress.front().percent, static_cast<int>(static_cast<float>(partial) / length * 100.0f));
+    EXPECT_GE(progress.front().percent,
+        static_cast<int>(static_cast<float>(partial) / static_cast<float>(length) * 100.0f));
     EXPECT_EQ(readFileBytes(unzipDir + "data/blob.bin"), readFileBytes(source + "/data/blob.bin"));
 }
 
@@ -333,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadFailureTest,
         FailureCase { "NotAnArchive", "/corrupt.zip", "corrupt.zip", true,
             { "state saveRealFileSizeBackup 60 0", "state downloadStart 60 0", "state downloadDone 0 0",
                 "error errorUncompress 1 0" } }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ExtDownloadClientTest, ServerErrorPageNeverReplacesTheFile)
 {

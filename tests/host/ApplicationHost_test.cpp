@@ -203,7 +203,7 @@ TEST_P(ResourceVersion, ResetsTheWritableFolderUnlessItIsCurrent)
 INSTANTIATE_TEST_SUITE_P(Stored, ResourceVersion,
     testing::Values(VersionCase { "absent", false, "", true }, VersionCase { "empty", true, "", true },
         VersionCase { "other", true, "m0.9.99", true }, VersionCase { "equal", true, "m1.0.01", false }),
-    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<VersionCase>& testCase) { return std::string(testCase.param.name); });
 
 // When the folder cannot be reset, the old version's files must not be taken for the
 // new version's: the key stays unset and the next start tries again.
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenMain,
     testing::Values(BrokenMainCase { "missing", nullptr, "main.lua" },
         BrokenMainCase { "syntax", "this is not lua", "[LUA ERROR]" },
         BrokenMainCase { "raises", "error('main failed on purpose')", "main failed on purpose" }),
-    [](const testing::TestParamInfo<BrokenMainCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenMainCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(Restart, WaitsForTheNextFrameAndDropsActionsAtOnce)
 {

@@ -42,7 +42,7 @@ struct PngPicture {
     std::vector<unsigned char> rgba;
     Rgb at(int x, int y) const
     {
-        const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        const unsigned char* p = rgba.data() + static_cast<size_t>(y * width + x) * 4;
         return { p[0], p[1], p[2] };
     }
 };

@@ -129,7 +129,7 @@ void dribble(Writer& w)
             placeHoop(w);
             w.anchor("bounce");
         }
-        placeBall(w, i == 0, 90, height, -i * 6.f, squash);
+        placeBall(w, i == 0, 90, height, static_cast<float>(-i) * 6.f, squash);
         if (i == frames / 2)
             w.anchor("top");
         w.show();
@@ -151,19 +151,19 @@ void shoot(Writer& w)
             float x0 = 90, y0 = kFloor - 150, x1 = 170, y1 = -40, x2 = kRimX, y2 = kRimY - 16;
             float x = (1 - t) * (1 - t) * x0 + 2 * (1 - t) * t * x1 + t * t * x2;
             float y = (1 - t) * (1 - t) * y0 + 2 * (1 - t) * t * y1 + t * t * y2;
-            placeBall(w, i == 0, x, kFloor - 22 - y, -i * 14.f);
+            placeBall(w, i == 0, x, kFloor - 22 - y, static_cast<float>(-i) * 14.f);
         } else if (i <= 36) {
             // Through the net and down to the floor.
             float t = static_cast<float>(i - flight) / 10.f;
             float y = kRimY - 16 + t * (kFloor - 22 - (kRimY - 16));
-            placeBall(w, 0, kRimX, kFloor - 22 - y, -i * 14.f);
+            placeBall(w, 0, kRimX, kFloor - 22 - y, static_cast<float>(-i) * 14.f);
         }
         if (i == flight + 2)
             w.anchor("swish");
         if (i >= flight + 2 && i < flight + 8) {
             // The net stretches and lights up as the ball goes through.
             int k = i - flight - 2;
-            float stretch = 1.f + 0.25f * std::sin(kPi * (k + 1) / 6.f);
+            float stretch = 1.f + 0.25f * std::sin(kPi * static_cast<float>(k + 1) / 6.f);
             // Gold: blue and green multiplied down, a little red added, fading out.
             int fade = 6 - k;
             int mult[4] = { 256, 256 - 12 * fade, 256 - 36 * fade, 256 };
@@ -197,12 +197,14 @@ void cheer(Writer& w)
             = { 256, static_cast<int>(256 - 40 * glow), static_cast<int>(256 - 150 * glow), 256 };
         w.place(0, kBoardDepth, at(335, 70), boardMult);
         for (int s = 0; s < 5; ++s) {
-            float local = std::fmax(0.f, t * 1.4f - s * 0.08f);
+            float local = std::fmax(0.f, t * 1.4f - static_cast<float>(s) * 0.08f);
             float scale = 0.3f + 1.3f * std::fmin(local, 1.f);
             int alpha = static_cast<int>(256 * std::fmax(0.f, 1.f - local));
             int mult[4] = { 256, 256, 256, alpha };
             w.place(i == 0 ? kSpark : 0, kSparkDepth + s,
-                at(sparkX[s], sparkY[s] + 40, scale, scale, i * 12.f + s * 30.f), mult);
+                at(sparkX[s], sparkY[s] + 40, scale, scale,
+                    static_cast<float>(i) * 12.f + static_cast<float>(s) * 30.f),
+                mult);
         }
         if (i == frames / 2)
             w.anchor("fade");

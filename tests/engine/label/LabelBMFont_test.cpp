@@ -36,9 +36,10 @@ protected:
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
         std::vector<unsigned char> page(16 * 8 * 4, 0);
         const unsigned char colors[3][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
-        for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 12; ++x) {
+        for (std::size_t y = 0; y < 6; ++y)
+            for (std::size_t x = 0; x < 12; ++x) {
                 unsigned char* p = &page[(y * 16 + x) * 4];
+
                 p[0] = colors[x / 4][0], p[1] = colors[x / 4][1], p[2] = colors[x / 4][2], p[3] = 255;
             }
         ASSERT_TRUE(testsupport::writeTestPng(dir.file("page.png"), 16, 8, page.data()));

@@ -176,7 +176,7 @@ const AlignCase kAlignments[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Alignments, LabelAlignment, ::testing::ValuesIn(kAlignments),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(LabelTTFTest, FixedWidthWrapsWords)
 {

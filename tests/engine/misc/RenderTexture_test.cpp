@@ -181,8 +181,9 @@ TEST_F(RenderTextureTest, LabelBakedWithAnOutlineShowsUprightAndWider)
     }
     label->setColor(engine::Color3B { 255, 255, 255 });
     label->setBlendFunc(saved);
-    label->setPosition(engine::Point(w / 2.f, h / 2.f));
+    label->setPosition(engine::Point(static_cast<float>(w) / 2.f, static_cast<float>(h) / 2.f));
     label->visit();
+
     target->end();
     target->getTexture()->setAliasTexParameters();
 

@@ -23,8 +23,8 @@ const engine::Color4B kBlocks[9] = {
 std::vector<unsigned char> ninePixels()
 {
     std::vector<unsigned char> p(9 * 9 * 4);
-    for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) {
+    for (std::size_t y = 0; y < 9; ++y)
+        for (std::size_t x = 0; x < 9; ++x) {
             const engine::Color4B& c = kBlocks[(y / 3) * 3 + x / 3];
             unsigned char* q = &p[(y * 9 + x) * 4];
             q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = 255;
@@ -42,8 +42,9 @@ protected:
         ASSERT_TRUE(testsupport::writeTestPng(dir.file("nine.png"), 9, 9, p.data()));
         // The same image turned 90° clockwise, as a packer stores a rotated frame.
         std::vector<unsigned char> turned(9 * 9 * 4);
-        for (int ny = 0; ny < 9; ++ny)
-            for (int nx = 0; nx < 9; ++nx)
+        for (std::size_t ny = 0; ny < 9; ++ny)
+            for (std::size_t nx = 0; nx < 9; ++nx)
+
                 std::copy_n(&p[((8 - nx) * 9 + ny) * 4], 4, &turned[(ny * 9 + nx) * 4]);
         ASSERT_TRUE(testsupport::writeTestPng(dir.file("turned.png"), 9, 9, turned.data()));
     }

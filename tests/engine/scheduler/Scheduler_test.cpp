@@ -278,7 +278,8 @@ std::uint64_t simulate()
         scene->addChild(walker, i % 3);
         walker->release();
         walker->schedule(schedule_selector(Walker::step), i % 2 ? 0.f : 0.05f);
-        walker->runAction(engine::Sequence::create(engine::MoveBy::create(0.3f + 0.01f * i, Point(40, 10)),
+        walker->runAction(engine::Sequence::create(
+            engine::MoveBy::create(0.3f + 0.01f * static_cast<float>(i), Point(40, 10)),
             engine::MoveTo::create(0.2f, Point(5, 5)), nullptr));
         nodes.push_back(walker);
     }

@@ -84,8 +84,9 @@ TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
     int differing = 0, ink = 0;
     for (std::size_t i = 0; i < alone.pixels.size(); i += 4) {
         ink += alone.pixels[i] || alone.pixels[i + 1] || alone.pixels[i + 2];
-        for (int c = 0; c < 3; ++c)
+        for (std::size_t c = 0; c < 3; ++c)
             if (std::abs(alone.pixels[i + c] - batched.pixels[i + c]) > 2) {
+
                 ++differing;
                 break;
             }

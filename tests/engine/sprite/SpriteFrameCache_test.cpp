@@ -45,7 +45,8 @@ bool writeSheetPng(const std::string& path)
         return y < 2 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite);
     };
     auto put = [&](int x, int y, const engine::Color4B& c) {
-        unsigned char* p = &sheet[(y * 16 + x) * 4];
+        unsigned char* p = &sheet[static_cast<std::size_t>(y * 16 + x) * 4];
+
         p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
     };
     for (int y = 0; y < 4; ++y)
@@ -173,7 +174,7 @@ TEST_P(FrameFormats, ReadsRectRotationOffsetAndOriginalSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FrameFormats, ::testing::ValuesIn(kFormats),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FrameCacheTest, TrimmedFrameSitsInsideItsOriginalSize)
 {

@@ -86,7 +86,7 @@ TEST_P(SpritePlacement, QuadLandsWherePositionAnchorScaleAndRotationSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, SpritePlacement, ::testing::ValuesIn(kPlacements),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SpriteTest, TextureRectShowsOnlyThatPartAndTheQuadIsTwentyFourBytesPerCorner)
 {

@@ -17,10 +17,11 @@ class TouchTest : public testsupport::DirectorFixture { };
 
 // A plain (non-Ref) targeted handler that logs what it sees.
 struct Handler : TargetedTouchDelegate {
-    Handler(std::vector<std::string>* log, std::string name, bool claim)
-        : log(log)
-        , name(std::move(name))
-        , claim(claim)
+    Handler(std::vector<std::string>* logTo, std::string handlerName, bool claims)
+        : log(logTo)
+        , name(std::move(handlerName))
+        , claim(claims)
+
     {
     }
     bool touchBegan(Touch* touch, Event*) override

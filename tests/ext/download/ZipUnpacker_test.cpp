@@ -186,7 +186,7 @@ TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
 
 INSTANTIATE_TEST_SUITE_P(Methods, CorruptEntryTest,
     ::testing::Values(CorruptCase { "deflated", false }, CorruptCase { "stored", true }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // Names that would land outside the unpack folder are refused before anything is written.
 class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<const char*> { };
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnzipFailureTest,
             "can not open destination file DEST" + kLong + ".txt.temp" },
         FailureCase { "Rename", { { "taken.txt", "x" } }, UnzipResult::RenameFailed,
             "can not rename file DESTtaken.txt.temp" }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
 {

@@ -24,8 +24,10 @@ std::string toHex(const std::string& bytes)
 {
     static const char* digits = "0123456789abcdef";
     std::string hex;
-    for (unsigned char b : bytes) {
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
         hex += digits[b >> 4];
+
         hex += digits[b & 15];
     }
     return hex;
