@@ -12,7 +12,7 @@ namespace {
 const std::string& chineseUtf8()
 {
     // "篮球场上，队员们正在进行激烈的比赛。" with ASCII around it, repeated to 1 MB.
-    static const std::string text = [] {
+    static const std::string kText = [] {
         const std::string line = "\xe7\xaf\xae\xe7\x90\x83\xe5\x9c\xba\xe4\xb8\x8a\xef\xbc\x8c\xe9\x98\x9f"
                                  "\xe5\x91\x98\xe4\xbb\xac"
                                  "\xe6\xad\xa3\xe5\x9c\xa8\xe8\xbf\x9b\xe8\xa1\x8c\xe6\xbf\x80\xe7\x83\x88"
@@ -23,18 +23,18 @@ const std::string& chineseUtf8()
             s += line;
         return s;
     }();
-    return text;
+    return kText;
 }
 
 const std::string& chineseGb()
 {
-    static const std::string text = [] {
+    static const std::string kText = [] {
         char* gb = utf8ToGbk(chineseUtf8().c_str());
         std::string s(gb);
         delete[] gb;
         return s;
     }();
-    return text;
+    return kText;
 }
 
 // What the library must at least do: open a converter, convert into a buffer of the

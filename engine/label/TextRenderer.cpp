@@ -26,10 +26,10 @@ struct Faces {
 
 Faces& faces()
 {
-    static auto* f = new Faces();
-    if (!f->library && FT_Init_FreeType(&f->library) != 0)
-        f->library = nullptr;
-    return *f;
+    static auto* s_faces = new Faces();
+    if (!s_faces->library && FT_Init_FreeType(&s_faces->library) != 0)
+        s_faces->library = nullptr;
+    return *s_faces;
 }
 
 FT_Face openFace(const FontFaceLocation& location)

@@ -14,8 +14,8 @@ namespace {
 // the worker, before the worker exists.
 void initCurlOnce()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t appendBody(char* data, size_t size, size_t count, void* userdata)

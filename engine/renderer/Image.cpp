@@ -36,8 +36,8 @@ void jpegSilence(j_common_ptr) { }
 
 Image::Format Image::detectFormat(const std::uint8_t* data, std::size_t length)
 {
-    static const std::uint8_t png[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    if (length >= sizeof png && std::memcmp(data, png, sizeof png) == 0)
+    static const std::uint8_t kPng[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (length >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0)
         return Format::Png;
     if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
         return Format::Jpeg;

@@ -98,7 +98,7 @@ protected:
     {
         testsupport::HeadlessGL gl(16, 16);
         if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
     }
 
     // Runs the gallery with the input file, frames frames long, in a fresh writable folder.

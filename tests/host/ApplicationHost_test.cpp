@@ -434,9 +434,9 @@ TEST(Restart, PurgesResolvedPathsAndUnusedTextures)
     world.writeGameFile("main.lua", "");
     fs::create_directories(world.gameDir() / "image");
     ASSERT_TRUE(testsupport::writeSolidPng(
-        (world.gameDir() / "image" / "unused.png").string(), 2, 2, engine::Color4B(1, 2, 3, 255)));
+        (world.gameDir() / "image" / "unused.png").string(), 2, 2, engine::Color4B { 1, 2, 3, 255 }));
     ASSERT_TRUE(testsupport::writeSolidPng(
-        (world.gameDir() / "image" / "kept.png").string(), 2, 2, engine::Color4B(4, 5, 6, 255)));
+        (world.gameDir() / "image" / "kept.png").string(), 2, 2, engine::Color4B { 4, 5, 6, 255 }));
     world.writeGameFile("image/ball.png", "packaged");
     world.launch(64.f, 96.f);
 

@@ -11,6 +11,12 @@
 
 namespace testsupport {
 
+bool surfaceRequired()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 HeadlessGL::HeadlessGL(int width, int height)
     : m_surface(engine::EglSurface::create(width, height))
     , m_width(width)

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         engine::FileUtils::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(temp.path());
+        engine::FileUtils::getInstance()->setWritablePath(m_temp.path());
         UserDefault::purge();
     }
     void TearDown() override
@@ -35,7 +35,7 @@ protected:
         return text.str();
     }
 
-    testsupport::TempFolder temp;
+    testsupport::TempFolder m_temp;
 };
 
 TEST_F(UserDefaultTest, FlushedValuesSurviveAReload)

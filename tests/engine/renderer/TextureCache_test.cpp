@@ -16,10 +16,10 @@ class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
         engine::TextureCache::getInstance().removeAllTextures();
-        engine::FileUtils::getInstance()->setResourceRoot(dir.path());
+        engine::FileUtils::getInstance()->setResourceRoot(m_dir.path());
     }
     void TearDown() override
     {
@@ -27,17 +27,17 @@ protected:
         engine::FileUtils::getInstance()->setResourceRoot("");
     }
 
-    HeadlessGL gl { 8, 8 };
-    TempDir dir;
+    HeadlessGL m_gl { 8, 8 };
+    TempDir m_dir;
 };
 
 TEST_F(TextureCacheTest, SameFileGivesTheSameTexturePremultiplied)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("half.png"), 2, 2, { 200, 100, 50, 128 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("half.png"), 2, 2, { 200, 100, 50, 128 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* a = cache.addImage("half.png");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(cache.addImage(dir.file("half.png")), a); // the full path is the key
+    EXPECT_EQ(cache.addImage(m_dir.file("half.png")), a); // the full path is the key
     EXPECT_EQ(cache.textureForKey("half.png"), a);
     EXPECT_EQ(a->getPixelsWide(), 2);
     EXPECT_EQ(a->getContentSize(), engine::Size(2, 2));
@@ -59,8 +59,8 @@ TEST_F(TextureCacheTest, MissingOrBrokenFileGivesNullAndNamesTheFile)
 
 TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("kept.png"), 1, 1, { 1, 2, 3, 255 }));
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("dropped.png"), 1, 1, { 1, 2, 3, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("kept.png"), 1, 1, { 1, 2, 3, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("dropped.png"), 1, 1, { 1, 2, 3, 255 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* kept = cache.addImage("kept.png");
     ASSERT_NE(cache.addImage("dropped.png"), nullptr);
@@ -77,7 +77,7 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)
 
 TEST_F(TextureCacheTest, ReloadUploadsTheFileAgain)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 2, 2, { 255, 0, 0, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("red.png"), 2, 2, { 255, 0, 0, 255 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* texture = cache.addImage("red.png");
     ASSERT_NE(texture, nullptr);
