@@ -102,7 +102,7 @@ std::vector<char32_t> decodeUtf8(const std::string& text)
             ++i;
             continue;
         }
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        char32_t code = extra == 0 ? c : static_cast<char32_t>(c & (0x3F >> extra));
         bool ok = true;
         for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
             if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
