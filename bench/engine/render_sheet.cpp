@@ -1,6 +1,6 @@
 // Loading a 2048 x 2048 sprite sheet with its property list (decode, premultiply, upload,
 // frame parsing) against decoding its PNG alone.
-#include "engine/gles2/EglSurface.h"
+#include "engine/renderer/egl/EglSurface.h"
 #include "engine/renderer/FrameCapture.h"
 #include "engine/renderer/GLView.h"
 #include "engine/renderer/Image.h"

@@ -1,9 +1,9 @@
 // Sprite batch throughput: 10,000 sprites in one batch node, every one moved every frame,
 // on a 720 x 1280 headless surface (Mesa llvmpipe here).
-#include "engine/gles2/EglSurface.h"
+#include "engine/renderer/egl/EglSurface.h"
 #include "engine/renderer/FrameCapture.h"
 #include "engine/renderer/GLView.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"

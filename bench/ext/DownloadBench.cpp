@@ -10,6 +10,7 @@
 #include "ext/ExtDownloadClient.h"
 #include "ext/Helper.h"
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 // same archive into another folder, in one run. Counter "ratio" = our time / unzip's.
 #include "ext/download/ZipUnpacker.h"
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

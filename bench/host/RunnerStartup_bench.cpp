@@ -1,7 +1,7 @@
 // The whole desktop start, as a player sees it: the runner process starts, loads
 // libcourtside.so, makes a headless EGL surface, launches the host, runs main.lua and
 // draws one frame, then shuts down. The runner is taken from this build tree.
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +57,7 @@ void BM_RunnerProcessToFirstFrame(benchmark::State& state)
         state.SkipWithError("the runner is not built in this build tree");
         return;
     }
-    hosttest::TempFolder temp;
+    testsupport::TempFolder temp;
     const std::string game = (temp.path() / "game").string();
     temp.write("game/main.lua", R"(
         local scene = Scene:create()

@@ -4,9 +4,9 @@
 // kCalls calls; "ns_per_call" is per call, loop overhead included (see EmptyLoop).
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Node.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
-#include "engine/script/ToluaExt.h"
+#include "engine/script/tolua/ToluaExt.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -213,40 +213,16 @@ void LabelBMFont::layoutLetters()
             - g->rect.size.height / 2.f;
         letter->setPosition(Point(cx / s, cy / s));
     }
-    colorLetters();
+    updateColor();
 }
 
-void LabelBMFont::colorLetters()
+void LabelBMFont::updateColor()
 {
     for (Ref* child : *m_children) {
         auto* letter = static_cast<Sprite*>(child);
         letter->setColor(m_color.displayedColor);
         letter->setOpacity(m_color.displayedOpacity);
     }
-}
-
-void LabelBMFont::setColor(const Color3B& color)
-{
-    m_color.setColor(this, color);
-    colorLetters();
-}
-
-void LabelBMFont::setOpacity(std::uint8_t opacity)
-{
-    m_color.setOpacity(this, opacity);
-    colorLetters();
-}
-
-void LabelBMFont::updateDisplayedColor(const Color3B& parentColor)
-{
-    m_color.updateDisplayedColor(this, parentColor);
-    colorLetters();
-}
-
-void LabelBMFont::updateDisplayedOpacity(std::uint8_t parentOpacity)
-{
-    m_color.updateDisplayedOpacity(this, parentOpacity);
-    colorLetters();
 }
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/ColorState.h"
+#include "engine/scene/ColoredNode.h"
 #include "engine/sprite/SpriteBatchNode.h"
 
 #include <string>
@@ -15,7 +15,7 @@ class BMFontConfiguration;
 // (or 0) sizes the label to its longest line; a positive width wraps at spaces and aligns
 // each line inside it. setString lays the letters out afresh. Retains its configuration.
 // Main thread only.
-class LabelBMFont : public SpriteBatchNode {
+class LabelBMFont : public ColoredNode<SpriteBatchNode> {
 public:
     static constexpr float kAutomaticWidth = -1.f;
 
@@ -44,18 +44,10 @@ public:
     // Drops the cached font configurations (labels keep theirs).
     static void purgeCachedData();
 
-    void setColor(const Color3B& color) override;
-    const Color3B& getColor() const override { return m_color.realColor; }
-    const Color3B& getDisplayedColor() const override { return m_color.displayedColor; }
-    void setOpacity(std::uint8_t opacity) override;
-    std::uint8_t getOpacity() const override { return m_color.realOpacity; }
-    std::uint8_t getDisplayedOpacity() const override { return m_color.displayedOpacity; }
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-
 protected:
     void layoutLetters();
-    void colorLetters();
+    // Each letter takes the label's displayed colour and opacity.
+    void updateColor() override;
 
     std::string m_text;
     std::string m_fntFile;
@@ -63,7 +55,6 @@ protected:
     TextHAlignment m_alignment = TextHAlignment::Left;
     Point m_imageOffset;
     BMFontConfiguration* m_configuration = nullptr;
-    ColorState m_color;
 };
 
 } // namespace engine

@@ -5,7 +5,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/network/HttpWorker.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/ScriptHandler.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 
@@ -141,17 +141,11 @@ void HttpClient::deliver(HttpResponse* response)
         (request->getTarget()->*request->getSelector())(this, response);
         return;
     }
-    const int handler = request->getScriptTapHandler();
-    if (!m_luaEngineAtCreation || handler == 0)
+    if (!m_luaEngineAtCreation)
         return;
-    LuaEngine* lua = LuaEngine::current();
-    if (!lua)
-        return;
-    LuaStack* stack = lua->getLuaStack();
-    stack->pushString(request->getTag());
-    stack->pushObject(response, "HttpResponse");
-    stack->executeFunctionByHandler(handler, 2);
-    stack->clean();
+    // The caller holds the request and the response across the call; a script deleting
+    // the request outright is seen through refDestroyed.
+    request->scriptTapHandler().call(request->getTag(), scriptObject(response, "HttpResponse"));
 }
 
 void HttpClient::refDestroyed(Ref* object)

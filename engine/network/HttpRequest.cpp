@@ -1,7 +1,5 @@
 #include "engine/network/HttpRequest.h"
 
-#include "engine/script/ScriptGlue.h"
-
 #include <cstring>
 
 namespace engine {
@@ -32,16 +30,12 @@ void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
 
 void HttpRequest::registerScriptTapHandler(int handler)
 {
-    unregisterScriptTapHandler();
-    m_scriptTapHandler = handler;
+    m_scriptTapHandler.set(handler);
 }
 
 void HttpRequest::unregisterScriptTapHandler()
 {
-    if (m_scriptTapHandler != 0) {
-        releaseScriptHandler(m_scriptTapHandler);
-        m_scriptTapHandler = 0;
-    }
+    m_scriptTapHandler.reset();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/script/ScriptHandler.h"
 
 #include <string>
 #include <vector>
@@ -64,7 +65,8 @@ public:
     // Registering releases the previous handler; 0 means none.
     void registerScriptTapHandler(int handler);
     void unregisterScriptTapHandler();
-    int getScriptTapHandler() const { return m_scriptTapHandler; }
+    int getScriptTapHandler() const { return m_scriptTapHandler.id(); }
+    const ScriptHandler& scriptTapHandler() const { return m_scriptTapHandler; }
 
 private:
     int m_requestType = kHttpUnkown;
@@ -75,7 +77,7 @@ private:
     StringList m_headers;
     Ref* m_target = nullptr;
     SEL_HttpResponse m_selector = nullptr;
-    int m_scriptTapHandler = 0;
+    ScriptHandler m_scriptTapHandler;
 };
 
 } // namespace engine

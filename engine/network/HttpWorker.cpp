@@ -1,5 +1,6 @@
 #include "engine/network/HttpWorker.h"
 
+#include "engine/network/CurlSetup.h"
 #include "engine/network/HttpRequest.h"
 
 #include <curl/curl.h>
@@ -9,14 +10,6 @@
 namespace engine {
 
 namespace {
-
-// libcurl's global set-up is not thread-safe; it runs once, on the thread that starts
-// the worker, before the worker exists.
-void initCurlOnce()
-{
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t appendBody(char* data, size_t size, size_t count, void* userdata)
 {
@@ -128,18 +121,17 @@ HttpWorker::Result HttpWorker::perform(const Job& job, const std::atomic<bool>& 
         return result;
     }
     char errorText[CURL_ERROR_SIZE] = {};
+    // No limit on the whole transfer: the read time-out below ends a stalled one.
+    if (!setCommonCurlOptions(curl, CurlLimits { static_cast<long>(job.connectTimeout), 0 }, errorText)) {
+        curl_easy_cleanup(curl);
+        result.error = "cannot set up a transfer";
+        return result;
+    }
     curl_slist* headers = nullptr;
     for (const std::string& line : job.headers)
         headers = curl_slist_append(headers, line.c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    // Scripts name web addresses; file:, ftp: and the rest stay closed to them.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -1,5 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/platform/Folders.h"
+
 #include "engine/base/Log.h"
 
 #include <cerrno>
@@ -284,22 +286,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
 
 bool FileUtils::createDirectory(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    std::string partial;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        partial = path.substr(0, slash);
-        if (!partial.empty() && !isDirectory(partial)) {
-            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-                return false;
-        }
-        start = slash + 1;
-    }
-    return isDirectory(path);
+    return createFolders(path, 0755);
 }
 
 bool FileUtils::removeFile(const std::string& path)

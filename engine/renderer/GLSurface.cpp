@@ -1,7 +1,7 @@
 #include "engine/renderer/GLSurface.h"
 
-#include "engine/gles2/EglSurface.h"
-#include "engine/gles2/SdlSurface.h"
+#include "engine/renderer/egl/EglSurface.h"
+#include "engine/renderer/sdl/SdlSurface.h"
 
 namespace engine {
 

@@ -3,7 +3,8 @@
 namespace engine {
 
 // A drawing surface with a current OpenGL ES 2 context: an EGL pbuffer when headless,
-// an SDL2 window otherwise. Backends live in engine/gles2/. Main thread only.
+// an SDL2 window otherwise. The backends live in renderer/egl/ and renderer/sdl/.
+// Main thread only.
 class GLSurface {
 public:
     virtual ~GLSurface() = default;

@@ -74,30 +74,6 @@ void LayerColor::setContentSize(const Size& size)
     LayerRGBA::setContentSize(size);
 }
 
-void LayerColor::setColor(const Color3B& color)
-{
-    LayerRGBA::setColor(color);
-    updateColor();
-}
-
-void LayerColor::setOpacity(std::uint8_t opacity)
-{
-    LayerRGBA::setOpacity(opacity);
-    updateColor();
-}
-
-void LayerColor::updateDisplayedColor(const Color3B& parentColor)
-{
-    LayerRGBA::updateDisplayedColor(parentColor);
-    updateColor();
-}
-
-void LayerColor::updateDisplayedOpacity(std::uint8_t parentOpacity)
-{
-    LayerRGBA::updateDisplayedOpacity(parentOpacity);
-    updateColor();
-}
-
 void LayerColor::updateColor()
 {
     Color4F c { m_color.displayedColor.r / 255.f, m_color.displayedColor.g / 255.f,

@@ -26,11 +26,6 @@ public:
     void changeWidth(float width) { setContentSize(Size(width, m_contentSize.height)); }
     void changeHeight(float height) { setContentSize(Size(m_contentSize.width, height)); }
 
-    void setColor(const Color3B& color) override;
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-
     void setBlendFunc(const BlendFunc& blend) override { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const override { return m_blendFunc; }
 
@@ -43,7 +38,7 @@ public:
     void draw() override;
 
 protected:
-    virtual void updateColor();
+    void updateColor() override;
 
     BlendFunc m_blendFunc { kGLSrcAlpha, kGLOneMinusSrcAlpha };
     Point m_squareVertices[4];

@@ -317,30 +317,6 @@ void Sprite::updateColor()
         markDirty();
 }
 
-void Sprite::setColor(const Color3B& color)
-{
-    NodeRGBA::setColor(color);
-    updateColor();
-}
-
-void Sprite::setOpacity(std::uint8_t opacity)
-{
-    NodeRGBA::setOpacity(opacity);
-    updateColor();
-}
-
-void Sprite::updateDisplayedColor(const Color3B& parentColor)
-{
-    NodeRGBA::updateDisplayedColor(parentColor);
-    updateColor();
-}
-
-void Sprite::updateDisplayedOpacity(std::uint8_t parentOpacity)
-{
-    NodeRGBA::updateDisplayedOpacity(parentOpacity);
-    updateColor();
-}
-
 void Sprite::setOpacityModifyRGB(bool modify)
 {
     if (m_opacityModifyRGB == modify)

@@ -118,10 +118,6 @@ public:
     void ignoreAnchorPointForPosition(bool ignore) override;
     void setVisible(bool visible) override;
 
-    void setColor(const Color3B& color) override;
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     // On (the default for premultiplied textures): colours are multiplied by the opacity.
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
@@ -136,7 +132,7 @@ protected:
     // Recomputes the texture coordinates from the rect, rotation and flips.
     void updateTextureCoords();
     // Writes the displayed colour (times opacity when it modifies RGB) into the corners.
-    virtual void updateColor();
+    void updateColor() override;
     // Own-space corner positions from the offset and the rect.
     void updateQuadPositions();
     void markDirty();

@@ -25,12 +25,19 @@ public:
     Point getPreviousLocationInView() const { return m_previousLocationInView; }
     Point getStartLocationInView() const { return m_startLocationInView; }
 
+    // True once the finger has lifted or the touch was cancelled: set by the dispatcher
+    // before the end reaches any handler, so a widget that kept the touch without hearing
+    // its end (it left the scene, was hidden or had touches disabled) can tell it is stale.
+    bool hasEnded() const { return m_ended; }
+
     // Dispatcher side: the first call also sets the start and previous locations.
     void setTouchInfo(const Point& location, const Point& locationInView);
+    void markEnded() { m_ended = true; }
 
 private:
     int m_id;
     bool m_started = false;
+    bool m_ended = false;
     Point m_location, m_previousLocation, m_startLocation;
     Point m_locationInView, m_previousLocationInView, m_startLocationInView;
 };

@@ -322,6 +322,8 @@ void TouchDispatcher::handle(
             touches.push_back(it->second);
         }
     }
+    for (Touch* touch : stale)
+        touch->markEnded();
     if (!stale.empty() && m_dispatchEvents)
         dispatch(Phase::Cancelled, stale);
     for (Touch* touch : stale)
@@ -333,6 +335,7 @@ void TouchDispatcher::handle(
         touch->retain();
     if (phase == Phase::Ended || phase == Phase::Cancelled)
         for (Touch* touch : touches) {
+            touch->markEnded();
             m_touches.erase(touch->getID());
             touch->release();
         }

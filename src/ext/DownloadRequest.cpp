@@ -1,24 +1,15 @@
 #include "ext/DownloadRequest.h"
 
-#include "ext/download/ScriptHandlers.h"
-
-DownloadRequest::~DownloadRequest()
-{
-    unregisterScriptTapHandler();
-}
+DownloadRequest::~DownloadRequest() = default;
 
 void DownloadRequest::registerScriptTapHandler(int handler)
 {
-    unregisterScriptTapHandler();
-    m_scriptTapHandler = handler;
+    m_scriptTapHandler.set(handler);
 }
 
 void DownloadRequest::unregisterScriptTapHandler()
 {
-    if (m_scriptTapHandler != 0) {
-        download::removeScriptHandler(m_scriptTapHandler);
-        m_scriptTapHandler = 0;
-    }
+    m_scriptTapHandler.reset();
 }
 
 bool DownloadRequest::isZipPath(const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/script/ScriptHandler.h"
 
 #include <string>
 
@@ -28,7 +29,7 @@ public:
     // Kept for the script; the client never calls it.
     void registerScriptTapHandler(int handler);
     void unregisterScriptTapHandler();
-    int getScriptTapHandler() const { return m_scriptTapHandler; }
+    int getScriptTapHandler() const { return m_scriptTapHandler.id(); }
 
     // Whether the zip path applies: ".zip" at the end, compared case-sensitively, and
     // something before it.
@@ -44,6 +45,6 @@ private:
     std::string m_savePath;
     std::string m_tag;
     void* m_userData = nullptr;
-    int m_scriptTapHandler = 0;
+    engine::ScriptHandler m_scriptTapHandler;
     bool m_needRequestLength = true;
 };

@@ -12,8 +12,8 @@
 #include "ext/download/CurlTransfer.h"
 #include "ext/download/DownloadEvents.h"
 #include "ext/download/DownloadWorker.h"
+#include "engine/platform/Folders.h"
 #include "ext/download/FileSystem.h"
-#include "ext/download/ScriptHandlers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,16 +109,12 @@ void ExtDownloadClient::setUpZipDir(const char* path)
 
 void ExtDownloadClient::registerScriptHandler(int handler)
 {
-    unregisterScriptHandler();
-    m_scriptHandler = handler;
+    m_scriptHandler.set(handler);
 }
 
 void ExtDownloadClient::unregisterScriptHandler()
 {
-    if (m_scriptHandler != 0) {
-        download::removeScriptHandler(m_scriptHandler);
-        m_scriptHandler = 0;
-    }
+    m_scriptHandler.reset();
 }
 
 void ExtDownloadClient::downloadRes(DownloadRequest* request)
@@ -216,7 +212,8 @@ bool ExtDownloadClient::prepareDestination(download::CurlTransfer& transfer, con
         return false;
     }
     std::string folder = folderOf(savePath);
-    if (!folder.empty() && !download::pathExists(folder) && !download::makeFolders(folder)) {
+    if (!folder.empty() && !download::pathExists(folder)
+        && !engine::createFolders(folder, download::kFolderMode)) {
         sendErrorMessage(static_cast<int>(Error::CreateDir), 0);
         return false;
     }

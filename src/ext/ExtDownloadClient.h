@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/script/ScriptHandler.h"
 #include "ext/download/TransferTimeouts.h"
 #include "ext/download/ZipUnpacker.h"
 
@@ -38,7 +39,9 @@ public:
     void setTimeoutForRead(int seconds);
     void registerScriptHandler(int handler);
     void unregisterScriptHandler();
-    int getScriptHandler() const { return m_scriptHandler; }
+    int getScriptHandler() const { return m_scriptHandler.id(); }
+    // Empty after a script restart: the singleton outlives the state the handler lived in.
+    const engine::ScriptHandler& scriptHandler() const { return m_scriptHandler; }
     void setUpZipDir(const char* path);
     Helper* getHelper() const { return m_helper; }
 
@@ -82,7 +85,7 @@ private:
     int m_lastProgressPercent = -1; // worker side
     int m_lastProgressDownloaded = -1;
     Helper* m_helper = nullptr;
-    int m_scriptHandler = 0;
+    engine::ScriptHandler m_scriptHandler;
     std::unique_ptr<download::DownloadWorker> m_worker;
 
     std::mutex m_settingsMutex; // guards the four settings below

@@ -9,7 +9,7 @@
 #include "ext/DownloadResponse.h"
 #include "ext/ExtDownloadClient.h"
 #include "ext/download/DownloadEvents.h"
-#include "ext/download/ScriptHandlers.h"
+#include "engine/script/ScriptHandler.h"
 
 #include <cstdio>
 #include <list>
@@ -39,10 +39,9 @@ int percentOf(int current, int total)
 
 void deliverProgress(const char* event, const _Message::ProgressPayload& progress)
 {
-    int handler = progress.client->getScriptHandler();
-    if (handler != 0)
-        download::callScriptHandler(handler,
-            { event, percentOf(progress.current, progress.total), progress.total, progress.current });
+    engine::RetainGuard alive(progress.client);
+    progress.client->scriptHandler().call(
+        event, percentOf(progress.current, progress.total), progress.total, progress.current);
 }
 
 } // namespace
@@ -108,8 +107,8 @@ void Helper::update(float)
         deliver(*message);
 }
 
-// A handler may destroy the client (and with it this Helper), so nothing here touches
-// the Helper or the client after the handler call.
+// A handler may destroy the client (and with it this Helper): the client is held across
+// each call, and nothing here touches the Helper after one.
 void Helper::deliver(_Message& message)
 {
     switch (message.type) {
@@ -119,21 +118,21 @@ void Helper::deliver(_Message& message)
         std::string savePath = success.response->getDownloadRequest()->getSavePath();
         if (DownloadRequest::isZipPath(savePath) && std::remove(savePath.c_str()) != 0)
             engine::log("can not remove downloaded zip file %s", savePath.c_str());
-        if (int handler = success.client->getScriptHandler())
-            download::callScriptHandler(handler, { "success", "success" });
+        engine::RetainGuard alive(success.client);
+        success.client->scriptHandler().call("success", "success");
         break;
     }
     case _Message::kState: {
         auto& state = std::get<_Message::CodePayload>(message.payload);
-        int handler = state.client->getScriptHandler();
-        if (handler == 0)
+        if (!state.client->scriptHandler())
             break;
         if (state.code == static_cast<int>(download::State::SaveRealFileSizeBackup)) {
             engine::UserDefault::getInstance()->setIntegerForKey(
                 download::kRealFileSizeBackupKey, state.value);
             engine::UserDefault::getInstance()->flush();
         }
-        download::callScriptHandler(handler, { "state", download::stateName(state.code), state.value, 0 });
+        engine::RetainGuard alive(state.client);
+        state.client->scriptHandler().call("state", download::stateName(state.code), state.value, 0);
         break;
     }
     case _Message::kDownloadProgress:
@@ -141,9 +140,8 @@ void Helper::deliver(_Message& message)
         break;
     case _Message::kError: {
         auto& error = std::get<_Message::CodePayload>(message.payload);
-        if (int handler = error.client->getScriptHandler())
-            download::callScriptHandler(
-                handler, { "error", download::errorName(error.code), error.value, 0 });
+        engine::RetainGuard alive(error.client);
+        error.client->scriptHandler().call("error", download::errorName(error.code), error.value, 0);
         break;
     }
     case _Message::kUncompressProgress:

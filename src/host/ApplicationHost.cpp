@@ -17,7 +17,7 @@
 #include "engine/renderer/GLView.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/sprite/SpriteFrameCache.h"
 

@@ -1,5 +1,7 @@
 #include "host/FileUtilEx.h"
 
+#include "engine/platform/Folders.h"
+
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,22 +63,11 @@ int FileUtilEx::createDirectory(const char* base, const char* sub)
 {
     if (!base || !sub)
         return -1;
-    std::string path = base;
-    const char* segment = sub;
-    for (const char* p = sub; *p; ++p) {
-        if (*p != '/')
-            continue;
-        path += '/';
-        path.append(segment, p);
-        segment = p + 1;
-        struct stat info;
-        if (stat(path.c_str(), &info) == 0)
-            continue;
-        // The process umask stays in force: these folders hold scripts that the game
-        // runs, so they must not become writable by everyone.
-        int result = mkdir(path.c_str(), 0777);
-        if (result != 0)
-            std::printf("Create directory -- %s -- failed. error is %d.", path.c_str(), result);
-    }
+    const std::string baseFolder = base;
+    // base itself is never made; each failure is printed and the walk goes on.
+    engine::createFolderChain(baseFolder + "/" + sub, baseFolder.size(), 0777, engine::FolderFailure::CarryOn,
+        [](const std::string& folder, int result) {
+            std::printf("Create directory -- %s -- failed. error is %d.", folder.c_str(), result);
+        });
     return 0;
 }

@@ -1,38 +1,34 @@
 #include "host/NDKHelper.h"
 
 #include "engine/base/Log.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/LuaHandlerRegistry.h"
-#include "engine/script/ScriptEngineManager.h"
+#include "engine/script/lua/LuaEngine.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
+#include "engine/script/ScriptHandler.h"
 
 extern "C" {
 #include <lua.h>
 }
 
 #include <map>
+#include <memory>
 
 namespace {
 
-// Listener handler ids by message name. Their functions live in the Lua state that was
+// Listener handlers by message name. Their functions live in the Lua state that was
 // current when they were registered; reset() drops them before a restart closes it.
-std::map<std::string, int>& listeners()
+// Shared, so that a listener replaced or reset while it runs is not freed inside the call.
+using Listeners = std::map<std::string, std::shared_ptr<engine::ScriptHandler>>;
+Listeners& listeners()
 {
-    static std::map<std::string, int> s_listeners;
-    return s_listeners;
+    // Never destroyed: nothing is released into a state during static destruction.
+    static auto* s_listeners = new Listeners();
+    return *s_listeners;
 }
 
 std::vector<NDKHelper::Message>& sent()
 {
     static std::vector<NDKHelper::Message> s_sent;
     return s_sent;
-}
-
-void releaseHandler(int handler)
-{
-    if (handler == 0)
-        return;
-    if (engine::ScriptEngine* scriptEngine = engine::ScriptEngineManager::instance().getScriptEngine())
-        scriptEngine->removeScriptHandler(handler);
 }
 
 const char* orEmpty(const char* text)
@@ -69,29 +65,26 @@ void NDKHelper::listenNativeMessage(const char* name)
         engine::log("NDKHelper listen %s: no such function", name);
         return;
     }
-    int& slot = listeners()[name];
-    releaseHandler(slot);
-    slot = handler;
+    auto listener = std::make_shared<engine::ScriptHandler>(handler);
+    // The previous one, if any, is released after the table no longer names it.
+    listeners()[name].swap(listener);
 }
 
 void NDKHelper::reset()
 {
     // Taken out first: releasing may run script code (collectors) that listens again.
-    std::map<std::string, int> old;
+    Listeners old;
     old.swap(listeners());
-    for (const auto& [name, handler] : old)
-        releaseHandler(handler);
+    old.clear();
 }
 
 bool NDKHelper::deliverNativeMessage(const std::string& name, const std::string& params)
 {
     auto it = listeners().find(name);
-    engine::LuaEngine* luaEngine = engine::LuaEngine::current();
-    if (it == listeners().end() || !luaEngine)
+    if (it == listeners().end() || !engine::LuaEngine::current())
         return false;
-    const int handler = it->second;
-    luaEngine->getLuaStack()->pushString(std::string_view(params));
-    luaEngine->executeFunctionByHandler(handler, 1);
+    std::shared_ptr<engine::ScriptHandler> listener = it->second; // may listen again meanwhile
+    listener->call(params);
     return true;
 }
 

@@ -3,12 +3,8 @@
 #include "host/ApplicationHost.h"
 
 #include "engine/director/Director.h"
-#include "engine/draw/DrawPrimitives.h"
-#include "engine/platform/NotificationCenter.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ContextLoss.h"
 #include "engine/renderer/GLView.h"
-#include "engine/renderer/ShaderCache.h"
-#include "engine/renderer/TextureCache.h"
 
 extern "C" void courtside_native_init(int width, int height)
 {
@@ -22,10 +18,5 @@ extern "C" void courtside_native_init(int width, int height)
     }
     // The GL context was recreated while the process lived: every GL name is gone, the
     // host and the scripts stay as they are.
-    engine::gl::invalidateStateCache();
-    engine::ShaderCache::getInstance().reloadDefaultShaders();
-    engine::draw::resetPrimitiveState();
-    engine::TextureCache::getInstance().reloadAllTextures();
-    engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground", nullptr);
-    director->setGLDefaultValues();
+    engine::reloadAfterContextLoss();
 }

@@ -4,7 +4,7 @@
 #include "engine/crypto/Xxtea.h"
 #include "engine/director/Director.h"
 #include "engine/label/LabelTTF.h"
-#include "engine/misc/RenderTexture.h"
+#include "engine/renderer/RenderTexture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/scene/LayerColor.h"

@@ -3,9 +3,10 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Folders.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/ScriptEventHandler.h"
+#include "engine/script/lua/LuaEngine.h"
+#include "engine/script/tolua/ScriptEventHandler.h"
 
 #include <cerrno>
 #include <climits>
@@ -176,16 +177,13 @@ void LuaHttpClient::createDir(const char* path)
 {
     if (!path)
         return;
-    // Folders get the process's usual permissions: clearing the umask would make them
-    // writable by everyone, and these folders shadow the packaged resources.
-    mkdir(m_root.c_str(), 0777);
-    std::string_view text(path);
-    for (size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
-        if (slash == 0)
-            continue;
-        std::string folder = m_root + std::string(text.substr(0, slash));
-        mkdir(folder.c_str(), 0777);
-    }
+    // The root folder is made too, but not the folders it lies in; a failure shows when
+    // the file is opened. Folders get the process's usual permissions: clearing the umask
+    // would make them writable by everyone, and these folders shadow the packaged resources.
+    const std::size_t rootEnd = m_root.find_last_not_of('/');
+    const std::size_t parent = rootEnd == std::string::npos ? std::string::npos : m_root.rfind('/', rootEnd);
+    engine::createFolderChain(
+        m_root + path, parent == std::string::npos ? 0 : parent, 0777, engine::FolderFailure::CarryOn);
 }
 
 void LuaHttpClient::sendMsg(int type, int value)
@@ -300,13 +298,10 @@ void LuaHttpClient::deliver(const _Message& message)
     default:
         return;
     }
-    engine::LuaEngine* lua = engine::LuaEngine::current();
-    if (!m_handler || m_handler->getHandler() == 0 || !lua)
+    if (!m_handler)
         return;
-    engine::LuaStack* stack = lua->getLuaStack();
-    stack->pushString(event);
-    stack->pushInt(value);
-    stack->pushInt(total);
-    stack->executeFunctionByHandler(m_handler->getHandler(), 3);
-    stack->clean();
+    // closeClient() inside the call deletes this client, which lets go of the handler.
+    engine::ScriptEventHandler* handler = m_handler;
+    engine::RetainGuard alive(handler);
+    handler->handler().call(event, value, total);
 }

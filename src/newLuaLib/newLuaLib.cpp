@@ -1,5 +1,7 @@
 #include "newLuaLib/newLuaLib.h"
 
+#include "engine/script/driver/ScriptTestDriver.h"
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -167,6 +169,18 @@ extern "C" int luaopen_newLuaLib(lua_State* L)
     }
     return 1;
 }
+
+namespace {
+
+// Script tests run through the engine's driver see the system's modules as the game
+// does. Installed when the library loads: the runner's --test mode calls the driver
+// without starting the host.
+[[maybe_unused]] const bool s_testModulesInstalled = [] {
+    engine::ScriptTestDriver::setModuleOpener([](lua_State* L) { luaopen_newLuaLib(L); });
+    return true;
+}();
+
+} // namespace
 
 std::vector<NewLuaLibModule> newLuaLibModules()
 {

@@ -48,12 +48,21 @@ bool util_mutex::lock(int ms)
     return true;
 }
 
+int util_mutex::waiting() const
+{
+    pthread_mutex_lock(&m_mutex);
+    const int count = m_count - (m_held ? 1 : 0);
+    pthread_mutex_unlock(&m_mutex);
+    return count;
+}
+
 bool util_mutex::unlock()
 {
     pthread_mutex_lock(&m_mutex);
-    // A second unlock must not count off a waiter: that waiter would then take the
-    // mutex beside the next newcomer.
-    if (!m_held) {
+    // Only the holder frees it. A second unlock, or one from another thread, must not
+    // count off a waiter or free the waiter that took over: the next newcomer would then
+    // get in beside it.
+    if (!m_held || !pthread_equal(m_owner, pthread_self())) {
         pthread_mutex_unlock(&m_mutex);
         return true;
     }

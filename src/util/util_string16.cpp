@@ -3,6 +3,7 @@
 #include "util/util_cstring.h"
 #include "util/util_encoding.h"
 #include "util/util_number.h"
+#include "util/util_stringRules.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -197,50 +198,31 @@ void util_string16::SetString(const unsigned short* src, int n)
 
 void util_string16::Right(util_string16& out, int n) const
 {
-    int length = GetLength();
-    if (n <= 0) {
+    const util_stringRules::Range range = util_stringRules::right(GetLength(), n);
+    if (range.empty())
         out.Init();
-        return;
-    }
-    if (n > length)
-        n = length;
-    out.assign(c_str() + length - n, static_cast<unsigned long>(n));
+    else
+        out.assign(c_str() + range.pos, static_cast<unsigned long>(range.count));
 }
 
 void util_string16::Mid(util_string16& out, int pos, int n) const
 {
-    long size = static_cast<long>(m_units.GetSize());
-    if (pos < 0 || n < 0 || static_cast<long>(pos) + n >= size) {
+    const util_stringRules::Range range
+        = util_stringRules::mid(static_cast<long>(m_units.GetSize()), GetLength(), pos, n);
+    if (range.empty())
         out.Init();
-        return;
-    }
-    if (n == 0)
-        n = GetLength() - pos;
-    out.assign(c_str() + pos, static_cast<unsigned long>(n));
+    else
+        out.assign(c_str() + range.pos, static_cast<unsigned long>(range.count));
 }
 
 int util_string16::Find(unsigned short unit, int from) const
 {
-    int length = GetLength();
-    if (from < 0)
-        from = 0;
-    for (int i = from; i < length; ++i)
-        if (c_str()[i] == unit)
-            return i;
-    return -1;
+    return util_stringRules::findUnit(c_str(), GetLength(), unit, from);
 }
 
 int util_string16::Find(const unsigned short* text, int from) const
 {
-    if (!text)
-        return 0;
-    int length = GetLength();
-    if (from < 0)
-        from = 0;
-    if (from >= length)
-        return -1;
-    const unsigned short* hit = gg_wcsstr(c_str() + from, text);
-    return hit ? static_cast<int>(hit - c_str()) : -1;
+    return util_stringRules::findText(c_str(), GetLength(), text, from, gg_wcsstr);
 }
 
 int util_string16::Compare(const unsigned short* text, bool ignoreCase, int n) const

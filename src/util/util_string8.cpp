@@ -3,6 +3,7 @@
 #include "util/util_cstring.h"
 #include "util/util_encoding.h"
 #include "util/util_number.h"
+#include "util/util_stringRules.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -184,26 +185,21 @@ util_string8 util_string8::substr(int pos, int len) const
 
 void util_string8::Right(util_string8& out, int n) const
 {
-    int length = GetLength();
-    if (n <= 0) {
+    const util_stringRules::Range range = util_stringRules::right(GetLength(), n);
+    if (range.empty())
         out.Init();
-        return;
-    }
-    if (n > length)
-        n = length;
-    out.assign(c_str() + length - n, static_cast<unsigned long>(n));
+    else
+        out.assign(c_str() + range.pos, static_cast<unsigned long>(range.count));
 }
 
 void util_string8::Mid(util_string8& out, int pos, int n) const
 {
-    long size = static_cast<long>(m_chars.GetSize());
-    if (pos < 0 || n < 0 || static_cast<long>(pos) + n >= size) {
+    const util_stringRules::Range range
+        = util_stringRules::mid(static_cast<long>(m_chars.GetSize()), GetLength(), pos, n);
+    if (range.empty())
         out.Init();
-        return;
-    }
-    if (n == 0)
-        n = GetLength() - pos;
-    out.assign(c_str() + pos, static_cast<unsigned long>(n));
+    else
+        out.assign(c_str() + range.pos, static_cast<unsigned long>(range.count));
 }
 
 void util_string8::Delete(int pos, int n)
@@ -219,28 +215,13 @@ void util_string8::Delete(int pos, int n)
 
 int util_string8::Find(char c, int from) const
 {
-    int length = GetLength();
-    if (from < 0)
-        from = 0;
-    if (from >= length)
-        return -1;
-    const char* base = c_str();
-    const void* hit = std::memchr(base + from, c, static_cast<size_t>(length - from));
-    return hit ? static_cast<int>(static_cast<const char*>(hit) - base) : -1;
+    return util_stringRules::findUnit(c_str(), GetLength(), c, from);
 }
 
 int util_string8::Find(const char* s, int from) const
 {
-    if (!s)
-        return 0;
-    int length = GetLength();
-    if (from < 0)
-        from = 0;
-    if (from >= length)
-        return -1;
-    const char* base = c_str();
-    const char* hit = std::strstr(base + from, s);
-    return hit ? static_cast<int>(hit - base) : -1;
+    return util_stringRules::findText(c_str(), GetLength(), s, from,
+        [](const char* haystack, const char* pattern) { return std::strstr(haystack, pattern); });
 }
 
 int util_string8::Compare(const char* s, bool ignoreCase, int n) const

@@ -13,9 +13,6 @@
 #include "engine/base/StringObject.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/script/LuaEngine.h"
-#include "engine/script/ScriptEngine.h"
-#include "engine/script/ScriptEngineManager.h"
 #include "engine/sprite/PropertyList.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -164,51 +161,36 @@ vuRoriNode::~vuRoriNode()
     if (m_animation)
         m_animation->release();
     delete m_imageNames;
-    releaseHandler(m_sectionEndHandler);
-    releaseHandler(m_anchorHandler);
-    releaseHandler(m_componentHandler);
-}
-
-void vuRoriNode::releaseHandler(int& handler)
-{
-    if (handler != 0) {
-        if (ScriptEngine* engine = ScriptEngineManager::instance().getScriptEngine())
-            engine->removeScriptHandler(handler);
-        handler = 0;
-    }
 }
 
 void vuRoriNode::registerScriptTapHandler(int handler)
 {
-    releaseHandler(m_sectionEndHandler);
-    m_sectionEndHandler = handler;
+    m_sectionEndHandler.set(handler);
 }
 
 void vuRoriNode::unregisterScriptTapHandler()
 {
-    releaseHandler(m_sectionEndHandler);
+    m_sectionEndHandler.reset();
 }
 
 void vuRoriNode::registerScriptAnchor(int handler)
 {
-    releaseHandler(m_anchorHandler);
-    m_anchorHandler = handler;
+    m_anchorHandler.set(handler);
 }
 
 void vuRoriNode::unregisterScriptAnchor()
 {
-    releaseHandler(m_anchorHandler);
+    m_anchorHandler.reset();
 }
 
 void vuRoriNode::registerComponent(int handler)
 {
-    releaseHandler(m_componentHandler);
-    m_componentHandler = handler;
+    m_componentHandler.set(handler);
 }
 
 void vuRoriNode::unregisterComponent()
 {
-    releaseHandler(m_componentHandler);
+    m_componentHandler.reset();
 }
 
 bool vuRoriNode::hasSection(const char* name) const
@@ -254,6 +236,9 @@ void vuRoriNode::tick(float dt)
         return;
     m_elapsed += dt;
     if (m_elapsed >= m_rhythm * m_frameInterval) {
+        // A handler called from the step may remove this node from the scene and with it
+        // the last reference: the node must outlive the step it still writes after.
+        RetainGuard alive(this);
         changedFrame();
         // The remainder is dropped: at most one frame per tick.
         m_elapsed = 0.f;
@@ -269,19 +254,18 @@ bool vuRoriNode::playSection(const char* name)
     m_cursor = m_sections[m_currentSection];
     m_playing = true;
     m_currentFrame = 0;
+    RetainGuard alive(this); // as in tick
     changedFrame();
     return true;
 }
 
 void vuRoriNode::changedFrame()
 {
-    // A script called from here may drop the node from the scene; keep it alive until
-    // the step is over.
-    retain();
+    // Callers hold the node (tick, playSection): the handlers called here may drop it
+    // from the scene.
     if (!m_cursor) {
         m_playing = false;
         sendSectionEnded();
-        release();
         return;
     }
     while (m_cursor) {
@@ -296,11 +280,9 @@ void vuRoriNode::changedFrame()
             m_elapsed = 0.f;
             m_cursor = nullptr;
             sendSectionEnded();
-            release();
             return;
         case VURORI_TAG_PLACE:
             if (!placeStep(static_cast<vurori_place*>(tag))) {
-                release();
                 return; // the image is not declared: the next step meets this tag again
             }
             break;
@@ -310,7 +292,6 @@ void vuRoriNode::changedFrame()
         case VURORI_TAG_SHOW:
             m_cursor = tag->getNext();
             ++m_currentFrame;
-            release();
             return;
         case VURORI_TAG_ANCHOR:
             sendAnchor(static_cast<vurori_anchor*>(tag)->name);
@@ -324,7 +305,6 @@ void vuRoriNode::changedFrame()
             break;
         m_cursor = tag->getNext();
     }
-    release();
 }
 
 bool vuRoriNode::placeStep(const vurori_place* place)
@@ -399,7 +379,7 @@ void vuRoriNode::resetComponentId(const char* frameName)
 
 void vuRoriNode::setComponentPos()
 {
-    if (!m_cursor || m_cursor->type != VURORI_TAG_PLACE || m_componentHandler == 0)
+    if (!m_cursor || m_cursor->type != VURORI_TAG_PLACE || !m_componentHandler)
         return;
     auto* place = static_cast<vurori_place*>(m_cursor);
     if (auto* child = dynamic_cast<vuRoriSprite*>(getChildByTag(place->depth)))
@@ -493,32 +473,14 @@ void vuRoriNode::sendSectionEnded()
     std::string section = m_currentSection;
     if (m_listener)
         m_listener->onSectionEnded(this, m_id, section);
-    if (m_sectionEndHandler > 0) {
-        if (LuaEngine* lua = LuaEngine::current()) {
-            LuaStack* stack = lua->getLuaStack();
-            stack->pushObject(this, "vuRoriNode");
-            stack->pushInt(m_id);
-            stack->pushString(section.c_str());
-            stack->executeFunctionByHandler(m_sectionEndHandler, 3);
-            stack->clean();
-        }
-    }
+    m_sectionEndHandler.call(engine::scriptObject(this, "vuRoriNode"), m_id, section);
 }
 
 void vuRoriNode::sendAnchor(const std::string& name)
 {
     if (m_listener)
         m_listener->onAnchor(this, m_id, name);
-    if (m_anchorHandler > 0) {
-        if (LuaEngine* lua = LuaEngine::current()) {
-            LuaStack* stack = lua->getLuaStack();
-            stack->pushObject(this, "vuRoriNode");
-            stack->pushInt(m_id);
-            stack->pushString(name.c_str());
-            stack->executeFunctionByHandler(m_anchorHandler, 3);
-            stack->clean();
-        }
-    }
+    m_anchorHandler.call(engine::scriptObject(this, "vuRoriNode"), m_id, name);
 }
 
 void vuRoriNode::sendComponent(vuRoriSprite* sprite, int imageId)
@@ -537,22 +499,8 @@ void vuRoriNode::sendComponent(vuRoriSprite* sprite, int imageId)
     m.ty = 0.f;
     if (m_listener)
         m_listener->onComponent(this, m_id, imageId, position, m);
-    if (m_componentHandler != 0) {
-        if (LuaEngine* lua = LuaEngine::current()) {
-            LuaStack* stack = lua->getLuaStack();
-            stack->pushObject(this, "vuRoriNode");
-            stack->pushInt(m_id);
-            stack->pushInt(imageId);
-            stack->pushFloat(position.x);
-            stack->pushFloat(position.y);
-            stack->pushFloat(m.a);
-            stack->pushFloat(m.d);
-            stack->pushFloat(m.b);
-            stack->pushFloat(m.c);
-            stack->executeFunctionByHandler(m_componentHandler, 9);
-            stack->clean();
-        }
-    }
+    m_componentHandler.call(
+        engine::scriptObject(this, "vuRoriNode"), m_id, imageId, position.x, position.y, m.a, m.d, m.b, m.c);
 }
 
 bool loadVuRori(const char* animationFile, const char* sheetFile)

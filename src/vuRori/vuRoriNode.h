@@ -4,6 +4,7 @@
 #include "vuRori/vuRoriNodeListenter.h"
 #include "vuRori/vurori_tag.h"
 
+#include "engine/script/ScriptHandler.h"
 #include "engine/sprite/SpriteBatchNode.h"
 
 #include <map>
@@ -58,7 +59,7 @@ public:
     void unregisterScriptAnchor();
     void registerComponent(int handler);
     void unregisterComponent();
-    int getScriptTapHandler() const { return m_sectionEndHandler; }
+    int getScriptTapHandler() const { return m_sectionEndHandler.id(); }
 
     void setFlipX(bool flip);
     void setFlipY(bool flip);
@@ -98,7 +99,6 @@ private:
     void sendSectionEnded();
     void sendAnchor(const std::string& name);
     void sendComponent(vuRoriSprite* sprite, int imageId);
-    void releaseHandler(int& handler);
     void indexTags();
     // Calls visit for each image id declared under frameName, stopping at the first id
     // outside the declared range.
@@ -119,9 +119,9 @@ private:
     int m_currentFrame = 0;
     float m_rhythm = 1.0f;
     int m_id = 0;
-    int m_sectionEndHandler = 0;
-    int m_anchorHandler = 0;
-    int m_componentHandler = 0;
+    engine::ScriptHandler m_sectionEndHandler;
+    engine::ScriptHandler m_anchorHandler;
+    engine::ScriptHandler m_componentHandler;
     vuRoriNodeListenter* m_listener = nullptr;
     bool m_flipX = false;
     bool m_flipY = false;

@@ -1,4 +1,4 @@
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 
 #include "ext/support/DownloadWorld.h"
 

@@ -4,6 +4,7 @@
 
 #include "ext/support/ArchiveMaker.h"
 #include "ext/support/DownloadWorld.h"
+#include "support/ConnectionCounter.h"
 #include "support/FaultServer.h"
 #include "support/NginxFixture.h"
 
@@ -79,7 +80,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_nginx.start()) << m_nginx.lastError();
-        m_unzipDir = m_world.folder() / "unpacked/";
+        m_unzipDir = m_world.folder().file("unpacked/");
         ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + m_unzipDir + "')"));
     }
 
@@ -88,7 +89,7 @@ protected:
     std::string serveArchive(
         const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)
     {
-        std::string source = m_world.folder() / ("source-" + name);
+        std::string source = m_world.folder().file("source-" + name);
         for (const auto& [path, bytes] : files)
             testsupport::writeFileBytes(source + "/" + path, bytes);
         std::string archive = m_nginx.docroot() + "/" + name;
@@ -111,7 +112,7 @@ TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
     std::string source = serveArchive("update.zip",
         { { "lua/main.lua", "print('v2')\n" }, { "image/a.png", testsupport::noiseBytes(30000, 3) } });
     const long long length = servedSize("update.zip");
-    const std::string savePath = m_world.folder() / "downloads/deep/update.zip";
+    const std::string savePath = m_world.folder().file("downloads/deep/update.zip");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(m_nginx.url("/update.zip"), savePath));
 
@@ -148,7 +149,7 @@ TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAg
     std::string source
         = serveArchive("big.zip", { { "data/blob.bin", testsupport::noiseBytes(120000, 11) } });
     const long long length = servedSize("big.zip");
-    const std::string savePath = m_world.folder() / "big.zip";
+    const std::string savePath = m_world.folder().file("big.zip");
     ASSERT_TRUE(m_world.registerHandler());
     // The slow location sends 16 KB and then 8 KB a second: a one-second limit cuts it.
     ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
@@ -184,7 +185,7 @@ TEST_F(ExtDownloadClientTest, ChangedServerLengthDeletesTheTemporaryFileAndStart
 {
     std::string oldSource = serveArchive("res.zip", { { "old.txt", testsupport::noiseBytes(90000, 1) } });
     const long long oldLength = servedSize("res.zip");
-    const std::string savePath = m_world.folder() / "res.zip";
+    const std::string savePath = m_world.folder().file("res.zip");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
     ASSERT_TRUE(m_world.download(m_nginx.url("/slow/res.zip"), savePath));
@@ -219,7 +220,7 @@ TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
 {
     std::string source = serveArchive("here.zip", { { "x.txt", "x" } });
     const long long length = servedSize("here.zip");
-    const std::string savePath = m_world.folder() / "here.zip";
+    const std::string savePath = m_world.folder().file("here.zip");
     fs::copy_file(m_nginx.docroot() + "/here.zip", savePath);
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(m_nginx.url("/here.zip"), savePath));
@@ -237,7 +238,7 @@ TEST_F(ExtDownloadClientTest, CompleteTemporaryFileIsTakenAsItIs)
 {
     serveArchive("whole.zip", { { "w.txt", "whole" } });
     const long long length = servedSize("whole.zip");
-    const std::string savePath = m_world.folder() / "whole.zip";
+    const std::string savePath = m_world.folder().file("whole.zip");
     testsupport::writeFileBytes(savePath + ".temp", readFileBytes(m_nginx.docroot() + "/whole.zip"));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
     ASSERT_TRUE(m_world.registerHandler());
@@ -257,7 +258,7 @@ TEST_F(ExtDownloadClientTest, PartialFileLongerThanTheArchiveIsDroppedForAFreshS
 {
     serveArchive("long.zip", { { "l.txt", "long" } });
     const long long length = servedSize("long.zip");
-    const std::string savePath = m_world.folder() / "long.zip";
+    const std::string savePath = m_world.folder().file("long.zip");
     testsupport::writeFileBytes(
         savePath + ".temp", readFileBytes(m_nginx.docroot() + "/long.zip") + "trailing bytes");
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
@@ -291,23 +292,27 @@ TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
     const auto& failure = GetParam();
     m_nginx.writeFile("file.bin", testsupport::noiseBytes(5000, 5));
     m_nginx.writeFile("corrupt.zip", "PK this is not an archive at all, but long enough to be read");
-    testsupport::writeFileBytes(m_world.folder() / "blocker", "a file where a folder must go");
-    fs::create_directories(m_world.folder() / "taken/inner");
+    testsupport::writeFileBytes(m_world.folder().file("blocker"), "a file where a folder must go");
+    fs::create_directories(m_world.folder().file("taken/inner"));
     std::string url = failure.urlPath.find("://") != std::string::npos || failure.urlPath.empty()
         ? failure.urlPath
         : m_nginx.url(failure.urlPath);
-    std::string savePath = failure.savePath.empty() ? "" : m_world.folder() / failure.savePath;
-    ASSERT_TRUE(m_world.registerHandler());
-    ASSERT_TRUE(m_world.download(url, savePath, failure.needLength));
-    ASSERT_TRUE(m_world.pumpUntilFinished());
-    m_world.frames(3); // whatever follows the error
-
+    std::string savePath = failure.savePath.empty() ? "" : m_world.folder().file(failure.savePath);
     Lines expected;
     for (std::string line : failure.events) {
         if (size_t at = line.find("LENGTH"); at != std::string::npos)
             line.replace(at, 6, L(5000));
         expected.push_back(line);
     }
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(url, savePath, failure.needLength));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    // The worker may post what follows the error (a "downloadDone") a little later: wait
+    // until as many events as expected have come, then a few frames for any extra one.
+    EXPECT_TRUE(m_world.pumpUntil([&](const Lines& events) {
+        return DownloadWorld::withoutDownloadProgress(events).size() >= expected.size();
+    }));
+    m_world.frames(3);
     EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()), expected);
     if (!savePath.empty() && failure.savePath != "taken") {
         EXPECT_FALSE(present(savePath)) << "a failed download leaves the destination untouched";
@@ -342,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadFailureTest,
 TEST_F(ExtDownloadClientTest, ServerErrorPageNeverReplacesTheFile)
 {
     m_nginx.writeFile("page.txt", "the real page");
-    const std::string savePath = m_world.folder() / "page.txt";
+    const std::string savePath = m_world.folder().file("page.txt");
     testsupport::writeFileBytes(savePath, "the page from the last update");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(m_nginx.url("/broken/page.txt"), savePath));
@@ -359,7 +364,7 @@ TEST_F(ExtDownloadClientTest, ServerErrorDuringAResumeLeavesThePartialArchiveAsI
 {
     std::string source = serveArchive("part.zip", { { "p.bin", testsupport::noiseBytes(40000, 21) } });
     const std::string archive = readFileBytes(m_nginx.docroot() + "/part.zip");
-    const std::string savePath = m_world.folder() / "part.zip";
+    const std::string savePath = m_world.folder().file("part.zip");
     const std::string partial = archive.substr(0, 10000);
     testsupport::writeFileBytes(savePath + ".temp", partial);
     engine::UserDefault::getInstance()->setIntegerForKey(
@@ -386,7 +391,7 @@ TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)
 {
     std::string archive = m_nginx.docroot() + "/evil.zip";
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "fine.txt", "fine" }, { "../evil", "evil" } }));
-    const std::string savePath = m_world.folder() / "evil.zip";
+    const std::string savePath = m_world.folder().file("evil.zip");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(m_nginx.url("/evil.zip"), savePath));
     ASSERT_TRUE(m_world.pumpUntilFinished());
@@ -395,7 +400,7 @@ TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)
     EXPECT_EQ(Lines(kept.end() - 3, kept.end()),
         (Lines { "state uncompressStart 2 0", "uncompressProgress 50 2 1", "error errorUncompress 11 0" }));
     EXPECT_TRUE(m_world.logs().contains("refused zip entry outside the unpack folder ../evil"));
-    EXPECT_FALSE(fs::exists(m_world.folder() / "evil"));
+    EXPECT_FALSE(fs::exists(m_world.folder().file("evil")));
     EXPECT_FALSE(fs::exists(savePath));
     EXPECT_EQ(readFileBytes(m_unzipDir + "fine.txt"), "fine");
 }
@@ -413,9 +418,9 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
     m_nginx.writeFile("one.txt", "first file");
     m_nginx.writeFile("two.txt", "second file");
     m_nginx.writeFile("three.txt", "third file!");
-    const std::string first = m_world.folder() / "one.txt";
-    const std::string second = m_world.folder() / "two.txt";
-    const std::string third = m_world.folder() / "three.txt";
+    const std::string first = m_world.folder().file("one.txt");
+    const std::string second = m_world.folder().file("two.txt");
+    const std::string third = m_world.folder().file("three.txt");
     auto successes = [](size_t count) {
         return [count](const Lines& lines) {
             return size_t(std::count(lines.begin(), lines.end(), "success success")) >= count;
@@ -459,7 +464,7 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
 TEST_F(ExtDownloadClientTest, WithoutAHandlerNothingIsStoredYetTheArchiveIsHandled)
 {
     serveArchive("quiet.zip", { { "q.txt", "quiet" } });
-    const std::string savePath = m_world.folder() / "quiet.zip";
+    const std::string savePath = m_world.folder().file("quiet.zip");
     ASSERT_TRUE(m_world.download(m_nginx.url("/quiet.zip"), savePath));
     // Delivery without a handler drops the events, and the success still deletes the archive.
     ASSERT_TRUE(m_world.pumpUntil(
@@ -472,7 +477,7 @@ TEST_F(ExtDownloadClientTest, WithoutAHandlerNothingIsStoredYetTheArchiveIsHandl
 TEST_F(ExtDownloadClientTest, HandlerRegisteredAfterTheEventsWerePostedStillGetsThem)
 {
     m_nginx.writeFile("late.txt", "late");
-    const std::string savePath = m_world.folder() / "late.txt";
+    const std::string savePath = m_world.folder().file("late.txt");
     ASSERT_TRUE(m_world.download(m_nginx.url("/late.txt"), savePath));
     // No frame runs meanwhile, so every event is posted before there is a handler.
     auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -488,7 +493,7 @@ TEST_F(ExtDownloadClientTest, HandlerRegisteredAfterTheEventsWerePostedStillGets
 TEST_F(ExtDownloadClientTest, CollectedRequestDoesNotDisturbTheQueuedDownload)
 {
     m_nginx.writeFile("gc.txt", "collected");
-    const std::string savePath = m_world.folder() / "gc.txt";
+    const std::string savePath = m_world.folder().file("gc.txt");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.lua("local r = DownloadRequest() r:setUrl('" + m_nginx.url("/gc.txt")
         + "') r:setSavePath('" + savePath
@@ -506,8 +511,8 @@ TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
     tls.writeFile("secure.bin", "secret");
     ASSERT_TRUE(m_world.registerHandler());
     // Both the length query and the transfer refuse the self-signed certificate.
-    ASSERT_TRUE(m_world.download(tls.httpsUrl("/secure.bin"), m_world.folder() / "a.bin"));
-    ASSERT_TRUE(m_world.download(tls.httpsUrl("/secure.bin"), m_world.folder() / "b.bin", false));
+    ASSERT_TRUE(m_world.download(tls.httpsUrl("/secure.bin"), m_world.folder().file("a.bin")));
+    ASSERT_TRUE(m_world.download(tls.httpsUrl("/secure.bin"), m_world.folder().file("b.bin"), false));
     ASSERT_TRUE(m_world.pumpUntilFinished(2));
     m_world.frames(3);
 
@@ -515,7 +520,7 @@ TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
         (Lines { "error errorNetwork 0 0", "state downloadStart 100000000 0", "error errorNetwork 0 0",
             "state downloadDone 0 0" }));
     EXPECT_TRUE(m_world.logs().contains("download res failed!"));
-    EXPECT_FALSE(fs::exists(m_world.folder() / "b.bin"));
+    EXPECT_FALSE(fs::exists(m_world.folder().file("b.bin")));
 }
 
 // Answers nginx will not give.
@@ -531,7 +536,7 @@ TEST_F(FaultyServerTest, LengthQueryWithoutContentLengthMeansNotFound)
     });
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(m_world.registerHandler());
-    ASSERT_TRUE(m_world.download(server.url("/nolength.zip"), m_world.folder() / "nolength.zip"));
+    ASSERT_TRUE(m_world.download(server.url("/nolength.zip"), m_world.folder().file("nolength.zip")));
     ASSERT_TRUE(m_world.pumpUntilFinished());
     EXPECT_EQ(m_world.events(), (Lines { "error errorDownFileNotFound 0 0" }));
 }
@@ -548,7 +553,7 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
         reply.reset();
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = m_world.folder() / "cut.zip";
+    const std::string savePath = m_world.folder().file("cut.zip");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(server.url("/cut.zip"), savePath));
     ASSERT_TRUE(m_world.pumpUntilFinished());
@@ -567,7 +572,7 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
 
 TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 {
-    std::string archive = m_world.folder() / "served.zip";
+    std::string archive = m_world.folder().file("served.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "r.bin", testsupport::noiseBytes(30000, 4), true } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -584,10 +589,10 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
         reply.send(head + body.substr(from));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = m_world.folder() / "r.zip";
+    const std::string savePath = m_world.folder().file("r.zip");
     testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 12345));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
-    std::string unzipDir = m_world.folder() / "out/";
+    std::string unzipDir = m_world.folder().file("out/");
     ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(server.url("/r.zip"), savePath));
@@ -605,7 +610,7 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 
 TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
 {
-    std::string archive = m_world.folder() / "served.zip";
+    std::string archive = m_world.folder().file("served.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "n.txt", "no ranges here" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -614,10 +619,10 @@ TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
             200, request.method == "HEAD" ? "" : body, static_cast<long long>(body.size())));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = m_world.folder() / "n.zip";
+    const std::string savePath = m_world.folder().file("n.zip");
     testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 40));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
-    std::string unzipDir = m_world.folder() / "out/";
+    std::string unzipDir = m_world.folder().file("out/");
     ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(server.url("/n.zip"), savePath));
@@ -638,7 +643,7 @@ TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlacehold
         reply.send(FaultServer::response(200, body));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = m_world.folder() / "p.bin";
+    const std::string savePath = m_world.folder().file("p.bin");
     ASSERT_TRUE(m_world.registerHandler());
     ASSERT_TRUE(m_world.download(server.url("/p.bin"), savePath, false));
     ASSERT_TRUE(m_world.pumpUntilFinished());
@@ -657,7 +662,7 @@ TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlacehold
 
 TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferBrings)
 {
-    std::string archive = m_world.folder() / "shrunk.zip";
+    std::string archive = m_world.folder().file("shrunk.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "s.txt", "the archive as it is now" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -667,10 +672,10 @@ TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferB
             reply.send(FaultServer::response(200, body));
     });
     ASSERT_TRUE(server.start());
-    std::string unzipDir = m_world.folder() / "out/";
+    std::string unzipDir = m_world.folder().file("out/");
     ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
     ASSERT_TRUE(m_world.registerHandler());
-    ASSERT_TRUE(m_world.download(server.url("/shrunk.zip"), m_world.folder() / "dl/shrunk.zip"));
+    ASSERT_TRUE(m_world.download(server.url("/shrunk.zip"), m_world.folder().file("dl/shrunk.zip")));
     ASSERT_TRUE(m_world.pumpUntilFinished());
 
     EXPECT_EQ(m_world.events().back(), "success success");
@@ -695,12 +700,70 @@ TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
     });
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(m_world.registerHandler());
-    ASSERT_TRUE(m_world.download(server.url("/slow.bin"), m_world.folder() / "slow.bin"));
+    ASSERT_TRUE(m_world.download(server.url("/slow.bin"), m_world.folder().file("slow.bin")));
     ASSERT_TRUE(m_world.pumpUntil(
         [](const Lines& lines) { return !lines.empty() && lines.back().rfind("downloadProgress", 0) == 0; }));
 
     ExtDownloadClient::destroyInstance();
-    EXPECT_FALSE(fs::exists(m_world.folder() / "slow.bin"));
+    EXPECT_FALSE(fs::exists(m_world.folder().file("slow.bin")));
+}
+
+// Downloads fetch web addresses only: a local file or another service, named by the
+// script or by a server's redirect, is refused before anything is read or connected to,
+// as a network error.
+TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirect)
+{
+    testsupport::ConnectionCounter ftpService;
+    ASSERT_TRUE(ftpService.start());
+    const std::string secretPath = m_world.folder().file("secret.txt");
+    testsupport::writeFileBytes(secretPath, std::string(4000, 's'));
+    const std::string fileUrl = "file://" + secretPath;
+    const std::string ftpUrl = "ftp://127.0.0.1:" + std::to_string(ftpService.port()) + "/secret.txt";
+    FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+        const std::string& target = request.path == "/to-file.bin" ? fileUrl : ftpUrl;
+        reply.send("HTTP/1.1 302 Found\r\nLocation: " + target
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(m_world.registerHandler());
+
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case cases[] = {
+        { "file", fileUrl },
+        { "ftp", ftpUrl },
+        { "redirect-file", server.url("/to-file.bin") },
+        { "redirect-ftp", server.url("/to-ftp.bin") },
+    };
+    Lines expected;
+    std::vector<std::string> savePaths;
+    for (const Case& c : cases) {
+        for (bool needLength : { true, false }) {
+            savePaths.push_back(
+                m_world.folder().file(std::string(c.name) + (needLength ? "-a.bin" : "-b.bin")));
+            ASSERT_TRUE(m_world.download(c.url, savePaths.back(), needLength));
+            if (needLength) {
+                expected.push_back("error errorNetwork 0 0");
+            } else {
+                expected.insert(expected.end(),
+                    { "state downloadStart 100000000 0", "error errorNetwork 0 0",
+                        "state downloadDone 0 0" });
+            }
+        }
+    }
+    ASSERT_TRUE(m_world.pumpUntilFinished(savePaths.size()));
+    m_world.frames(3);
+
+    // No progress either: not a byte of the local file was read.
+    EXPECT_EQ(m_world.events(), expected);
+    EXPECT_EQ(ftpService.connections(), 0);
+    for (const std::string& path : savePaths) {
+        EXPECT_FALSE(present(path)) << path;
+        EXPECT_EQ(readFileBytes(path + ".temp").find('s'), std::string::npos) << path;
+    }
+    EXPECT_TRUE(m_world.logs().contains("download res failed!"));
 }
 
 TEST(DownloadRequestTest, ZipPathNeedsTheExactSuffixAndSomethingBeforeIt)

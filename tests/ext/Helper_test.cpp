@@ -125,8 +125,8 @@ TEST_F(HelperTest, RememberedLengthIsStoredOnlyWhenAHandlerHearsIt)
 TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
 {
     ASSERT_TRUE(m_world.registerHandler());
-    const std::string archive = m_world.folder() / "done.zip";
-    const std::string plain = m_world.folder() / "done.txt";
+    const std::string archive = m_world.folder().file("done.zip");
+    const std::string plain = m_world.folder().file("done.txt");
     testsupport::writeFileBytes(archive, "zip bytes");
     testsupport::writeFileBytes(plain, "plain bytes");
     postSuccess(archive);
@@ -148,7 +148,7 @@ TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
 TEST_F(HelperTest, MissingArchiveOnSuccessIsOnlyLogged)
 {
     ASSERT_TRUE(m_world.registerHandler());
-    const std::string archive = m_world.folder() / "gone.zip";
+    const std::string archive = m_world.folder().file("gone.zip");
     postSuccess(archive);
     m_world.frames(1);
     EXPECT_EQ(m_world.events(), Lines { "success success" });
@@ -167,9 +167,68 @@ TEST_F(HelperTest, HandlerThatDestroysTheClientEndsDeliveryCleanly)
     EXPECT_EQ(Helper::pendingMessages(), 0u);
 }
 
+// Every kind of event may destroy the client (and with it the Helper delivering it) from
+// inside its handler: the delivery ends without touching either, and the events behind
+// it go with the client.
+TEST_F(HelperTest, AnyEventsHandlerMayDestroyTheClient)
+{
+    struct Case {
+        int type; // -1: a success
+        const char* line;
+    };
+    const Case cases[] = {
+        { -1, "success success" },
+        { _Message::kState, "state downloadDone 0 0" },
+        { _Message::kDownloadProgress, "downloadProgress 50 2 1" },
+        { _Message::kUncompressProgress, "uncompressProgress 50 2 1" },
+        { _Message::kError, "error errorNetwork 1 0" },
+    };
+    ASSERT_TRUE(m_world.lua("function destroying(...) record(...) ExtDownloadClient:destroyInstance() end"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_client = ExtDownloadClient::getInstance();
+        scheduler()->resumeTarget(m_client->getHelper());
+        ASSERT_TRUE(
+            m_world.lua("events = {} ExtDownloadClient:getInstance():registerScriptHandler(destroying)"));
+        if (c.type == -1)
+            postSuccess(m_world.folder().file("plain.txt"));
+        else if (c.type == _Message::kState)
+            post(c.type, 1, 0);
+        else if (c.type == _Message::kError)
+            post(c.type, 2, 1);
+        else
+            post(c.type, 1, 2);
+        post(_Message::kState, 3, 0); // behind it: freed with the client, never delivered
+        m_world.frames(3);
+        EXPECT_EQ(m_world.events(), Lines { c.line });
+        EXPECT_EQ(Helper::pendingMessages(), 0u);
+        EXPECT_FALSE(m_world.logs().containsSubstring("[LUA ERROR]"));
+    }
+}
+
+// The client outlives a script restart; the handler it kept belonged to the closed state.
+// It is neither called in the new state nor reported as an unknown id there, and a
+// handler of the new state works as before.
+TEST_F(HelperTest, HandlerOfAClosedScriptStateIsDroppedSilently)
+{
+    ASSERT_TRUE(m_world.registerHandler());
+    m_world.restartScripts();
+    post(_Message::kState, 1, 0);
+    m_world.frames(2);
+    EXPECT_EQ(m_world.events(), Lines {});
+    EXPECT_EQ(m_client->getScriptHandler(), 0);
+    EXPECT_FALSE(m_world.logs().containsSubstring("no script handler"));
+    EXPECT_FALSE(m_world.logs().containsSubstring("[LUA ERROR]"));
+
+    ASSERT_TRUE(m_world.registerHandler());
+    post(_Message::kState, 0, 9);
+    m_world.frames(2);
+    EXPECT_EQ(m_world.events(), Lines { "state downloadStart 9 0" });
+}
+
 TEST_F(HelperTest, MessagesStillQueuedAreFreedWithTheClient)
 {
-    postSuccess(m_world.folder() / "never.zip");
+    postSuccess(m_world.folder().file("never.zip"));
     post(_Message::kDownloadProgress, 1, 2);
     ExtDownloadClient::destroyInstance();
     EXPECT_EQ(Helper::pendingMessages(), 0u);

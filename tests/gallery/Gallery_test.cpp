@@ -4,6 +4,7 @@
 #include "gallery/GalleryRun.h"
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/NginxFixture.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ protected:
         return std::to_string(frame) + " screenshot " + shot(name) + "\n";
     }
 
-    testsupport::TempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLoss)
@@ -307,6 +308,60 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
             EXPECT_TRUE(isOrange(p.at(kDownloadX - 60, kDownloadY - 18)));
         }
     }
+}
+
+std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
+{
+    std::ostringstream line;
+    line << frame << " down " << x0 << " " << y0 << "\n";
+    for (int i = 1; i <= steps; ++i)
+        line << frame + i << " move " << x0 + (x1 - x0) * i / steps << " " << y0 + (y1 - y0) * i / steps
+             << "\n";
+    line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
+    return line.str();
+}
+
+TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
+{
+    // The fifth tab lies beyond the strip's right edge: a drag brings it in, and a tap on
+    // the strip that does not drag still picks a tab.
+    const int listsX = 551; // where the strip's last tab lands once scrolled to its end
+    std::string input = drag(5, 500, 123, 300, 123, 4) + tap(12, listsX, 123)
+        + screenshotAt(30, "lists")
+        // The league table: up by 90 points (the first step only starts the drag), then
+        // sideways by 120; the schedule up by 60.
+        + drag(32, 320, 600, 320, 480, 4) + drag(40, 450, 500, 300, 500, 5) + drag(48, 150, 960, 150, 880, 4)
+        + screenshotAt(70, "scrolled")
+        // Render, now the strip's first whole tab: leaving the screen reports the lists.
+        + tap(72, kCourt.x, 123)
+        // Back to Lists, then a restart: the new start shows Lists with the strip scrolled
+        // so that its tab is in sight.
+        + tap(75, listsX, 123) + "80 restart\n" + screenshotAt(100, "restarted");
+    RunResult r = run(input, 101);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen lists")) << r.out;
+    int second = find(lines, "main.lua started (start 2");
+    EXPECT_GT(second, 0) << r.out;
+    EXPECT_GT(find(lines, "screen lists", second), second) << r.out;
+    EXPECT_TRUE(isOrange(picture("restarted").at(listsX - 43, 99)));
+    EXPECT_TRUE(hasLine(lines, "lists table scrolled 90 down 50")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "lists schedule scrolled 60 down 0")) << r.out;
+
+    auto brown = [](const Rgb& c) { return same(c, Rgb { 60, 40, 20 }); };
+    auto ballOrange = [](const Rgb& c) { return c.r > 180 && c.g > 60 && c.g < 150 && c.b < 70; };
+    Picture lists = picture("lists");
+    EXPECT_TRUE(isOrange(lists.at(listsX - 43, 99))); // the Lists tab is the chosen one
+    // The table's header row at the top of the view, across the frozen and sliding parts.
+    EXPECT_GE(lists.count(40, 322, 600, 348, brown), 10000);
+    EXPECT_EQ(lists.count(40, 290, 600, 316, brown), 0); // clipped above the view
+    // The clip window shows its balls, and nothing of them outside it.
+    EXPECT_GE(lists.count(340, 748, 604, 1024, ballOrange), 3000);
+    EXPECT_EQ(lists.count(606, 748, 614, 1024, ballOrange), 0);
+    EXPECT_EQ(lists.count(328, 1026, 616, 1034, ballOrange), 0);
+
+    Picture scrolled = picture("scrolled");
+    EXPECT_EQ(scrolled.count(40, 322, 600, 348, brown), 0); // the header scrolled out of sight
+    EXPECT_EQ(scrolled.count(40, 290, 600, 316, brown), 0);
 }
 
 TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)

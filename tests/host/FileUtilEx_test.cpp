@@ -1,5 +1,5 @@
 #include "host/FileUtilEx.h"
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using hosttest::TempFolder;
+using testsupport::TempFolder;
 
 namespace {
 

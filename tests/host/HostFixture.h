@@ -2,14 +2,14 @@
 
 #include "host/ApplicationHost.h"
 #include "host/NDKHelper.h"
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/GLView.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 
 extern "C" {
@@ -127,7 +127,7 @@ public:
 private:
     std::string m_savedResourceRoot;
     std::string m_savedWritablePath;
-    TempFolder m_temp;
+    testsupport::TempFolder m_temp;
     ApplicationHost* m_host = nullptr;
     bool m_launched = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/script/EngineBindings.h"
-#include "engine/script/LuaStack.h"
+#include "engine/script/tolua/EngineBindings.h"
+#include "engine/script/lua/LuaStack.h"
 #include "newLuaLib/newLuaLib.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "support/LogCapture.h"
 
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 
 using testsupport::LogCapture;
 
@@ -94,6 +94,22 @@ TEST_F(NDKHelperBridge, AFailingListenerIsLoggedAndTheBridgeGoesOn)
     EXPECT_TRUE(NDKHelper::deliverNativeMessage("onReset", "now"));
     EXPECT_EQ(run("return RESET_SEEN"), "now");
     EXPECT_EQ(NDKHelper::listenerCount(), 0u);
+}
+
+// A listener that listens again under its own name, inside the call, replaces itself:
+// the running one finishes, the next message reaches the new one.
+TEST_F(NDKHelperBridge, AListenerMayReplaceItselfWhileItRuns)
+{
+    run("function onSwap(p) SEEN = (SEEN or '') .. 'old:' .. p .. ';' "
+        "onSwap = function(q) SEEN = SEEN .. 'new:' .. q .. ';' end "
+        "NDKHelper:listenNativeMessage('onSwap') collectgarbage() SEEN = SEEN .. 'after;' end "
+        "NDKHelper:listenNativeMessage('onSwap')");
+    LogCapture log;
+    EXPECT_TRUE(NDKHelper::deliverNativeMessage("onSwap", "1"));
+    EXPECT_TRUE(NDKHelper::deliverNativeMessage("onSwap", "2"));
+    EXPECT_EQ(run("return SEEN"), "old:1;after;new:2;");
+    EXPECT_EQ(NDKHelper::listenerCount(), 1u);
+    EXPECT_FALSE(log.containsSubstring("[LUA ERROR]"));
 }
 
 TEST_F(NDKHelperBridge, WrongArgumentsRaiseTheBindingError)

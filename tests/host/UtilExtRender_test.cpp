@@ -2,7 +2,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/label/LabelTTF.h"
-#include "engine/misc/RenderTexture.h"
+#include "engine/renderer/RenderTexture.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/sprite/Sprite.h"
 #include "host/LuaModuleState.h"

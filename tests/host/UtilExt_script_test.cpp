@@ -1,7 +1,7 @@
 #include "engine/crypto/Xxtea.h"
 #include "engine/platform/FileUtils.h"
 #include "host/LuaModuleState.h"
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 #include "host/UtilExt.h"
 #include "support/LogCapture.h"
 
@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override { engine::FileUtils::getInstance()->setSearchPaths(m_savedPaths); }
 
-    hosttest::TempFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::vector<std::string> m_savedPaths;
     hosttest::LuaModuleState m_lua;
 };

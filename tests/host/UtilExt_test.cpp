@@ -3,7 +3,7 @@
 #include "engine/crypto/Xxtea.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 #include "util/util_json.h"
 
@@ -44,7 +44,7 @@ protected:
         return std::unique_ptr<util_json>(getConfigByName(name.c_str(), encryptedFlag));
     }
 
-    hosttest::TempFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::vector<std::string> m_savedPaths;
 };
 

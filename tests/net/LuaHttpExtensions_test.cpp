@@ -67,6 +67,47 @@ TEST_F(LuaHttpExtensions, FailuresReachTheHandlerThroughTheResponse)
         "false|404|false|0");
 }
 
+// A response handler may delete its own request or destroy the client that calls it, with
+// more requests in flight; the client delivers nothing more of the destroyed client and
+// a fresh one works afterwards.
+TEST_F(LuaHttpExtensions, HandlersMayDeleteTheirRequestOrDestroyTheClient)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    nginx.writeFile("a.txt", "a");
+    ASSERT_EQ(run("URL = '" + nginx.url("/a.txt") + "'"), "");
+    ASSERT_EQ(run(R"(
+        calls = {}
+        function send(tag, handler)
+            local request = HttpRequest:new()
+            request:setRequestType(HttpRequest.kHttpGet)
+            request:setUrl(URL)
+            request:setTag(tag)
+            request:registerScriptTapHandler(handler)
+            HttpClient:getInstance():send(request)
+            request:release()
+        end
+        function note(tag) calls[#calls + 1] = tag end
+    )"),
+        "");
+
+    ASSERT_EQ(
+        run("send('delete', function(tag, response) note(tag) response:getHttpRequest():delete() end)"), "");
+    ASSERT_TRUE(pumpUntil("#calls == 1"));
+    EXPECT_EQ(run("return calls[1]"), "delete");
+
+    ASSERT_EQ(run("send('destroy', function(tag) note(tag) HttpClient:destroyInstance() end) "
+                  "send('behind', note)"),
+        "");
+    ASSERT_TRUE(pumpUntil("#calls >= 2"));
+    frames(5);
+    EXPECT_EQ(run("return calls[2]"), "destroy");
+
+    ASSERT_EQ(run("calls = {} send('fresh', note)"), "");
+    ASSERT_TRUE(pumpUntil("calls[#calls] == 'fresh'"));
+    EXPECT_FALSE(m_logs.containsSubstring("[LUA ERROR]"));
+}
+
 TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)
 {
     CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {

@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 #include "support/ScriptEngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <netinet/tcp.h>
+#include <thread>
 #include <sys/socket.h>
 
 #include <string>
@@ -346,17 +350,38 @@ TEST(UtilHttpClientFailure, RefusedConnectionIsAnErrorOnTheWorker)
 
 TEST(UtilHttpClientFailure, DestroyingARunningClientStopsItsWorker)
 {
-    CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
+    // The server keeps the response open; it learns whether the client closed its end.
+    std::promise<bool> peerClosed;
+    std::future<bool> peerClosedResult = peerClosed.get_future();
+    std::once_flag answered;
+    CaptureServer server([&](const std::string&, CaptureServer::Connection& connection) {
         connection.send("HTTP/1.1 200 OK\r\n\r\npartial");
-        connection.waitForPeerClose();
+        const bool closed = connection.waitForPeerClose();
+        std::call_once(answered, [&] { peerClosed.set_value(closed); });
     });
     ASSERT_TRUE(server.start());
     auto client = std::make_unique<HttpRecorder>();
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/hang";
     ASSERT_EQ(client->Connect(url.c_str(), false), 0);
     ASSERT_TRUE(client->waitForBody(7));
-    client.reset(); // must not hang, and the sanitizer build must see no use after free
-    SUCCEED();
+
+    // Destroyed on a thread of its own, so that a destructor that hangs fails here
+    // instead of stalling the suite. The sanitizer build checks for use after free.
+    std::promise<void> destroyed;
+    std::future<void> destroyedResult = destroyed.get_future();
+    std::thread destroyer([owned = std::move(client), &destroyed]() mutable {
+        owned.reset();
+        destroyed.set_value();
+    });
+    const bool finished = destroyedResult.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (finished)
+        destroyer.join();
+    else
+        destroyer.detach();
+    ASSERT_TRUE(finished) << "destroying a client in the middle of a body did not return";
+    // The worker ended and took its connection with it.
+    ASSERT_EQ(peerClosedResult.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(peerClosedResult.get());
 }
 
 TEST(UtilSocket, EverySocketProbesKeepAliveWithTheFixedSettings)

@@ -2,6 +2,7 @@
 #include "runner/RunnerProcess.h"
 #include "support/HeadlessGL.h"
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <png.h>
 
@@ -96,7 +97,7 @@ protected:
         std::ofstream(m_dir.file(name), std::ios::binary) << text;
     }
 
-    testsupport::TempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(RunnerHeadless, ScreenshotHasTheRequestedSizeAndTheScene)

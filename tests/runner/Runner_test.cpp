@@ -1,6 +1,7 @@
 // The runner executable, run as a subprocess the way a developer runs it.
 #include "runner/RunnerProcess.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <dlfcn.h>
 #include <zlib.h>
@@ -26,7 +27,7 @@ protected:
         std::ofstream(m_dir.file(name), std::ios::binary) << text;
     }
 
-    testsupport::TempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(RunnerCommandLine, BadArgumentsPrintTheProblemAndTheUsage)

@@ -1,11 +1,8 @@
 #include "support/CaptureServer.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdlib>
 #include <linux/sockios.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -34,14 +31,7 @@ size_t announcedLength(const std::string& head)
 
 bool CaptureServer::Connection::send(const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::send(m_socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return sendAll(m_socket, bytes);
 }
 
 void CaptureServer::Connection::waitUntilDelivered()
@@ -75,66 +65,14 @@ CaptureServer::CaptureServer(Handler handler)
 
 CaptureServer::~CaptureServer()
 {
+    // The server's thread calls into this object: it ends before the members go.
     stop();
-}
-
-bool CaptureServer::start()
-{
-    m_listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenSocket < 0)
-        return false;
-    int yes = 1;
-    setsockopt(m_listenSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(m_listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(m_listenSocket, 8) != 0
-        || getsockname(m_listenSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0
-        || pipe2(m_wakePipe, O_CLOEXEC) != 0) {
-        stop();
-        return false;
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { serve(); });
-    return true;
-}
-
-void CaptureServer::stop()
-{
-    if (m_thread.joinable()) {
-        char byte = 1;
-        (void)!write(m_wakePipe[1], &byte, 1);
-        m_thread.join();
-    }
-    for (int* fd : { &m_listenSocket, &m_wakePipe[0], &m_wakePipe[1] }) {
-        if (*fd >= 0)
-            close(*fd);
-        *fd = -1;
-    }
 }
 
 std::vector<std::string> CaptureServer::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
-}
-
-void CaptureServer::serve()
-{
-    for (;;) {
-        pollfd fds[2] = { { m_listenSocket, POLLIN, 0 }, { m_wakePipe[0], POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents)
-            return;
-        int client = accept4(m_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) {
-            handleConnection(client);
-            close(client);
-        }
-    }
 }
 
 void CaptureServer::handleConnection(int socket)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -12,7 +13,7 @@ namespace testsupport {
 // byte-level checks of what a client sends, and answers with whatever bytes the test's
 // handler writes, in as many writes as it likes (a header split in two, a header that
 // never ends). One connection at a time; it is closed when the handler returns.
-class CaptureServer {
+class CaptureServer : public LoopbackServer {
 public:
     class Connection {
     public:
@@ -37,26 +38,16 @@ public:
     using Handler = std::function<void(const std::string& request, Connection&)>;
 
     explicit CaptureServer(Handler handler);
-    ~CaptureServer();
-    CaptureServer(const CaptureServer&) = delete;
-    CaptureServer& operator=(const CaptureServer&) = delete;
-
-    bool start();
-    void stop();
-    int port() const { return m_port; }
+    ~CaptureServer() override;
 
     // Raw bytes of every request so far, in order of arrival.
     std::vector<std::string> requests() const;
 
-private:
-    void serve();
-    void handleConnection(int socket);
+protected:
+    void handleConnection(int socket) override;
 
+private:
     Handler m_handler;
-    int m_listenSocket = -1;
-    int m_wakePipe[2] = { -1, -1 };
-    int m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -13,7 +14,7 @@ namespace testsupport {
 // no length at all, a connection reset in the middle of a body, a length that changes
 // from one request to the next. One request per connection; the handler writes whatever
 // bytes it likes, and the connection is closed after it returns (reset when asked).
-class FaultServer {
+class FaultServer : public LoopbackServer {
 public:
     struct Request {
         std::string method;
@@ -43,15 +44,7 @@ public:
     using Handler = std::function<void(const Request&, Reply&)>;
 
     explicit FaultServer(Handler handler);
-    ~FaultServer();
-    FaultServer(const FaultServer&) = delete;
-    FaultServer& operator=(const FaultServer&) = delete;
-
-    bool start();
-    void stop();
-
-    int port() const { return m_port; }
-    std::string url(const std::string& path) const;
+    ~FaultServer() override;
 
     // Every request received so far, in order.
     std::vector<Request> requests() const;
@@ -61,15 +54,11 @@ public:
     static std::string response(int code, const std::string& body, long long contentLength);
     static std::string response(int code, const std::string& body);
 
-private:
-    void serve();
-    void handleConnection(int socket);
+protected:
+    void handleConnection(int socket) override;
 
+private:
     Handler m_handler;
-    int m_listenSocket = -1;
-    int m_wakePipe[2] = { -1, -1 };
-    int m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
 };

@@ -1,6 +1,6 @@
 #include "support/HeadlessGL.h"
 
-#include "engine/gles2/EglSurface.h"
+#include "engine/renderer/egl/EglSurface.h"
 #include "engine/renderer/GLView.h"
 
 #include <GLES2/gl2.h>
@@ -73,23 +73,6 @@ int HeadlessGL::countInk(int x, int y, int w, int h, const engine::Color4B& back
         if (p[i] != background.r || p[i + 1] != background.g || p[i + 2] != background.b)
             ++count;
     return count;
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "courtside-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()))
-        m_path = buffer.data();
-}
-
-TempDir::~TempDir()
-{
-    if (!m_path.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
 }
 
 std::vector<unsigned char> readTexture(unsigned texture, int width, int height)

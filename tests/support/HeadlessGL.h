@@ -47,20 +47,6 @@ private:
     int m_height;
 };
 
-// A fresh temporary folder, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
 // The pixels of an RGBA texture as GL stores them (row 0 = texture row 0), read through a
 // temporary framebuffer; restores the framebuffer binding.
 std::vector<unsigned char> readTexture(unsigned texture, int width, int height);

@@ -1,4 +1,5 @@
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -130,16 +131,6 @@ int runQuietly(const char* const argv[], const std::string& workingFolder)
             return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string makeFreshFolder(const std::string& prefix)
-{
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data()))
-        return {};
-    return buffer.data();
 }
 
 NginxFixture::NginxFixture()

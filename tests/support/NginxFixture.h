@@ -78,7 +78,4 @@ int pickFreePort();
 // be started. argv ends with a null pointer.
 int runQuietly(const char* const argv[], const std::string& workingFolder = {});
 
-// A fresh empty folder below the system's temporary folder; the caller removes it.
-std::string makeFreshFolder(const std::string& prefix);
-
 } // namespace testsupport

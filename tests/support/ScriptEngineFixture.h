@@ -2,7 +2,7 @@
 
 #include "newLuaLib/newLuaLib.h"
 
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 
 #include <gtest/gtest.h>

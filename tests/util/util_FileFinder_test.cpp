@@ -1,5 +1,7 @@
 #include "util/util_FileFinder.h"
 
+#include "support/TempFolder.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,19 +19,13 @@ class util_FileFinder_disk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/courtside-util-finder-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        ASSERT_FALSE(m_root.empty());
         std::ofstream(m_root + "/a.txt") << "12345";
         std::ofstream(m_root + "/b.bin") << std::string(1000, 'x');
         fs::create_directory(m_root + "/sub");
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    std::string m_root;
+    testsupport::TempFolder m_folder { "courtside-util-finder" };
+    const std::string m_root = m_folder.str();
 };
 
 uint64_t ms(const _XFILETIME& t)

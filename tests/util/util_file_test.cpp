@@ -1,6 +1,8 @@
 #include "util/util_dir.h"
 #include "util/util_file.h"
 
+#include "support/TempFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,17 +19,7 @@ namespace {
 // A fresh folder per test, removed afterwards.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/courtside-util-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(m_root.empty()); }
     std::string path(const std::string& name) const { return m_root + "/" + name; }
     void write(const std::string& name, const std::string& content) const
     {
@@ -40,7 +32,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string m_root;
+    testsupport::TempFolder m_folder { "courtside-util-file" };
+    const std::string m_root = m_folder.str();
 };
 
 using util_file_disk = TempFolder;

@@ -2,7 +2,6 @@
 #include "util/util_semaphore.h"
 
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -18,6 +17,52 @@ bool lockFromOtherThread(util_mutex& mutex, int ms, bool unlockAfter = true)
     });
     other.join();
     return got;
+}
+
+// Locks the mutex on a thread of its own (waiting up to a minute) and holds it until
+// release() or destruction.
+class OtherThreadHolder {
+public:
+    explicit OtherThreadHolder(util_mutex& mutex)
+        : m_thread([this, &mutex] {
+            m_got.store(mutex.lock(60000));
+            m_tried.store(true);
+            while (!m_release.load())
+                std::this_thread::yield();
+            if (m_got.load())
+                mutex.unlock();
+        })
+    {
+    }
+    ~OtherThreadHolder() { release(); }
+    OtherThreadHolder(const OtherThreadHolder&) = delete;
+    OtherThreadHolder& operator=(const OtherThreadHolder&) = delete;
+
+    // Waits until its lock call has returned; true when it got the mutex.
+    bool waitForItsLock()
+    {
+        while (!m_tried.load())
+            std::this_thread::yield();
+        return m_got.load();
+    }
+    void release()
+    {
+        m_release.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_got { false };
+    std::atomic<bool> m_tried { false };
+    std::atomic<bool> m_release { false };
+    std::thread m_thread; // last: it starts once the flags exist
+};
+
+void waitUntilSomeoneWaits(const util_mutex& mutex)
+{
+    while (mutex.waiting() == 0)
+        std::this_thread::yield();
 }
 
 TEST(util_mutex, ReentryIsNotCountedAndOneUnlockFrees)
@@ -37,6 +82,7 @@ TEST(util_mutex, TimeOutLeavesTheHolderInPlace)
     ASSERT_TRUE(mutex.lock(0));
     EXPECT_FALSE(lockFromOtherThread(mutex, 20));
     EXPECT_FALSE(lockFromOtherThread(mutex, 0));
+    EXPECT_EQ(mutex.waiting(), 0); // a waiter that timed out is no longer counted
     // The holder still holds it and may re-enter.
     EXPECT_TRUE(mutex.lock(0));
     mutex.unlock();
@@ -47,26 +93,13 @@ TEST(util_mutex, UnlockHandsTheMutexToAWaiter)
 {
     util_mutex mutex;
     ASSERT_TRUE(mutex.lock(0));
-    std::atomic<bool> waiting { false };
-    std::atomic<bool> got { false };
-    std::atomic<bool> release { false };
-    std::thread waiter([&] {
-        waiting.store(true);
-        got.store(mutex.lock(60000));
-        while (!release.load())
-            std::this_thread::yield();
-        mutex.unlock();
-    });
-    while (!waiting.load())
-        std::this_thread::yield();
+    OtherThreadHolder waiter(mutex);
+    waitUntilSomeoneWaits(mutex);
     mutex.unlock();
-    while (!got.load())
-        std::this_thread::yield();
+    ASSERT_TRUE(waiter.waitForItsLock());
     // Now the waiter holds it: this thread times out.
     EXPECT_FALSE(mutex.lock(1));
-    release.store(true);
-    waiter.join();
-    EXPECT_TRUE(got.load());
+    waiter.release();
     EXPECT_TRUE(mutex.lock(0));
     mutex.unlock();
 }
@@ -75,27 +108,28 @@ TEST(util_mutex, ASecondUnlockDoesNotLetTwoThreadsIn)
 {
     util_mutex mutex;
     ASSERT_TRUE(mutex.lock(0));
-    std::atomic<bool> waiting { false };
-    std::atomic<bool> got { false };
-    std::atomic<bool> release { false };
-    std::thread waiter([&] {
-        waiting.store(true);
-        got.store(mutex.lock(60000));
-        while (!release.load())
-            std::this_thread::yield();
-        mutex.unlock();
-    });
-    while (!waiting.load())
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it reach its wait
+    OtherThreadHolder waiter(mutex);
+    // The fault shows only once the waiter is counted in.
+    waitUntilSomeoneWaits(mutex);
+    EXPECT_EQ(mutex.waiting(), 1);
     mutex.unlock();
     mutex.unlock();
-    while (!got.load())
-        std::this_thread::yield();
+    ASSERT_TRUE(waiter.waitForItsLock());
     // The waiter holds it; nobody else may get in.
     EXPECT_FALSE(lockFromOtherThread(mutex, 0));
-    release.store(true);
-    waiter.join();
+}
+
+TEST(util_mutex, AnUnlockByAThreadThatDoesNotHoldItChangesNothing)
+{
+    util_mutex mutex;
+    OtherThreadHolder holder(mutex);
+    ASSERT_TRUE(holder.waitForItsLock());
+    EXPECT_TRUE(mutex.unlock()); // this thread never held it
+    EXPECT_FALSE(lockFromOtherThread(mutex, 0));
+    EXPECT_FALSE(mutex.lock(0));
+    holder.release();
+    EXPECT_TRUE(mutex.lock(0));
+    mutex.unlock();
 }
 
 TEST(util_mutex, GuardsACounterAcrossThreads)

@@ -2,16 +2,42 @@
 #include "util/util_thread.h"
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+pid_t currentThreadId()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// True once the kernel has removed the thread with this id from the process. A joined
+// thread may linger for a moment after the join returns, so this waits (bounded) for it.
+bool threadEnded(pid_t id)
+{
+    const std::string entry = "/proc/self/task/" + std::to_string(id);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::exists(entry)) {
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // Counts its slices; a slice can be held open until the test lets it go.
 class CountingTask : public util_thread_bace {
 public:
     void callback() override
     {
+        m_worker.store(currentThreadId());
         m_inside.store(true);
         m_entered.setEvent();
         if (m_hold.load())
@@ -23,6 +49,7 @@ public:
     std::atomic<int> m_calls { 0 };
     std::atomic<bool> m_inside { false };
     std::atomic<bool> m_hold { false };
+    std::atomic<pid_t> m_worker { 0 }; // the thread the last slice ran on
     util_event m_entered;
     util_event m_release;
 };
@@ -49,8 +76,11 @@ TEST(util_thread, RunsTheTaskUntilStoppedAndWaitsForIt)
     thread.stop(true);
     EXPECT_TRUE(thread.isStop());
     EXPECT_FALSE(task.m_inside.load());
-    int calls = task.m_calls.load();
-    util_thread::sleep(2000);
+    // The thread that ran the slices is gone, so no slice can follow.
+    const int calls = task.m_calls.load();
+    const pid_t firstWorker = task.m_worker.load();
+    ASSERT_NE(firstWorker, currentThreadId());
+    EXPECT_TRUE(threadEnded(firstWorker));
     EXPECT_EQ(task.m_calls.load(), calls);
 
     // A stopped thread can be started again.
@@ -59,6 +89,7 @@ TEST(util_thread, RunsTheTaskUntilStoppedAndWaitsForIt)
     EXPECT_TRUE(task.m_entered.isEvent(60000));
     thread.stop(true);
     EXPECT_GT(task.m_calls.load(), calls);
+    EXPECT_TRUE(threadEnded(task.m_worker.load()));
 }
 
 TEST(util_thread, StopWithoutWaitingLetsTheCurrentSliceFinish)
@@ -86,8 +117,8 @@ TEST(util_thread, DestroyingARunningThreadWaitsForTheWorker)
     thread.reset();
     // The worker has left its loop: no slice is running and none follows.
     EXPECT_FALSE(task.m_inside.load());
-    int calls = task.m_calls.load();
-    util_thread::sleep(2000);
+    const int calls = task.m_calls.load();
+    EXPECT_TRUE(threadEnded(task.m_worker.load()));
     EXPECT_EQ(task.m_calls.load(), calls);
 }
 

@@ -2,6 +2,7 @@
 
 #include "VuRoriScript.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include "vuRori/SuperAnim.h"
@@ -10,7 +11,9 @@
 #include "vuRori/vuRoriSprite.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/base/Array.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaObjectRegistry.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
@@ -49,7 +52,7 @@ protected:
     {
         vuroritest::ScriptFixture::SetUp();
         m_gl = std::make_unique<testsupport::HeadlessGL>(200, 100);
-        m_dir = std::make_unique<testsupport::TempDir>();
+        m_dir = std::make_unique<testsupport::TempFolder>();
         writeSheet(m_dir->path(), "hero",
             { { "hero.swf1.png", { 255, 255, 255, 255 } }, { "ball.png", { 255, 0, 0, 255 } },
                 { "box.png", { 0, 255, 0, 255 } } });
@@ -101,7 +104,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::HeadlessGL> m_gl;
-    std::unique_ptr<testsupport::TempDir> m_dir;
+    std::unique_ptr<testsupport::TempFolder> m_dir;
     std::string m_sheet;
     std::vector<vuRoriNode*> m_nodes;
 };
@@ -454,7 +457,7 @@ TEST(VuRoriCache, MissingFirstFrameIsLoggedWhenTheSheetIsDropped)
 {
     testsupport::HeadlessGL gl(16, 16);
     REQUIRE_GL(gl);
-    testsupport::TempDir dir;
+    testsupport::TempFolder dir;
     writeSheet(dir.path(), "sheet", { { "unrelated.png", { 9, 9, 9, 255 } } });
     testsupport::LogCapture log;
     SuperPsz* sheet = SuperPsz::create(dir.file("sheet.plist").c_str());
@@ -545,6 +548,80 @@ TEST_F(VuRoriNodeTest, StandAloneSpriteDrawsItsAnimQuad)
     sprite->visit();
     EXPECT_EQ(m_gl->pixel(150, 80), (Color4B { 255, 0, 0, 255 }));
     EXPECT_EQ(m_gl->pixel(50, 80), (Color4B { 0, 0, 0, 255 }));
+}
+
+} // namespace
+
+namespace {
+
+// A script handler that removes its node from the scene frees it inside the call, when
+// the parent was its only holder: the frame step that called the handler must not write
+// to the node afterwards (under the sanitizers a write shows as heap-use-after-free), and
+// the rest of the step must not run handlers of a node that is gone.
+TEST_F(VuRoriNodeTest, HandlerRemovingItsNodeEndsTheStepSafely)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60)
+        .image(1, "ball.png")
+        .label("a")
+        .place(1, 1, 1, 50, 20)
+        .show()
+        .anchor("hit")
+        .place(0, 1, 1, 60, 20)
+        .show()
+        .label("b")
+        .show();
+    const std::string anim = writeAnim("removal.vurori", b);
+    lua_pushstring(L, anim.c_str());
+    lua_setglobal(L, "ANIM");
+    lua_pushstring(L, m_sheet.c_str());
+    lua_setglobal(L, "SHEET");
+
+    struct Case {
+        const char* name;
+        void (vuRoriNode::*registration)(int);
+        bool onPlay; // whether playSection already calls it (else the first ticks do)
+    };
+    const Case cases[] = {
+        { "section end", &vuRoriNode::registerScriptTapHandler, false },
+        { "anchor", &vuRoriNode::registerScriptAnchor, false },
+        { "component", &vuRoriNode::registerComponent, false },
+        { "component on play", &vuRoriNode::registerComponent, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        auto* parent = engine::Node::create();
+        parent->retain();
+        parent->onEnter();
+        engine::LuaObjectRegistry::push(L, parent, parent, "Node");
+        lua_setglobal(L, "parent");
+        ASSERT_EQ(run("node = vuRoriNode:create(ANIM, 9, SHEET); parent:addChild(node); calls = 0\n"
+                      "return tolua.type(node)"),
+            "vuRoriNode");
+        auto* node = static_cast<vuRoriNode*>(parent->getChildren()->objectAtIndex(0));
+        node->setComponentId("ball.png");
+        // Only the parent holds the node from here on.
+        engine::PoolManager::instance().currentPool().clear();
+        ASSERT_EQ(node->getReferenceCount(), 1u);
+        const int removing
+            = handlerFor("local n = ...; calls = calls + 1; n:removeFromParentAndCleanup(true)");
+        if (c.onPlay)
+            (node->*c.registration)(removing);
+        ASSERT_EQ(run("return node:playSection('a')"), "true");
+        if (!c.onPlay) {
+            (node->*c.registration)(removing);
+            for (int tick = 0; tick < 4 && run("return calls") == "0"; ++tick)
+                node->update(1.f);
+        }
+        EXPECT_EQ(run("return calls"), "1");
+        EXPECT_EQ(parent->getChildrenCount(), 0u);
+        EXPECT_EQ(run("return (pcall(function() return node:getId() end))"), "false") << "the node is freed";
+        EXPECT_FALSE(log.containsSubstring("[LUA ERROR]"));
+        parent->onExit();
+        parent->release();
+    }
 }
 
 } // namespace

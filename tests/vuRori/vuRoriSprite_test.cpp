@@ -1,6 +1,7 @@
 #include "VuRoriWorld.h"
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include "vuRori/vuRoriSprite.h"
 
@@ -24,7 +25,7 @@ protected:
         engine::PoolManager::instance().currentPool().clear();
     }
     testsupport::HeadlessGL m_gl { 16, 16 };
-    testsupport::TempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(VuRoriSpriteTest, MatrixPlacesAndFlipsMirrorAboutTheStage)

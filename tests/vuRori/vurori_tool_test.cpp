@@ -1,6 +1,7 @@
 #include "VuRoriWorld.h"
 
 #include "engine/renderer/Image.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,14 @@ ToolRun runTool(const std::string& args)
 
 class VuRoriTool : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("vurori_tool_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
     std::string write(const std::string& name, const std::string& text)
     {
         std::ofstream(m_dir / name) << text;
         return (m_dir / name).string();
     }
-    fs::path m_dir;
+    testsupport::TempFolder m_folder { "courtside-vurori-tool" };
+    const fs::path m_dir = m_folder.path();
 };
 
 // JSON in, tag file out, the same JSON back: the dump and the build agree field for field.

@@ -16,9 +16,29 @@ local generatorWrite = write
 local generatorWriteto = writeto
 local collected = nil
 
+-- Every package also gets tolua_<Module>_name_types(), naming the script class of each
+-- of its classes (toluaext_name_type keeps the engine objects among them), so that an
+-- object reached through a base pointer is pushed as what it is. The classes are read off
+-- the registrations: tolua_cclass(tolua_S,"<script name>","<C++ type>",...), once or twice
+-- per class (with and without a collector).
+local function typeNameList(text, module)
+    local lines, seen = {}, {}
+    for scriptName, cppType in string.gmatch(text, 'tolua_cclass%(tolua_S,"([^"]*)","([^"]*)"') do
+        local key = scriptName .. '\0' .. cppType
+        if not seen[key] then
+            seen[key] = true
+            lines[#lines + 1] = string.format(' toluaext_name_type<%s>("%s");\n', cppType, scriptName)
+        end
+    end
+    return '\n/* Script names of the package\'s classes */\n'
+        .. 'TOLUA_API void tolua_' .. module .. '_name_types (void)\n{\n'
+        .. table.concat(lines) .. '}\n'
+end
+
 -- The type checks go through a cache of positive answers (see ToluaExt.h); the answers
 -- and error texts are tolua++'s own.
 local function rewrite(text)
+    local module = string.match(text, 'TOLUA_API int%s+tolua_([%w_]*)_open')
     text = string.gsub(text, 'tolua_pushusertype%(tolua_S,%(void%*%)', 'toluaext_pushusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertype%(tolua_S,', 'toluaext_isusertype(tolua_S,')
     text = string.gsub(text, 'tolua_isusertable%(tolua_S,', 'toluaext_isusertable(tolua_S,')
@@ -33,10 +53,15 @@ local function rewrite(text)
         '(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);',
         '%1toluaext_collect(self);')
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
-        '#include "tolua++.h"\n#include "engine/script/ToluaExt.h"\n', 1)
-    if not string.find(text, 'engine/script/ToluaExt.h', 1, true) then
+        '#include "tolua++.h"\n#include "engine/script/tolua/ToluaExt.h"\n', 1)
+    if not string.find(text, 'engine/script/tolua/ToluaExt.h', 1, true) then
         -- The header of a module names lua_State; make it stand on its own.
         text = '#pragma once\n#include "tolua++.h"\n' .. text
+        if module then
+            text = text .. 'TOLUA_API void tolua_' .. module .. '_name_types (void);\n'
+        end
+    elseif module then
+        text = text .. typeNameList(text, module)
     end
     return text
 end

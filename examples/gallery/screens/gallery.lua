@@ -1,6 +1,8 @@
 -- The gallery's screens over the court of main.lua: a tab strip near the top switches
--- between the court itself and screens that show the renderer, the animation player and
--- the resource updater. The screens cover the court between two strips along the top and
+-- between the court itself and screens that show the renderer, the animation player,
+-- the resource updater and the scrolling lists. The strip holds any number of tabs: when
+-- they do not fit it scrolls sideways under the finger (or the mouse), and a tap that
+-- did not drag picks a tab. The screens cover the court between two strips along the top and
 -- bottom edges, so that main.lua's start and return markers stay in sight. The chosen tab
 -- is kept in the user defaults and survives a restart.
 --
@@ -17,7 +19,11 @@ local tabs = {
     { key = "render", name = "Render", module = "screens.rendering" },
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
+    { key = "lists", name = "Lists", module = "screens.lists" },
 }
+
+-- Finger travel (points) before a touch on the strip drags it instead of tapping a tab.
+local kStripDragStart = 10
 
 local kScreenKey = "gallery.screen"
 
@@ -63,23 +69,48 @@ function gallery.open(scene)
     strip:setPosition(0, stripY - 8)
     root:addChild(strip, 1)
     local tabWidth, gap = 146, 8
+    -- The tabs sit on a row that slides sideways; x positions below are the row's.
+    local row = Node:create()
+    root:addChild(row, 2)
     for i, tab in ipairs(tabs) do
         local x = 16 + (i - 1) * (tabWidth + gap)
         tab.x, tab.y, tab.width, tab.height = x, stripY, tabWidth, stripHeight
         tab.idle = ui.panel("panel.png", x, stripY, tabWidth, stripHeight)
         tab.active = ui.panel("button.png", x, stripY, tabWidth, stripHeight)
-        root:addChild(tab.idle, 2)
-        root:addChild(tab.active, 2)
+        row:addChild(tab.idle, 2)
+        row:addChild(tab.active, 2)
         tab.label = ui.label(tab.name, 24, ui.colors.text, ui.boldFont)
         tab.label:setPosition(x + tabWidth / 2, stripY + stripHeight / 2)
-        root:addChild(tab.label, 3)
+        row:addChild(tab.label, 3)
     end
+    local rowWidth = 16 + #tabs * (tabWidth + gap) - gap + 16
+    local minOffset = math.min(0, size.width - rowWidth)
+    local offset = 0
+    -- Chevrons at the ends tell that more tabs lie that way.
+    local moreLeft = ui.label("<", 30, ui.colors.gold, ui.boldFont)
+    moreLeft:setPosition(7, stripY + stripHeight / 2)
+    root:addChild(moreLeft, 4)
+    local moreRight = ui.label(">", 30, ui.colors.gold, ui.boldFont)
+    moreRight:setPosition(size.width - 7, stripY + stripHeight / 2)
+    root:addChild(moreRight, 4)
+    local function slideStrip(to)
+        offset = math.max(minOffset, math.min(0, to))
+        row:setPositionX(offset)
+        moreLeft:setVisible(offset < 0)
+        moreRight:setVisible(offset > minOffset)
+    end
+    slideStrip(0)
 
     -- Where screens lay themselves out, in world points.
     local area = { x = 24, width = size.width - 48, top = stripY - 22, bottom = bottom + 18 }
     local current
 
+    local function onStrip(y)
+        return y >= stripY - 8 and y <= stripY + stripHeight + 8
+    end
+
     local function tabAt(x, y)
+        x = x - offset
         for _, tab in ipairs(tabs) do
             if x >= tab.x and x <= tab.x + tab.width and y >= tab.y and y <= tab.y + tab.height then
                 return tab
@@ -101,6 +132,12 @@ function gallery.open(scene)
             current.screen.hidden()
         end
         current = chosen
+        -- A tab chosen off the strip's visible part (a restart onto it) is brought in.
+        if chosen.x + offset < 0 then
+            slideStrip(-chosen.x + 16)
+        elseif chosen.x + chosen.width + offset > size.width then
+            slideStrip(size.width - 16 - chosen.x - chosen.width)
+        end
         for _, tab in ipairs(tabs) do
             local on = tab == chosen
             tab.active:setVisible(on)
@@ -125,26 +162,34 @@ function gallery.open(scene)
         print("gallery: screen " .. chosen.key)
     end
 
-    -- Taps on the strip switch screens; other touches go to the screen shown, and on the
-    -- court tab to main.lua's own touch layer below.
+    -- Touches on the strip drag it or, when they stay put, tap a tab; other touches go to
+    -- the screen shown, and on the court tab to main.lua's own touch layer below.
     local touches = Layer:create()
-    local pressed
+    local pressed -- { tab = tab under the finger or nil, x = start x, offset = strip offset then }
     touches:registerScriptTouchHandler(function(phase, x, y)
         if phase == "began" then
-            pressed = tabAt(x, y)
-            if pressed then
+            if onStrip(y) then
+                pressed = { tab = tabAt(x, y), x = x, offset = offset }
                 return true
             end
+            pressed = nil
             if current.screen and current.screen.touch then
                 return current.screen.touch(phase, x, y) == true
             end
             return false
         end
         if pressed then
-            if phase == "ended" and tabAt(x, y) == pressed then
-                show(pressed.key)
-            end
-            if phase == "ended" or phase == "cancelled" then
+            if phase == "moved" and minOffset < 0 then
+                if pressed.dragging or math.abs(x - pressed.x) >= kStripDragStart then
+                    pressed.dragging = true
+                    slideStrip(pressed.offset + x - pressed.x)
+                end
+            elseif phase == "ended" then
+                if not pressed.dragging and pressed.tab and tabAt(x, y) == pressed.tab then
+                    show(pressed.tab.key)
+                end
+                pressed = nil
+            elseif phase == "cancelled" then
                 pressed = nil
             end
             return true

@@ -1,5 +1,7 @@
 #include "ext/download/CurlTransfer.h"
 
+#include "engine/network/CurlSetup.h"
+
 #include <curl/curl.h>
 
 namespace download {
@@ -10,18 +12,16 @@ constexpr long kLowSpeedLimit = 1;
 constexpr long kLowSpeedSeconds = 5;
 constexpr long kReceiveBufferBytes = 128 * 1024;
 
-// libcurl must be initialised once before handles are made from several threads.
-void initialiseCurlOnce()
+engine::CurlLimits limitsOf(const TransferTimeouts& timeouts)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-    (void)initialised;
+    return { static_cast<long>(timeouts.connectSeconds), static_cast<long>(timeouts.readSeconds) };
 }
 } // namespace
 
 CurlTransfer::CurlTransfer(const std::atomic<bool>* stopFlag)
     : m_stop(stopFlag)
 {
-    initialiseCurlOnce();
+    engine::initCurlOnce();
     m_curl = curl_easy_init();
 }
 
@@ -59,13 +59,15 @@ int CurlTransfer::onStopCheck(void* self, curl_off_t, curl_off_t, curl_off_t, cu
 
 long long CurlTransfer::queryLength(const std::string& url, const TransferTimeouts& timeouts)
 {
+    // The query is held to the same rules as the transfer: a handle that cannot be
+    // restricted to web addresses asks nothing.
+    if (!engine::setCommonCurlOptions(m_curl, limitsOf(timeouts), m_errorBuffer)) {
+        curl_easy_reset(m_curl);
+        return 0;
+    }
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connectSeconds));
-    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeouts.readSeconds));
-    // Timeouts without signal handlers: this runs on a worker thread.
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     // With the headers "included", libcurl would print them to standard output.
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::discard);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
@@ -91,12 +93,7 @@ long long CurlTransfer::queryLength(const std::string& url, const TransferTimeou
 
 bool CurlTransfer::setCommonOptions(const TransferTimeouts& timeouts)
 {
-    return curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer) == CURLE_OK
-        && curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeouts.readSeconds)) == CURLE_OK
-        && curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connectSeconds))
-        == CURLE_OK
-        && curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
-        && curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    return engine::setCommonCurlOptions(m_curl, limitsOf(timeouts), m_errorBuffer);
 }
 
 CurlTransfer::Outcome CurlTransfer::download(
@@ -111,7 +108,6 @@ CurlTransfer::Outcome CurlTransfer::download(
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     // Larger blocks than the 16 KB default: fewer callbacks and writes per megabyte.

@@ -30,8 +30,9 @@ public:
     // 404, 0 for any other answer or a failed request. Resets the handle afterwards.
     long long queryLength(const std::string& url, const TransferTimeouts& timeouts);
 
-    // Error buffer, timeouts and TLS peer and host verification. False when libcurl
-    // refused one of them.
+    // The options every transfer shares (engine::setCommonCurlOptions: http and https
+    // only, TLS verification, no signals, the error buffer) with the connect time-out and
+    // the read time-out as the limit of the whole transfer. False when libcurl refused one.
     bool setCommonOptions(const TransferTimeouts& timeouts);
 
     struct Outcome {
@@ -54,7 +55,7 @@ private:
     CURL* m_curl;
     const std::atomic<bool>* m_stop;
     Progress m_progress;
-    char m_errorBuffer[256] = {};
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
 } // namespace download

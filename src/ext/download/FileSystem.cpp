@@ -1,6 +1,5 @@
 #include "ext/download/FileSystem.h"
 
-#include <filesystem>
 #include <sys/stat.h>
 
 namespace download {
@@ -17,13 +16,6 @@ long long fileSize(const std::string& path)
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return static_cast<long long>(info.st_size);
-}
-
-bool makeFolders(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    return !error && std::filesystem::is_directory(path, error);
 }
 
 } // namespace download

@@ -5,10 +5,11 @@
 // Small file-system steps of the download worker; safe on any thread.
 namespace download {
 
+// Mode of the folders downloads and archives create (the umask applies).
+constexpr unsigned kFolderMode = 0777;
+
 bool pathExists(const std::string& path);
 // -1 when the file does not exist.
 long long fileSize(const std::string& path);
-// Creates the folder and any missing parents; an existing folder counts as success.
-bool makeFolders(const std::string& path);
 
 } // namespace download

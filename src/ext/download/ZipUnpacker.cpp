@@ -1,6 +1,7 @@
 #include "ext/download/ZipUnpacker.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/Folders.h"
 #include "ext/download/FileSystem.h"
 #include "ext/download/ZipEntryName.h"
 
@@ -74,7 +75,7 @@ UnzipResult createFolderEntry(const std::string& folder, const std::string& name
 {
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
         std::string path = folder + name.substr(0, slash);
-        if (!makeFolders(path)) {
+        if (!engine::createFolders(path, kFolderMode)) {
             engine::log("can not create directory %s", path.c_str());
             return UnzipResult::CreateFolderEntryFailed;
         }
@@ -89,7 +90,7 @@ UnzipResult createParentFolders(const std::string& folder, const std::string& na
         if (pathExists(path))
             continue;
         engine::log("create directory %s", path.c_str());
-        if (!makeFolders(path)) {
+        if (!engine::createFolders(path, kFolderMode)) {
             engine::log("can not create directory %s", path.c_str());
             return UnzipResult::CreateParentFolderFailed;
         }
@@ -156,7 +157,7 @@ UnzipResult unzipArchive(
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    makeFolders(folder);
+    engine::createFolders(folder, kFolderMode);
 
     OpenArchive archive(zipPath);
     if (!archive.get() && isEmptyArchive(zipPath)) {

@@ -5,6 +5,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/sprite/Sprite.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <fstream>
@@ -13,7 +14,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 // Glyphs A, B and C are solid 4 x 6 blocks (red, green, blue) on a 16 x 8 page; a space
 // has no image. Every character advances 6; "AB" kerns by -1.
@@ -39,7 +40,6 @@ protected:
         for (std::size_t y = 0; y < 6; ++y)
             for (std::size_t x = 0; x < 12; ++x) {
                 unsigned char* p = &page[(y * 16 + x) * 4];
-
                 p[0] = colors[x / 4][0], p[1] = colors[x / 4][1], p[2] = colors[x / 4][2], p[3] = 255;
             }
         ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("page.png"), 16, 8, page.data()));
@@ -59,7 +59,7 @@ protected:
     }
 
     HeadlessGL m_gl { 64, 32 };
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(BMFontTest, OneChildPerLetterInTextOrder)

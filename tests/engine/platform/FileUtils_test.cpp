@@ -1,4 +1,4 @@
-#include "engine/platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -18,8 +18,8 @@ protected:
     {
         FileUtils::destroyInstance();
         m_files = FileUtils::getInstance();
-        m_files->setResourceRoot(m_temp / "game");
-        m_files->setWritablePath(m_temp / "writable");
+        m_files->setResourceRoot(m_temp.file("game"));
+        m_files->setWritablePath(m_temp.file("writable"));
     }
     void TearDown() override { FileUtils::destroyInstance(); }
 
@@ -39,15 +39,16 @@ TEST_F(FileUtilsTest, SearchPathsInOrderDownloadedShadowPackagedRootLast)
     m_files->setSearchPaths({ res, res + "image", res + "lua", "image", "lua/" });
     EXPECT_EQ(m_files->getSearchPaths().size(), 5u);
     EXPECT_EQ(m_files->fullPathForFilename("a.png"), res + "image/a.png");
-    EXPECT_EQ(m_files->fullPathForFilename("b.png"), m_temp / "game/image/b.png");
-    EXPECT_EQ(m_files->fullPathForFilename("main.lua"), m_temp / "game/lua/main.lua");
+    EXPECT_EQ(m_files->fullPathForFilename("b.png"), m_temp.file("game/image/b.png"));
+    EXPECT_EQ(m_files->fullPathForFilename("main.lua"), m_temp.file("game/lua/main.lua"));
     EXPECT_EQ(m_files->getStringFromFile("a.png"), "downloaded a");
 
     m_files->setSearchPaths({ "image" });
-    EXPECT_EQ(m_files->fullPathForFilename("main.lua"), m_temp / "game/main.lua"); // the root itself, last
+    EXPECT_EQ(
+        m_files->fullPathForFilename("main.lua"), m_temp.file("game/main.lua")); // the root itself, last
     EXPECT_EQ(m_files->fullPathForFilename("missing.png"), "missing.png");
     EXPECT_EQ(m_files->fullPathForFilename(""), "");
-    const std::string absolute = m_temp / "game/image/b.png";
+    const std::string absolute = m_temp.file("game/image/b.png");
     EXPECT_EQ(m_files->fullPathForFilename(absolute), absolute);
     EXPECT_EQ(m_files->fullPathForFilename("/no/such/file"), "/no/such/file");
 }
@@ -55,15 +56,15 @@ TEST_F(FileUtilsTest, SearchPathsInOrderDownloadedShadowPackagedRootLast)
 TEST_F(FileUtilsTest, ResultsAreCachedUntilPurgedOrThePathsChange)
 {
     m_temp.write("game/image/a.png", "packaged");
-    m_files->setSearchPaths({ m_temp / "writable/gameRes/image", "image" });
-    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp / "game/image/a.png");
+    m_files->setSearchPaths({ m_temp.file("writable/gameRes/image"), "image" });
+    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp.file("game/image/a.png"));
     m_temp.write("writable/gameRes/image/a.png", "downloaded");
-    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp / "game/image/a.png"); // cached
+    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp.file("game/image/a.png")); // cached
     m_files->purgeCachedEntries();
-    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp / "writable/gameRes/image/a.png");
-    std::filesystem::remove(m_temp / "writable/gameRes/image/a.png");
+    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp.file("writable/gameRes/image/a.png"));
+    std::filesystem::remove(m_temp.file("writable/gameRes/image/a.png"));
     m_files->addSearchPath("other");
-    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp / "game/image/a.png");
+    EXPECT_EQ(m_files->fullPathForFilename("a.png"), m_temp.file("game/image/a.png"));
 }
 
 TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
@@ -96,9 +97,9 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
 
 TEST_F(FileUtilsTest, WritablePathDirectoriesAndRemoval)
 {
-    EXPECT_EQ(m_files->getWritablePath(), m_temp / "writable/");
-    EXPECT_TRUE(m_files->isDirectoryExist(m_temp / "writable"));
-    const std::string deep = m_temp / "writable/a/b/c";
+    EXPECT_EQ(m_files->getWritablePath(), m_temp.file("writable/"));
+    EXPECT_TRUE(m_files->isDirectoryExist(m_temp.file("writable")));
+    const std::string deep = m_temp.file("writable/a/b/c");
     EXPECT_TRUE(m_files->createDirectory(deep));
     EXPECT_TRUE(m_files->createDirectory(deep + "/")); // existing: still true
     const std::string file = deep + "/x.txt";
@@ -108,7 +109,7 @@ TEST_F(FileUtilsTest, WritablePathDirectoriesAndRemoval)
     EXPECT_EQ(m_files->getStringFromFile(file), "hello");
     EXPECT_TRUE(m_files->removeFile(file));
     EXPECT_FALSE(m_files->isFileExist(file));
-    EXPECT_FALSE(m_files->writeStringToFile("x", m_temp / "writable/missing/dir/x.txt"));
+    EXPECT_FALSE(m_files->writeStringToFile("x", m_temp.file("writable/missing/dir/x.txt")));
 }
 
 TEST_F(FileUtilsTest, IsFileExistIsSafeFromAWorkerThread)
@@ -117,7 +118,8 @@ TEST_F(FileUtilsTest, IsFileExistIsSafeFromAWorkerThread)
     bool seen = false;
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i)
-            seen = m_files->isFileExist("image/a.png") && m_files->isFileExist(m_temp / "game/image/a.png");
+            seen = m_files->isFileExist("image/a.png")
+                && m_files->isFileExist(m_temp.file("game/image/a.png"));
     });
     for (int i = 0; i < 200; ++i)
         m_files->setSearchPaths({ "image", "lua" });
@@ -139,7 +141,7 @@ TEST_F(FileUtilsTest, PackageLookupServesRelativeNamesNotOnDisk)
     m_files->setPackageLookup(package);
     m_files->setSearchPaths({ "image" });
     EXPECT_EQ(m_files->fullPathForFilename("packed.png"), "image/packed.png");
-    EXPECT_EQ(m_files->fullPathForFilename("disk.png"), m_temp / "game/image/disk.png");
+    EXPECT_EQ(m_files->fullPathForFilename("disk.png"), m_temp.file("game/image/disk.png"));
     EXPECT_EQ(m_files->getStringFromFile("packed.png"), "zip");
     EXPECT_TRUE(m_files->isFileExist("image/packed.png"));
 }

@@ -1,4 +1,4 @@
-#include "engine/platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         engine::FileUtils::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(m_temp.path());
+        engine::FileUtils::getInstance()->setWritablePath(m_temp.str());
         UserDefault::purge();
     }
     void TearDown() override

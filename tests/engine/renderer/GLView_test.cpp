@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
@@ -168,7 +169,7 @@ TEST(GLView, BorderImageFillsOnlyTheLetterboxBorders)
 {
     HeadlessGL gl(64, 128);
     REQUIRE_GL(gl);
-    testsupport::TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_TRUE(testsupport::writeSolidPng(dir.file("border.png"), 4, 4, { 0, 0, 255, 255 }));
     GLView* view = gl.view();
     view->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll); // design area y 32..96

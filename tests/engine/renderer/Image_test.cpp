@@ -1,6 +1,7 @@
 #include "engine/renderer/Image.h"
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 // A 3 x 2 image whose every pixel differs, so row order and channel order both show.
 const unsigned char kPixels[3 * 2 * 4] = {
@@ -68,7 +69,7 @@ bool writeJpeg(const std::string& path, int w, int h, unsigned char r, unsigned 
 
 TEST(Image, PngRowsTopFirstInRgbaOrder)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("a.png"), 3, 2, kPixels));
     engine::Image image;
     ASSERT_TRUE(image.initWithImageFileThreadSafe(dir.file("a.png"), engine::Image::Format::Png));
@@ -85,7 +86,7 @@ TEST(Image, PngRowsTopFirstInRgbaOrder)
 
 TEST(Image, RgbPngAndJpegExpandToOpaqueRgba)
 {
-    TempDir dir;
+    TempFolder dir;
     const unsigned char rgb[] = { 1, 2, 3, 4, 5, 6 };
     ASSERT_TRUE(writeRgbPng(dir.file("rgb.png"), 2, 1, rgb));
     ASSERT_TRUE(writeJpeg(dir.file("solid.jpg"), 8, 8, 200, 40, 10));
@@ -110,7 +111,7 @@ TEST(Image, RgbPngAndJpegExpandToOpaqueRgba)
 
 TEST(Image, UnreadableFilesFail)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("good.png"), 3, 2, kPixels));
     std::ifstream in(dir.file("good.png"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -129,7 +130,7 @@ TEST(Image, UnreadableFilesFail)
 
 TEST(Image, DecodesOnAWorkerThread)
 {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(testsupport::writeTestPng(dir.file("a.png"), 3, 2, kPixels));
     bool ok = false;
     int width = 0;

@@ -7,6 +7,7 @@
 #include "engine/renderer/Shaders.h"
 #include "engine/renderer/Texture2D.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
@@ -159,7 +160,7 @@ TEST(ShaderCache, ProgramsMadeBeforeAnyContextBuildThemselvesWhenFirstUsed)
     EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 0, 0, 255, 255 }));
 
     // Textured sprites draw with the cache's programs too.
-    testsupport::TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 4, 4, { 255, 0, 0, 255 }));
     engine::Sprite* sprite = engine::Sprite::create(dir.file("red.png"));
     ASSERT_NE(sprite, nullptr);

@@ -3,6 +3,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class TextureCacheTest : public ::testing::Test {
 protected:
@@ -28,7 +29,7 @@ protected:
     }
 
     HeadlessGL m_gl { 8, 8 };
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(TextureCacheTest, SameFileGivesTheSameTexturePremultiplied)

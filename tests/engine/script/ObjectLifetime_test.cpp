@@ -1,6 +1,6 @@
 #include "ScriptTestFixture.h"
 
-#include "engine/script/LuaHandlerRegistry.h"
+#include "engine/script/lua/LuaHandlerRegistry.h"
 
 namespace {
 

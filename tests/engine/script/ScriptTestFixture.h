@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/script/fixtures/ScriptProbe.h"
 #include "lua_ScriptProbe.h"

@@ -16,7 +16,7 @@ namespace {
 
 using namespace spritetest;
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class BatchTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ protected:
     }
 
     HeadlessGL m_gl { 64, 64 };
-    TempDir m_dir;
+    TempFolder m_dir;
     engine::Texture2D* m_texture = nullptr;
 };
 
@@ -86,7 +86,6 @@ TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
         ink += alone.pixels[i] || alone.pixels[i + 1] || alone.pixels[i + 2];
         for (std::size_t c = 0; c < 3; ++c)
             if (std::abs(alone.pixels[i + c] - batched.pixels[i + c]) > 2) {
-
                 ++differing;
                 break;
             }

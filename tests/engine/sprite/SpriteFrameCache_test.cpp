@@ -20,7 +20,7 @@ namespace {
 
 using namespace spritetest;
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 std::string plist(const std::string& frames, const std::string& metadata)
 {
@@ -46,7 +46,6 @@ bool writeSheetPng(const std::string& path)
     };
     auto put = [&](int x, int y, const engine::Color4B& c) {
         unsigned char* p = &sheet[static_cast<std::size_t>(y * 16 + x) * 4];
-
         p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
     };
     for (int y = 0; y < 4; ++y)
@@ -84,7 +83,7 @@ protected:
     }
 
     HeadlessGL m_gl { 48, 48 };
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(FrameCacheTest, SheetFramesShareTheTextureABatchMakesFromTheSameName)

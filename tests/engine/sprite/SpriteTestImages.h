@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <string>
 #include <vector>

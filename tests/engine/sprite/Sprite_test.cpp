@@ -14,7 +14,7 @@ namespace {
 
 using namespace spritetest;
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 class SpriteTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
 
     HeadlessGL m_gl { 48, 48 };
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 struct PlacementCase {

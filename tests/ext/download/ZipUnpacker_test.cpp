@@ -4,6 +4,7 @@
 #include "ext/support/ArchiveMaker.h"
 #include "support/LogCapture.h"
 #include "support/NginxFixture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,11 @@ protected:
     void SetUp() override
     {
         engine::setLogToStderr(false);
-        m_dest = m_work / "dest/";
+        m_dest = m_work.file("dest/");
     }
     void TearDown() override { engine::setLogToStderr(true); }
 
-    testsupport::ScopedFolder m_work;
+    testsupport::TempFolder m_work { "courtside-ext" };
     testsupport::LogCapture m_logs;
     RecordingListener m_listener;
     std::string m_dest;
@@ -58,11 +59,11 @@ protected:
 
 TEST_F(ZipUnpackerTest, ZipCommandTreeWithoutFolderEntriesUnpacksByteForByte)
 {
-    const std::string source = m_work / "source";
+    const std::string source = m_work.file("source");
     writeFileBytes(source + "/lua/main.lua", "print('hi')\n");
     writeFileBytes(source + "/image/ui/deep/icon.png", testsupport::noiseBytes(70000, 1));
     writeFileBytes(source + "/readme.txt", std::string(20000, 'r'));
-    const std::string archive = m_work / "update.zip";
+    const std::string archive = m_work.file("update.zip");
     const char* argv[] = { "zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
@@ -82,14 +83,14 @@ TEST_F(ZipUnpackerTest, LargeArchiveWithManyEntriesUnpacksWhole)
 {
     // One entry far larger than the copy buffer, and many small ones: one progress
     // message per entry, not per block.
-    const std::string source = m_work / "source";
+    const std::string source = m_work.file("source");
     std::string big(24 << 20, '\0');
     for (size_t i = 0; i < big.size(); i += 4096)
         big[i] = static_cast<char>(i >> 12);
     writeFileBytes(source + "/big.bin", big);
     for (int i = 0; i < 300; ++i)
         writeFileBytes(source + "/small/" + std::to_string(i) + ".txt", std::to_string(i * 7919));
-    const std::string archive = m_work / "large.zip";
+    const std::string archive = m_work.file("large.zip");
     const char* argv[] = { "zip", "-q", "-1", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
@@ -104,7 +105,7 @@ TEST_F(ZipUnpackerTest, LargeArchiveWithManyEntriesUnpacksWhole)
 
 TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 {
-    const std::string archive = m_work / "a.zip";
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "anim/", "" }, { "anim/hero/", "" }, { "anim/hero/run.vu", "frames" } }));
 
@@ -116,7 +117,7 @@ TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 
 TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
 {
-    const std::string archive = m_work / "empty.zip";
+    const std::string archive = m_work.file("empty.zip");
     ASSERT_TRUE(writeArchive(archive, {}));
 
     EXPECT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::Ok);
@@ -126,19 +127,19 @@ TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
 
 TEST_F(ZipUnpackerTest, FolderWithoutTrailingSeparatorStillReceivesTheEntries)
 {
-    const std::string archive = m_work / "a.zip";
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "x.txt", "x" } }));
-    const std::string folder = m_work / "plain";
+    const std::string folder = m_work.file("plain");
 
     ASSERT_EQ(unzipArchive(archive.c_str(), folder.c_str(), false, nullptr), UnzipResult::Ok);
     EXPECT_EQ(readFileBytes(folder + "/x.txt"), "x");
-    EXPECT_FALSE(fs::exists(m_work / "plainx.txt"));
+    EXPECT_FALSE(fs::exists(m_work.file("plainx.txt")));
 }
 
 TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
 {
     writeFileBytes(m_dest + "stale/old.txt", "old");
-    const std::string archive = m_work / "a.zip";
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "new.txt", "new" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), true, nullptr), UnzipResult::Ok);
@@ -148,7 +149,7 @@ TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
 TEST_F(ZipUnpackerTest, ExistingFileIsReplacedWhole)
 {
     writeFileBytes(m_dest + "config/game.json", std::string(50000, 'o'));
-    const std::string archive = m_work / "a.zip";
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "config/game.json", "{\"v\":2}" } }));
 
     ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, nullptr), UnzipResult::Ok);
@@ -168,7 +169,7 @@ class CorruptEntryTest : public ZipUnpackerTest, public ::testing::WithParamInte
 TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
 {
     const bool stored = GetParam().stored;
-    const std::string archive = m_work / "corrupt.zip";
+    const std::string archive = m_work.file("corrupt.zip");
     ASSERT_TRUE(writeArchive(archive,
         { { "first.txt", std::string(3000, 'a'), stored },
             { "second.bin", testsupport::noiseBytes(40000, 7), stored }, { "third.txt", "third", stored } }));
@@ -195,10 +196,10 @@ class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInter
 TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
 {
     const std::string name = GetParam();
-    const std::string archive = m_work / "evil.zip";
+    const std::string archive = m_work.file("evil.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "good.txt", "good" }, { name, "evil" }, { "after.txt", "after" } }));
-    m_dest = m_work / "a/b/dest/";
+    m_dest = m_work.file("a/b/dest/");
 
     EXPECT_EQ(
         unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::UnsafeEntryName);
@@ -206,7 +207,7 @@ TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
     EXPECT_TRUE(m_logs.contains("refused zip entry outside the unpack folder " + name));
     EXPECT_EQ(readFileBytes(m_dest + "good.txt"), "good");
     EXPECT_FALSE(fs::exists(m_dest + "after.txt"));
-    EXPECT_EQ(filesBelow(m_work.path()),
+    EXPECT_EQ(filesBelow(m_work.str()),
         (std::vector<std::string> { "a/", "a/b/", "a/b/dest/", "a/b/dest/good.txt", "evil.zip" }));
     EXPECT_FALSE(fs::exists("/tmp/courtside-evil"));
     EXPECT_EQ(m_listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
@@ -239,7 +240,7 @@ class UnzipFailureTest : public ZipUnpackerTest, public ::testing::WithParamInte
 TEST_P(UnzipFailureTest, ReportsItsCodeAndLogLine)
 {
     const auto& failure = GetParam();
-    const std::string archive = m_work / "f.zip";
+    const std::string archive = m_work.file("f.zip");
     ASSERT_TRUE(writeArchive(archive, failure.entries));
     fs::create_directories(m_dest + "taken.txt/inner"); // a folder where a file must go
 
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnzipFailureTest,
 
 TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
 {
-    const std::string archive = m_work / "not.zip";
+    const std::string archive = m_work.file("not.zip");
     writeFileBytes(archive, "this is no zip file at all, just text that is long enough");
 
     EXPECT_EQ(
@@ -276,11 +277,11 @@ TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
     EXPECT_TRUE(m_listener.events.empty());
 
     // Only the end record of an empty archive, with a little more behind it.
-    const std::string trailing = m_work / "trailing.zip";
+    const std::string trailing = m_work.file("trailing.zip");
     writeFileBytes(trailing, std::string("PK\x05\x06", 4) + std::string(18, '\0') + "junk");
     EXPECT_EQ(unzipArchive(trailing.c_str(), m_dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
 
-    const std::string missing = m_work / "missing.zip";
+    const std::string missing = m_work.file("missing.zip");
     EXPECT_EQ(unzipArchive(missing.c_str(), m_dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
 }
 

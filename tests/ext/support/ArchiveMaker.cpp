@@ -82,15 +82,4 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-ScopedFolder::ScopedFolder()
-    : m_path(makeFreshFolder("courtside-ext"))
-{
-}
-
-ScopedFolder::~ScopedFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 } // namespace testsupport

@@ -26,19 +26,4 @@ std::string noiseBytes(size_t count, unsigned seed);
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 
-// A fresh temporary folder removed with its contents at the end of the scope.
-class ScopedFolder {
-public:
-    ScopedFolder();
-    ~ScopedFolder();
-    ScopedFolder(const ScopedFolder&) = delete;
-    ScopedFolder& operator=(const ScopedFolder&) = delete;
-    const std::string& path() const { return m_path; }
-    // path() + "/" + relative
-    std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
-
-private:
-    std::string m_path;
-};
-
 } // namespace testsupport

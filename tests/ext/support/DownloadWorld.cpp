@@ -3,7 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/script/LuaEngine.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "ext/ExtDownloadClient.h"
 #include "ext/Helper.h"
@@ -58,6 +58,15 @@ DownloadWorld::~DownloadWorld()
     engine::Director::getInstance()->reset();
     engine::UserDefault::purge();
     engine::setLogToStderr(true);
+}
+
+void DownloadWorld::restartScripts()
+{
+    engine::ScriptEngineManager::instance().removeScriptEngine();
+    auto* luaEngine = new engine::LuaEngine();
+    engine::ScriptEngineManager::instance().setScriptEngine(luaEngine);
+    luaopen_newLuaLib(state());
+    lua(kRecorder);
 }
 
 lua_State* DownloadWorld::state() const

@@ -2,6 +2,7 @@
 
 #include "ext/support/ArchiveMaker.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <functional>
 #include <string>
@@ -23,8 +24,8 @@ public:
     DownloadWorld(const DownloadWorld&) = delete;
     DownloadWorld& operator=(const DownloadWorld&) = delete;
 
-    const ScopedFolder& folder() const { return m_folder; }
-    std::string writablePath() const { return m_folder / "writable/"; }
+    const TempFolder& folder() const { return m_folder; }
+    std::string writablePath() const { return m_folder.file("writable/"); }
 
     // Runs Lua in the engine's state; fails the test (and returns false) on an error.
     bool lua(const std::string& code);
@@ -53,11 +54,16 @@ public:
     };
     static std::vector<Progress> downloadProgress(const std::vector<std::string>& events);
 
+    // A script restart as the host does it: the Lua state closes and a fresh engine with
+    // the system's modules (and the collecting `record`) takes its place. Whatever the
+    // client kept of the old state must not reach the new one.
+    void restartScripts();
+
     LogCapture& logs() { return m_logs; }
     lua_State* state() const;
 
 private:
-    ScopedFolder m_folder;
+    TempFolder m_folder { "courtside-ext" };
     LogCapture m_logs;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "support/HeadlessGL.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 namespace {
 
 using testsupport::HeadlessGL;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 const std::string kTool = std::string(COURTSIDE_BINARY_DIR) + "/tools/artgen/artgen";
 
@@ -22,7 +23,7 @@ protected:
     {
         if (!m_gl.ok())
             SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
-        std::string command = kTool + " --out " + m_dir.path() + " --name court --size 16 > /dev/null 2>&1";
+        std::string command = kTool + " --out " + m_dir.str() + " --name court --size 16 > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         engine::FileUtils::getInstance()->setSearchPaths({ m_dir.path() });
     }
@@ -35,7 +36,7 @@ protected:
     }
 
     HeadlessGL m_gl { 48, 48 };
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(ArtgenTest, SheetLoadsWithRotatedAndTrimmedFramesShownUpright)

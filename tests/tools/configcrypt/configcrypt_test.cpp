@@ -1,4 +1,4 @@
-#include "host/TempFolder.h"
+#include "support/TempFolder.h"
 #include "host/UtilExt.h"
 #include "util/util_json.h"
 
@@ -47,7 +47,7 @@ protected:
     }
     std::string path(const std::string& name) const { return (m_folder.path() / name).string(); }
 
-    hosttest::TempFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::string m_errors;
 };
 

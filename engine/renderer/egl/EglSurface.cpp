@@ -1,0 +1,125 @@
+#include "engine/renderer/egl/EglSurface.h"
+
+#include "engine/base/Log.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+namespace engine {
+
+namespace {
+
+struct EglShared {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    bool tried = false;
+};
+
+// Set up once and kept for the process: destroying the context would invalidate every
+// GL object the caches still name.
+EglShared& shared()
+{
+    static EglShared s_shared;
+    if (s_shared.tried)
+        return s_shared;
+    s_shared.tried = true;
+
+    auto getPlatformDisplay
+        = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        log("EGL: eglGetPlatformDisplayEXT is not available");
+        return s_shared;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) {
+        log("EGL: no surfaceless display (error 0x%x)", eglGetError());
+        return s_shared;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        log("EGL: eglInitialize failed (error 0x%x)", eglGetError());
+        return s_shared;
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        log("EGL: OpenGL ES API not available (error 0x%x)", eglGetError());
+        return s_shared;
+    }
+    const EGLint configAttribs[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE };
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
+        log("EGL: no RGBA8 pbuffer configuration for OpenGL ES 2");
+        return s_shared;
+    }
+    const EGLint contextAttribs[] = { EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE };
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT) {
+        log("EGL: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
+        return s_shared;
+    }
+    s_shared.display = display;
+    s_shared.config = config;
+    s_shared.context = context;
+    return s_shared;
+}
+
+} // namespace
+
+EglSurface* EglSurface::create(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        log("EGL: invalid surface size %d x %d", width, height);
+        return nullptr;
+    }
+    EglShared& s = shared();
+    if (s.context == EGL_NO_CONTEXT)
+        return nullptr;
+    const EGLint attribs[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
+    EGLSurface surface = eglCreatePbufferSurface(s.display, s.config, attribs);
+    if (surface == EGL_NO_SURFACE) {
+        log("EGL: cannot create a %d x %d pbuffer (error 0x%x)", width, height, eglGetError());
+        return nullptr;
+    }
+    auto* result = new EglSurface(surface, width, height);
+    if (!result->makeCurrent()) {
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+EglSurface::EglSurface(void* surface, int width, int height)
+    : m_surface(surface)
+    , m_width(width)
+    , m_height(height)
+{
+}
+
+EglSurface::~EglSurface()
+{
+    EglShared& s = shared();
+    if (eglGetCurrentSurface(EGL_DRAW) == m_surface)
+        eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context);
+    eglDestroySurface(s.display, m_surface);
+}
+
+bool EglSurface::makeCurrent()
+{
+    EglShared& s = shared();
+    if (!eglMakeCurrent(s.display, m_surface, m_surface, s.context)) {
+        log("EGL: eglMakeCurrent failed (error 0x%x)", eglGetError());
+        return false;
+    }
+    return true;
+}
+
+void EglSurface::swapBuffers()
+{
+    // A pbuffer has no front buffer; the call keeps the frame contract uniform.
+    eglSwapBuffers(shared().display, m_surface);
+}
+
+} // namespace engine

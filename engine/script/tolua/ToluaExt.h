@@ -1,0 +1,88 @@
+#pragma once
+
+// Glue that every generated binding includes (the generator adds the include). It gives
+// package files the LUA_FUNCTION argument type and routes object pushes through the
+// object registry, so that engine objects can be invalidated when they die.
+
+#include "engine/base/Ref.h"
+#include "engine/script/lua/LuaObjectRegistry.h"
+
+#include <tolua++.h>
+
+#include <type_traits>
+
+// A script handler argument in a package file: `void registerHandler(LUA_FUNCTION f)`.
+// The native method receives the handler id (an int, 0 meaning none).
+typedef int LUA_FUNCTION;
+
+// The argument check for LUA_FUNCTION. tolua++ tests for nil before calling it (and
+// reports "value"); any other non-function is reported as "[not function]".
+int toluaext_isfunction(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
+// The generator dereferences what a conversion function returns, as if it were a
+// pointer to the value; this holder lends it the id for the duration of that expression.
+struct ToluaextHandlerId {
+    int id;
+    operator int*() { return &id; }
+};
+
+// Stores the function at lo in the handler registry and returns its new id; def (0)
+// when the argument is absent and optional.
+ToluaextHandlerId toluaext_ref_function(lua_State* L, int lo, int def);
+
+// Drops a handler id (0 and unknown ids are ignored). For hand-written glue.
+void toluaext_remove_function_by_refid(lua_State* L, int refid);
+
+// Pushes the function held under refid, or nil when there is none; returns whether it
+// was found. For hand-written glue that calls a handler directly.
+int toluaext_get_function_by_refid(lua_State* L, int refid);
+
+// tolua_isusertype and tolua_isusertable with a cache of positive answers, keyed by the
+// value's metatable (or the class table) and the expected type. tolua++ answers by
+// string lookups in the registry on every call, which makes the check the dearest part
+// of a bound call; a class never loses a base, so a yes stays a yes while the state
+// lives. Misses and every "no" go to tolua++, which also fills in the error.
+int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
+// The collector of a garbage-collected object. An engine object gives up the reference
+// the script held (new_local and the class call make it with count 1): it is deleted
+// unless native code retained it meanwhile — a node added to the scene, a request queued
+// for download — which then keeps it alive, instead of being left with freed memory.
+// Other objects (value types) are deleted.
+template <class T> inline void toluaext_collect(T* self)
+{
+    if constexpr (std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>) {
+        if (self)
+            self->release();
+    } else {
+        delete self;
+    }
+}
+
+// One entry of a package's type-name list (tolua_<Module>_name_types, which the
+// generator adds to every package): names T's script class when T is an engine object.
+// The generator lists every class of the package; value types fall out here.
+template <class T> inline void toluaext_name_type(const char* scriptName)
+{
+    if constexpr (std::is_class_v<T> && std::is_base_of_v<engine::Ref, T>)
+        engine::LuaObjectRegistry::nameType<T>(scriptName);
+}
+
+// The generated code's object push. Engine objects are tracked; anything else goes
+// straight to tolua++.
+template <class T> inline void toluaext_pushusertype(lua_State* L, T* value, const char* type)
+{
+    using Plain = std::remove_cv_t<T>;
+    Plain* object = const_cast<Plain*>(value);
+    if constexpr (std::is_class_v<Plain> && std::is_base_of_v<engine::Ref, Plain>) {
+        engine::LuaObjectRegistry::push(L, object, static_cast<void*>(object), type);
+    } else if constexpr (std::is_polymorphic_v<Plain>) {
+        // An interface of an engine object (a node's blend interface): its userdata must
+        // die with the object too, and keeps the interface's own type and address.
+        engine::LuaObjectRegistry::pushAs(
+            L, dynamic_cast<engine::Ref*>(object), static_cast<void*>(object), type);
+    } else {
+        tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(object)), type);
+    }
+}

@@ -1,0 +1,15 @@
+# cmake -DLIBRARY=<shared library> -DOBJDUMP=<objdump> -P NoSdl_test.cmake
+# Fails when the library needs SDL at run time.
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+if(NOT needed)
+  message(FATAL_ERROR "no NEEDED entries read from ${LIBRARY}")
+endif()
+foreach(entry ${needed})
+  if(entry MATCHES "SDL")
+    message(FATAL_ERROR "${LIBRARY} needs SDL: ${entry}")
+  endif()
+endforeach()
