@@ -34,6 +34,25 @@ std::vector<std::string_view> splitWords(std::string_view s)
     return words;
 }
 
+// A word as error messages quote it: control bytes shown as \xNN, so a stray escape
+// sequence cannot rewrite the terminal the message lands on.
+std::string printable(std::string_view word)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : word) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 template <typename T> bool parseNumber(std::string_view text, T& out)
 {
     const char* end = text.data() + text.size();
@@ -70,14 +89,14 @@ std::string parseLine(std::string_view line, InputEvent& event)
 {
     auto words = splitWords(line);
     if (!parseNumber(words[0], event.frame) || event.frame < 0)
-        return "frame number expected, got '" + std::string(words[0]) + "'";
+        return "frame number expected, got '" + printable(words[0]) + "'";
     if (words.size() < 2)
         return "event expected after the frame number";
 
     auto known = std::find_if(
         std::begin(kKindNames), std::end(kKindNames), [&](const KindName& k) { return k.name == words[1]; });
     if (known == std::end(kKindNames))
-        return "unknown event '" + std::string(words[1]) + "'";
+        return "unknown event '" + printable(words[1]) + "'";
     event.kind = known->kind;
     const std::string name(words[1]);
 
@@ -86,10 +105,9 @@ std::string parseLine(std::string_view line, InputEvent& event)
             return name + " wants X Y and an optional touch id";
         if (!parseNumber(words[2], event.x) || !parseNumber(words[3], event.y) || !std::isfinite(event.x)
             || !std::isfinite(event.y))
-            return name + " wants numeric X Y, got '" + std::string(words[2]) + " " + std::string(words[3])
-                + "'";
+            return name + " wants numeric X Y, got '" + printable(words[2]) + " " + printable(words[3]) + "'";
         if (words.size() == 5 && (!parseNumber(words[4], event.touchId) || event.touchId < 0))
-            return "touch id must be a whole number of 0 or more, got '" + std::string(words[4]) + "'";
+            return "touch id must be a whole number of 0 or more, got '" + printable(words[4]) + "'";
         return {};
     }
     if (event.kind == InputEvent::Kind::Screenshot) {
@@ -119,6 +137,13 @@ InputScript parseInputScript(std::string_view text)
         pos = newline == std::string_view::npos ? text.size() + 1 : newline + 1;
         ++lineNumber;
 
+        // A NUL would cut every message quoting the line, and no text file holds one.
+        if (auto nul = raw.find('\0'); nul != std::string_view::npos) {
+            script.error = "line " + std::to_string(lineNumber) + ": NUL byte at column "
+                + std::to_string(nul + 1) + " (not a text file?)";
+            script.events.clear();
+            return script;
+        }
         auto line = raw.substr(0, raw.find('#'));
         line = trim(line);
         if (line.empty())

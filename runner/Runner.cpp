@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -16,6 +20,40 @@ constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 constexpr int kMouseTouchId = 0;
 // Without --frames a headless run lasts one second, or long enough for its input file.
 constexpr int kDefaultHeadlessFrames = 60;
+// An editor's save settles within this; one restart for the whole save.
+constexpr auto kWatchQuietTime = std::chrono::milliseconds(100);
+
+volatile std::sig_atomic_t s_stopSignal = 0;
+
+void onStopSignal(int signal)
+{
+    s_stopSignal = signal;
+}
+
+// Ctrl-C or a CI job's time-out ends the run at the next frame boundary, so the
+// screenshot is written and the library shuts down in order. Installed after the surface
+// exists: SDL puts its own SIGINT handler in place when video starts.
+void catchStopSignals()
+{
+    struct sigaction action { };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Whether a file can be made in the folder; errno tells why not. Root passes every mode
+// check, so only really making one shows a read-only file system.
+bool canWriteIn(const std::string& folder)
+{
+    std::string probe = folder + "/.courtside-write-probe-XXXXXX";
+    int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
 
 std::string absolute(const std::string& path)
 {
@@ -36,14 +74,18 @@ Runner::Runner(const RunnerOptions& options, DesktopLibrary& library, InputScrip
 int Runner::run()
 {
     bool started = start();
-    if (started)
+    if (started) {
         loop();
+        report();
+    }
     if (started && !m_options.screenshotPath.empty())
         takeScreenshot(m_options.screenshotPath);
     m_library.shutdown();
     if (m_sdlStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return m_failed ? 1 : 0;
+    if (m_failed)
+        return 1;
+    return s_stopSignal ? 128 + s_stopSignal : 0;
 }
 
 bool Runner::start()
@@ -76,6 +118,21 @@ bool Runner::start()
             m_failed = true;
             return false;
         }
+        // Downloads and user defaults would fail later, one by one, in the game's log.
+        if (!canWriteIn(writable)) {
+            std::fprintf(stderr, "courtside: cannot write in writable folder %s: %s\n", writable.c_str(),
+                std::strerror(errno));
+            m_failed = true;
+            return false;
+        }
+    }
+    if (m_options.watch) {
+        auto ignored = m_options.writableDir.empty() ? std::string() : absolute(m_options.writableDir);
+        if (auto error = m_watch.start(root, ignored); !error.empty()) {
+            std::fprintf(stderr, "courtside: --watch: %s\n", error.c_str());
+            m_failed = true;
+            return false;
+        }
     }
     m_library.setFixedStep(m_options.headless ? kFixedStep : 0.0);
 
@@ -90,6 +147,7 @@ bool Runner::start()
     m_surfaceWidth = m_options.width;
     m_surfaceHeight = m_options.height;
     m_library.surfaceSize(&m_surfaceWidth, &m_surfaceHeight);
+    catchStopSignals(); // before main.lua runs: a signal from then on ends the run in order
     // The phone's renderer reports its surface once it exists; so do we.
     m_library.nativeInit(m_surfaceWidth, m_surfaceHeight);
     return true;
@@ -100,13 +158,14 @@ void Runner::loop()
     int limit = 0; // 0: no limit
     if (m_options.frames)
         limit = *m_options.frames;
-    else if (m_options.headless)
+    else if (m_options.headless && !m_options.watch)
         limit = std::max(kDefaultHeadlessFrames, lastEventFrame(m_input));
 
     size_t next = 0;
-    m_nextFrame = std::chrono::steady_clock::now();
+    m_loopStart = std::chrono::steady_clock::now();
+    m_nextFrame = m_loopStart;
     // A game that ended itself gets no further input.
-    while (!m_quit && !m_library.hasEnded()) {
+    while (!m_quit && !m_library.hasEnded() && !s_stopSignal) {
         while (!m_quit && !m_library.hasEnded() && next < m_input.events.size()
             && m_input.events[next].frame <= m_framesRun)
             applyEvent(m_input.events[next++]);
@@ -116,11 +175,18 @@ void Runner::loop()
             break;
         if (limit && m_framesRun >= limit)
             break;
+        if (m_options.watch)
+            restartOnChanges();
+        // Frame N starts no earlier than N/60 s after the first: a worker a script starts
+        // gets the wall-clock time it would get on the phone.
+        if (!m_options.fast && m_framesRun > 0)
+            pace();
         m_library.frame();
         ++m_framesRun;
-        if (!m_options.headless)
-            pace();
+        // Scripts print through stdio; a pipe to a CI log would hold their lines back.
+        std::fflush(stdout);
     }
+    m_loopEnd = std::chrono::steady_clock::now();
     if (next < m_input.events.size() && !m_quit) {
         size_t left = m_input.events.size() - next;
         std::fprintf(stderr,
@@ -296,9 +362,34 @@ void Runner::handleKey(int keycode)
     }
 }
 
+void Runner::restartOnChanges()
+{
+    auto changed = m_watch.poll(kWatchQuietTime);
+    if (changed.empty())
+        return;
+    std::string names;
+    for (const auto& path : changed)
+        names += (names.empty() ? "" : ", ") + path;
+    std::fprintf(stderr, "courtside: changed: %s; restarting the scripts\n", names.c_str());
+    m_library.postNotification("gameRestart");
+}
+
+void Runner::report() const
+{
+    // The run's own clock, for whoever checks the pace: frame N never starts before
+    // N/60 s, so a paced run of N frames takes at least (N - 1)/60 s.
+    double seconds = std::chrono::duration<double>(m_loopEnd - m_loopStart).count();
+    double rate = seconds > 0.0 ? m_framesRun / seconds : 0.0;
+    std::fprintf(stderr, "courtside: %d frame%s in %.3f s (%.1f a second, %s)\n", m_framesRun,
+        m_framesRun == 1 ? "" : "s", seconds, rate, m_options.fast ? "back to back" : "paced to 60");
+    if (s_stopSignal)
+        std::fprintf(stderr, "courtside: stopped by %s\n", s_stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
+}
+
 void Runner::pace()
 {
-    // A ~60 fps cap for when the surface does not wait for vsync; never catch up in bursts.
+    // Never earlier than one period after the last frame's time; after a stall the
+    // schedule starts again from now instead of catching up in a burst.
     m_nextFrame += kFramePeriod;
     auto now = std::chrono::steady_clock::now();
     if (m_nextFrame > now)

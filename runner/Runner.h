@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runner/DesktopLibrary.h"
+#include "runner/FolderWatch.h"
 #include "runner/InputScript.h"
 #include "runner/RunnerOptions.h"
 
@@ -16,7 +17,8 @@ public:
     Runner(const RunnerOptions& options, DesktopLibrary& library, InputScript input);
 
     // The process exit code: 0 when the run ended normally (frame limit, quit, window
-    // closed or the director ended), 1 when something failed on the way.
+    // closed or the director ended), 1 when something failed on the way, 128 + the
+    // signal's number when SIGINT or SIGTERM stopped it (after a clean shutdown).
     int run();
 
 private:
@@ -26,6 +28,8 @@ private:
     bool pumpWindowEvents(); // false once the window asks to quit
     void handleKey(int keycode);
     void pace();
+    void restartOnChanges();
+    void report() const;
     void takeScreenshot(const std::string& path);
     void loseContext();
     void goToBackground();
@@ -43,6 +47,9 @@ private:
     bool m_inBackground = false;
     bool m_mouseDown = false;
     bool m_sdlStarted = false;
+    FolderWatch m_watch;
+    std::chrono::steady_clock::time_point m_loopStart;
+    std::chrono::steady_clock::time_point m_loopEnd;
     std::chrono::steady_clock::time_point m_nextFrame;
 };
 

@@ -84,6 +84,12 @@ OptionsResult parseRunnerOptions(const std::vector<std::string>& args)
         if (name == "--headless") {
             if (!flag(o.headless))
                 return result;
+        } else if (name == "--fast") {
+            if (!flag(o.fast))
+                return result;
+        } else if (name == "--watch") {
+            if (!flag(o.watch))
+                return result;
         } else if (name == "--help" || name == "-h") {
             if (!flag(o.help))
                 return result;
@@ -153,9 +159,14 @@ std::string runnerUsage(const std::string& programName)
           "Runs the game in GAME_DIR (the folder holding main.lua) on libcourtside.so.\n"
           "\n"
           "options:\n"
-          "  --headless         draw off-screen (EGL) with a fixed 1/60 s step\n"
+          "  --headless         draw off-screen (EGL) with a fixed 1/60 s step,\n"
+          "                     60 frames a second of wall-clock time\n"
+          "  --fast             run frames back to back, not 60 a second\n"
+          "  --watch            restart the game's scripts when a file under\n"
+          "                     GAME_DIR changes\n"
           "  --size WxH         surface size in pixels (default 720x1280)\n"
-          "  --frames N         stop after N frames\n"
+          "  --frames N         stop after N frames (headless default: 60, or up\n"
+          "                     to the input file's last event; none with --watch)\n"
           "  --screenshot PATH  write a PNG of the last frame to PATH\n"
           "  --writable DIR     writable folder (downloads, user defaults)\n"
           "  --input FILE       timed touches and lifecycle events (see README)\n"

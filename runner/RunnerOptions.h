@@ -10,6 +10,10 @@ namespace runner {
 struct RunnerOptions {
     bool headless = false;
     bool help = false;
+    // Frames back to back instead of 60 a second of wall-clock time.
+    bool fast = false;
+    // Restart the game's scripts whenever a file under the game folder changes.
+    bool watch = false;
     int width = 720; // a portrait phone
     int height = 1280;
     std::optional<int> frames;

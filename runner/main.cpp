@@ -19,6 +19,12 @@ constexpr int kExitUsage = 2;
 
 bool readFile(const std::string& path, std::string& text)
 {
+    // A folder opens as a stream on Linux and reads as empty: an input file of nothing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        errno = EISDIR;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

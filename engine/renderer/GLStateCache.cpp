@@ -105,6 +105,9 @@ void invalidateStateCache()
 
 namespace {
 unsigned s_contextGeneration = 0;
+// The oldest generation whose names are still valid; only ever moves forward.
+unsigned s_oldestAliveGeneration = 0;
+bool s_lossKeepsNames = false;
 }
 
 unsigned contextGeneration()
@@ -115,6 +118,23 @@ unsigned contextGeneration()
 void beginNewContext()
 {
     ++s_contextGeneration;
+    if (!s_lossKeepsNames)
+        s_oldestAliveGeneration = s_contextGeneration;
+}
+
+bool isContextGenerationAlive(unsigned generation)
+{
+    return generation >= s_oldestAliveGeneration && generation <= s_contextGeneration;
+}
+
+void setContextLossKeepsNames(bool keeps)
+{
+    s_lossKeepsNames = keeps;
+}
+
+bool contextLossKeepsNames()
+{
+    return s_lossKeepsNames;
 }
 
 bool hasCurrentContext()

@@ -38,6 +38,14 @@ void invalidateStateCache();
 // names mean nothing, and must be made again rather than bound or deleted.
 unsigned contextGeneration();
 void beginNewContext();
+// Whether names made in that generation still belong to a live context.
+bool isContextGenerationAlive(unsigned generation);
+
+// Set by the surface layer: whether a "lost" context really lives on. Surfaces that share
+// one context (headless EGL) replay a loss without losing anything; then the reload path
+// must delete each name it replaces, or the abandoned objects pile up for the process.
+void setContextLossKeepsNames(bool keeps);
+bool contextLossKeepsNames();
 
 // Whether a GL context is current on this thread (GL calls are no-ops otherwise).
 bool hasCurrentContext();

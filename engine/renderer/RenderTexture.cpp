@@ -65,6 +65,10 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height)
     // The texture may outlive this target (a sprite made from it); the callback is
     // cleared when the target goes.
     texture->setReloadCallback([this] {
+        if (m_framebuffer && gl::contextLossKeepsNames()) {
+            GLuint fbo = m_framebuffer;
+            glDeleteFramebuffers(1, &fbo);
+        }
         m_framebuffer = 0;
         makeFramebuffer(getTexture()->getName());
     });

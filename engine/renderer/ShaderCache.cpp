@@ -102,7 +102,7 @@ void ShaderCache::reloadDefaultShaders()
     for (const char* key : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
              kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor })
         if (GLProgram* program = programForKey(key))
-            program->reset(true);
+            program->reset(!gl::contextLossKeepsNames());
     gl::invalidateStateCache();
     loadDefaultShaders();
 }

@@ -110,7 +110,10 @@ void Texture2D::setAntiAliasTexParameters()
 
 bool Texture2D::reload()
 {
-    // The old name died with the context; deleting it could hit a new object's name.
+    // After a real loss the old name died with the context, and deleting it could hit a
+    // new object's name; a context that lived on still holds it.
+    if (m_name && gl::contextLossKeepsNames())
+        gl::deleteTexture(m_name);
     m_name = 0;
     if (!m_filePath.empty()) {
         Image image;

@@ -42,7 +42,7 @@ TextureAtlas::~TextureAtlas()
     if (m_texture)
         m_texture->release();
     GLuint buffers[2] = { m_vertexBuffer, m_indexBuffer };
-    if ((m_vertexBuffer || m_indexBuffer) && m_bufferContext == gl::contextGeneration())
+    if ((m_vertexBuffer || m_indexBuffer) && gl::isContextGenerationAlive(m_bufferContext))
         glDeleteBuffers(2, buffers);
 }
 
@@ -129,7 +129,12 @@ void TextureAtlas::setTotalQuads(unsigned count)
 void TextureAtlas::uploadIfDirty()
 {
     if (m_vertexBuffer && m_bufferContext != gl::contextGeneration()) {
-        // Made in a context that was lost: make them again and upload everything.
+        // Made before a context loss: make them again and upload everything. A context that
+        // lived on still holds the old ones.
+        if (gl::isContextGenerationAlive(m_bufferContext)) {
+            GLuint stale[2] = { m_vertexBuffer, m_indexBuffer };
+            glDeleteBuffers(2, stale);
+        }
         m_vertexBuffer = m_indexBuffer = 0;
         m_dirty = true;
     }

@@ -8,12 +8,18 @@
 
 namespace gallerytest {
 
-RunResult runGallery(
-    const std::vector<std::string>& args, const std::string& folder, const std::vector<std::string>& env)
+std::vector<std::string> galleryArgs(const std::vector<std::string>& args)
 {
     std::vector<std::string> all { "--headless", "--size", "640x1136" };
     all.insert(all.end(), args.begin(), args.end());
     all.push_back(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery");
+    return all;
+}
+
+RunResult runGallery(
+    const std::vector<std::string>& args, const std::string& folder, const std::vector<std::string>& env)
+{
+    std::vector<std::string> all = galleryArgs(args);
     // The gallery reads the update URL from the environment: a caller's own setting
     // never leaks into a run that did not ask for one.
     testsupport::ProcessResult run = testsupport::runRunner(all, folder, env, { "COURTSIDE_UPDATE_URL" });
@@ -21,6 +27,7 @@ RunResult runGallery(
     result.exitCode = run.exitCode;
     result.out = std::move(run.out);
     result.err = std::move(run.err);
+    result.maxRssKb = run.maxRssKb;
     return result;
 }
 

@@ -10,6 +10,7 @@ struct RunResult {
     int exitCode = -1; // -1 when the runner did not exit normally
     std::string out;
     std::string err;
+    long maxRssKb = 0; // the most resident memory the runner had
 };
 
 // Runs the built runner headless on examples/gallery at 640 x 1136 (one pixel per design
@@ -17,6 +18,9 @@ struct RunResult {
 // output captured through files in folder, and waits for it.
 RunResult runGallery(const std::vector<std::string>& args, const std::string& folder,
     const std::vector<std::string>& env = {});
+
+// The runner's whole argument list for such a run (for a run started in the background).
+std::vector<std::string> galleryArgs(const std::vector<std::string>& args);
 
 // The lines the gallery printed about itself ("gallery: ..." lines of its standard output), without
 // the prefix, in order.

@@ -6,10 +6,12 @@
 #include "support/HeadlessGL.h"
 #include "support/TempFolder.h"
 #include "support/NginxFixture.h"
+#include "support/RunnerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,8 +25,8 @@ using gallerytest::RunResult;
 
 namespace fs = std::filesystem;
 
-// The tab strip: centres of the four tabs, and a point inside each tab's face above its
-// label.
+// The tab strip: centres of the four tabs in sight at the start, and a point inside each
+// tab's face above its label.
 struct Tab {
     int x, y; // centre, for taps
     int faceX, faceY;
@@ -33,6 +35,8 @@ constexpr Tab kCourt { 89, 123, 46, 99 };
 constexpr Tab kRender { 243, 123, 200, 99 };
 constexpr Tab kAnimate { 397, 123, 354, 99 };
 constexpr Tab kUpdate { 551, 123, 508, 99 };
+// The last tab, Widgets, once the strip is dragged to its end.
+constexpr Tab kWidgets { 551, 123, 508, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -70,6 +74,17 @@ std::string tap(int frame, int x, int y)
     return line.str();
 }
 
+std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
+{
+    std::ostringstream line;
+    line << frame << " down " << x0 << " " << y0 << "\n";
+    for (int i = 1; i <= steps; ++i)
+        line << frame + i << " move " << x0 + (x1 - x0) * i / steps << " " << y0 + (y1 - y0) * i / steps
+             << "\n";
+    line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
+    return line.str();
+}
+
 bool hasLine(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -103,12 +118,14 @@ protected:
     }
 
     // Runs the gallery with the input file, frames frames long, in a fresh writable folder.
+    // Frames run back to back: these runs wait on nothing outside the process.
     RunResult run(const std::string& input, int frames, const std::vector<std::string>& env = {})
     {
         std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
-        RunResult result = gallerytest::runGallery({ "--frames", std::to_string(frames), "--writable",
-                                                       writable(), "--input", m_dir.file("input.txt") },
-            m_dir.path(), env);
+        RunResult result
+            = gallerytest::runGallery({ "--fast", "--frames", std::to_string(frames), "--writable",
+                                          writable(), "--input", m_dir.file("input.txt") },
+                m_dir.path(), env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find("[LUA ERROR]"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("texture is not the batch's"), std::string::npos) << result.err;
@@ -125,6 +142,28 @@ protected:
     std::string screenshotAt(int frame, const std::string& name) const
     {
         return std::to_string(frame) + " screenshot " + shot(name) + "\n";
+    }
+
+    // Starts the gallery in the background at the phone's pace with the input file, for a
+    // screen that waits on a server: the test follows its lines until the one it needs.
+    void startPaced(testsupport::RunningRunner& runner, const std::string& input,
+        const std::vector<std::string>& env, const std::string& finalShot)
+    {
+        std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
+        // The frame limit is only a backstop for a run that never hears back.
+        ASSERT_TRUE(runner.start(gallerytest::galleryArgs({ "--frames", "36000", "--writable", writable(),
+                                     "--input", m_dir.file("input.txt"), "--screenshot", shot(finalShot) }),
+            env, { "COURTSIDE_UPDATE_URL" }));
+    }
+    // Ends a background run the way a CI job does, and checks it ended in order.
+    RunResult stop(testsupport::RunningRunner& runner)
+    {
+        runner.signal(SIGTERM);
+        testsupport::ProcessResult p = runner.finish();
+        RunResult result { p.exitCode, p.out, p.err, p.maxRssKb };
+        EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+        EXPECT_EQ(result.err.find("[LUA ERROR]"), std::string::npos) << result.err;
+        return result;
     }
 
     testsupport::TempFolder m_dir;
@@ -189,22 +228,64 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
         300);
 }
 
+TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
+{
+    // Drag the strip to its end (far enough to clamp), then tap the last tab.
+    RunResult r = run(drag(2, 620, 123, 20, 123, 6) + tap(12, kWidgets.x, kWidgets.y)
+            + screenshotAt(150, "widgets") + "152 context-lost\n" + screenshotAt(170, "reloaded"),
+        171);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets built")) << r.out;
+    // The first animated climb ends, and the next one starts from the end handler.
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 80")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "widgets bar reached 35")) << r.out;
+
+    Picture p = picture("widgets");
+    EXPECT_TRUE(isOrange(p.at(kWidgets.faceX, kWidgets.faceY)));
+    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Lists, beside it
+    struct Card {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        int atLeast;
+    };
+    const Card cards[] = {
+        { "progress fills", 40, 350, 300, 470, isWarm, 1000 },
+        { "countdown text", 340, 340, 600, 490, [](const Rgb& c) { return c.r > 200 && c.g > 150; }, 600 },
+        { "stroked title's outline", 40, 590, 300, 645,
+            [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }, 150 },
+        { "stroked title's text", 40, 590, 300, 645, isBright, 400 },
+        { "spaced score", 340, 600, 600, 710,
+            [](const Rgb& c) { return c.r > 200 && c.g > 100 && c.b < 100; }, 600 },
+        { "radar blue corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.b > 180 && c.r < 120 && c.g < 140; }, 30 },
+        { "radar red corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g < 90 && c.b < 110; }, 30 },
+        { "radar green corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.g > 180 && c.r < 140 && c.b < 140; }, 30 },
+        { "radar yellow corner", 60, 840, 300, 1030,
+            [](const Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 110; }, 30 },
+        { "line node's chart", 340, 830, 610, 1030, isWarm, 300 },
+    };
+    for (const Card& card : cards)
+        EXPECT_GE(p.count(card.x0, card.y0, card.x1, card.y1, card.test), card.atLeast) << card.what;
+    // After a GL context loss the stroked labels are baked again and still show.
+    Picture reloaded = picture("reloaded");
+    EXPECT_GE(
+        reloaded.count(40, 590, 300, 645, [](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 60; }),
+        150);
+    EXPECT_GE(reloaded.count(40, 590, 300, 645, isBright), 400);
+}
+
 TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
 {
-    testsupport::NginxFixture nginx;
-    ASSERT_TRUE(nginx.start()) << nginx.lastError();
-    const std::string archive
-        = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
-    ASSERT_FALSE(archive.empty());
-    nginx.writeFile("packs/update.zip", archive);
-    const std::string url = nginx.url("/packs/update.zip");
-
     std::string input = tap(32, kAnimate.x, kAnimate.y) + screenshotAt(40, "anim") //
         + tap(42, kMirrorX, kAnimButtonY) + screenshotAt(50, "mirrored") //
         + tap(52, kTintX, kAnimButtonY) + screenshotAt(60, "tinted") //
-        + tap(62, kUpdate.x, kUpdate.y) + tap(65, kDownloadX, kDownloadY) + screenshotAt(110, "update") //
+        + tap(62, kUpdate.x, kUpdate.y) //
         + tap(112, kCourt.x, kCourt.y) + tap(115, 500, 800) + screenshotAt(140, "court");
-    RunResult r = run(input, 200, { "COURTSIDE_UPDATE_URL=" + url });
+    RunResult r = run(input, 200);
     auto lines = galleryLines(r.out);
 
     // Every screen was shown, in the order tapped.
@@ -248,7 +329,37 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
     EXPECT_GT(shot, swish);
     EXPECT_GT(cheer, shot);
 
-    // The update: every event of the download and the unpacking, then the files.
+    // The court tab hides the screens: main.lua's court shows through, and a tap on it
+    // reaches main.lua's own touch layer, which moves its white ball there.
+    Picture court = picture("court");
+    EXPECT_TRUE(isOrange(court.at(kCourt.faceX, kCourt.faceY)));
+    EXPECT_TRUE(same(court.at(10, 700), kCourtGreen));
+    EXPECT_TRUE(same(court.at(500, 800), Rgb { 250, 250, 250 }));
+}
+
+TEST_F(Gallery, UpdateScreenDownloadsUnpacksAndShowsTheArchive)
+{
+    testsupport::NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    const std::string archive
+        = fileText(std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip");
+    ASSERT_FALSE(archive.empty());
+    nginx.writeFile("packs/update.zip", archive);
+    const std::string url = nginx.url("/packs/update.zip");
+
+    // The download's events arrive when the worker and the server are done, one a frame:
+    // the run goes on at the phone's pace until the screen lists what it unpacked.
+    testsupport::RunningRunner runner;
+    startPaced(runner, tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY),
+        { "COURTSIDE_UPDATE_URL=" + url }, "update");
+    EXPECT_TRUE(runner.waitFor([](const std::string& out, const std::string&) {
+        return out.find("gallery: update listed ") != std::string::npos
+            || out.find("gallery: update error ") != std::string::npos;
+    })) << runner.out();
+    RunResult r = stop(runner);
+    auto lines = galleryLines(r.out);
+
+    // Every event of the download and the unpacking, then the files.
     EXPECT_TRUE(hasLine(lines, "update download " + url)) << r.out;
     EXPECT_TRUE(hasLine(lines, "update state downloadStart " + std::to_string(archive.size()))) << r.out;
     EXPECT_TRUE(hasLine(lines, "update state uncompressStart 4")) << r.out;
@@ -265,13 +376,6 @@ TEST_F(Gallery, TabsVisitEveryScreenAndTheAnimationObeysItsButtons)
     EXPECT_GT(
         update.count(30, 900, 610, 1030, [](const Rgb& c) { return c.b > 120 && c.r < 160 && c.g < 100; }),
         5000);
-
-    // The court tab hides the screens: main.lua's court shows through, and a tap on it
-    // reaches main.lua's own touch layer, which moves its white ball there.
-    Picture court = picture("court");
-    EXPECT_TRUE(isOrange(court.at(kCourt.faceX, kCourt.faceY)));
-    EXPECT_TRUE(same(court.at(10, 700), kCourtGreen));
-    EXPECT_TRUE(same(court.at(500, 800), Rgb { 250, 250, 250 }));
 }
 
 TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
@@ -289,9 +393,17 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
             env.push_back("COURTSIDE_UPDATE_URL=" + nginx.url("/packs/none.zip"));
         }
         fs::remove_all(writable());
-        RunResult r
-            = run(tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY) + screenshotAt(60, "update"),
-                61, env);
+        std::string input = tap(5, kUpdate.x, kUpdate.y) + tap(10, kDownloadX, kDownloadY);
+        RunResult r;
+        if (c.serve) {
+            // The error comes once the server has answered: wait for it.
+            testsupport::RunningRunner runner;
+            startPaced(runner, input, env, "update");
+            EXPECT_TRUE(runner.waitForOut("gallery: update error ")) << runner.out();
+            r = stop(runner);
+        } else {
+            r = run(input + screenshotAt(60, "update"), 61, env);
+        }
         auto lines = galleryLines(r.out);
         EXPECT_TRUE(hasLine(lines, "screen update")) << r.out;
         EXPECT_EQ(find(lines, "update success"), -1) << r.out;
@@ -310,15 +422,31 @@ TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
     }
 }
 
-std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
 {
-    std::ostringstream line;
-    line << frame << " down " << x0 << " " << y0 << "\n";
-    for (int i = 1; i <= steps; ++i)
-        line << frame + i << " move " << x0 + (x1 - x0) * i / steps << " " << y0 + (y1 - y0) * i / steps
-             << "\n";
-    line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
-    return line.str();
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+    // Headless surfaces share one GL context, so each replayed loss used to leave every
+    // texture, program and buffer of the old one behind: about 6 MB a loss, 230 MB here.
+    // Mesa keeps a few hundred KB of each pbuffer it made, hence the bound.
+    auto losses = [](int count) {
+        std::string input;
+        for (int i = 1; i <= count; ++i)
+            input += std::to_string(i) + " context-lost\n";
+        return input;
+    };
+    RunResult few = run(losses(3), 45);
+    RunResult many = run(losses(40), 45);
+    EXPECT_LT(many.maxRssKb - few.maxRssKb, 24 * 1024)
+        << "3 losses: " << few.maxRssKb << " KB, 40 losses: " << many.maxRssKb << " KB";
+    // And the game still draws after them.
+    EXPECT_TRUE(hasLine(galleryLines(many.out), "screen render")) << many.out;
 }
 
 TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)

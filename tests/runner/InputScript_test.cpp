@@ -124,6 +124,29 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber)
     }
 }
 
+TEST(InputScript, NulBytesAndControlCharactersNeverReachAMessageRaw)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        // A NUL used to cut the message short at the quoted word.
+        { "0 down 1 2\n3 do\0wn 1 2"s, "line 2: NUL byte at column 5 (not a text file?)" },
+        { "3 quit # \0"s, "line 1: NUL byte at column 10 (not a text file?)" },
+        { "3 screenshot a\0b.png"s, "line 1: NUL byte at column 15 (not a text file?)" },
+        { "3 d\x1b[2Jown 1 2", "line 1: unknown event 'd\\x1b[2Jown'" },
+        { "\x7f quit", "line 1: frame number expected, got '\\x7f'" },
+    };
+    for (const auto& c : cases) {
+        auto s = parseInputScript(c.text);
+        EXPECT_EQ(s.error, c.error);
+        EXPECT_EQ(s.error.find('\0'), std::string::npos);
+        EXPECT_TRUE(s.events.empty());
+    }
+}
+
 TEST(InputScript, RejectsTouchesAndLifecycleNoScreenProduces)
 {
     struct Case {

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,12 @@
 namespace {
 
 using runnertest::ProcessResult;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct Rgb {
     int r, g, b;
@@ -85,8 +96,15 @@ constexpr Rgb kBorder { 0, 0, 0 };
 class RunnerHeadless : public ::testing::Test {
 protected:
     // A headless run of the test game (tests/runner/game) with a writable folder of its
-    // own, so no test writes under the home folder.
+    // own, so no test writes under the home folder. Frames run back to back: the game
+    // waits on nothing outside.
     ProcessResult runHeadless(std::vector<std::string> args, const std::vector<std::string>& env = {})
+    {
+        args.insert(args.begin(), "--fast");
+        return runPaced(std::move(args), env);
+    }
+    // The same, at the phone's pace.
+    ProcessResult runPaced(std::vector<std::string> args, const std::vector<std::string>& env = {})
     {
         args.insert(args.begin(), { "--headless", "--writable", m_dir.file("writable") });
         args.push_back(std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game");
@@ -231,6 +249,162 @@ TEST_F(RunnerHeadless, FixedStepMakesRunsReproducible)
     EXPECT_TRUE(a60.rgba == b60.rgba);
 }
 
+// The closing line every run prints on standard error: "courtside: N frames in T s (R a
+// second, paced to 60)" or "(..., back to back)".
+struct RunClock {
+    int frames = -1;
+    double seconds = -1;
+    std::string pace;
+};
+
+RunClock runClock(const std::string& err)
+{
+    RunClock clock;
+    auto at = err.rfind("courtside: ");
+    while (at != std::string::npos) {
+        char pace[32] = {};
+        double rate = 0;
+        if (std::sscanf(err.c_str() + at, "courtside: %d frame%*[s] in %lf s (%lf a second, %31[^)])",
+                &clock.frames, &clock.seconds, &rate, pace)
+                == 4
+            || std::sscanf(err.c_str() + at, "courtside: %d frame in %lf s (%lf a second, %31[^)])",
+                   &clock.frames, &clock.seconds, &rate, pace)
+                == 4) {
+            clock.pace = pace;
+            return clock;
+        }
+        at = at == 0 ? std::string::npos : err.rfind("courtside: ", at - 1);
+    }
+    return {};
+}
+
+TEST_F(RunnerHeadless, PacedRunsKeepSixtyFramesASecondOfTheRunnersClockAndFastOnesDoNotWait)
+{
+    // Frame N starts no earlier than N/60 s after the first, so N paced frames take at least
+    // (N - 1)/60 s of the run's clock however loaded the machine is; --fast runs the same
+    // frames back to back. Either way the fixed step draws the same pixels.
+    constexpr int kFrames = 40;
+    struct Case {
+        bool fast;
+        const char* pace;
+    };
+    std::vector<std::vector<unsigned char>> pictures;
+    for (Case c : { Case { false, "paced to 60" }, Case { true, "back to back" } }) {
+        SCOPED_TRACE(c.pace);
+        std::string shot = m_dir.file(std::string(c.fast ? "fast" : "paced") + ".png");
+        std::vector<std::string> args { "--size", "64x96", "--frames", std::to_string(kFrames),
+            "--screenshot", shot };
+        auto started = std::chrono::steady_clock::now();
+        auto r = c.fast ? runHeadless(args) : runPaced(args);
+        double outside = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        RunClock clock = runClock(r.err);
+        EXPECT_EQ(clock.frames, kFrames) << r.err;
+        EXPECT_EQ(clock.pace, c.pace) << r.err;
+        // The runner's clock is the real one: the process lasted at least that long.
+        EXPECT_LE(clock.seconds, outside) << r.err;
+        if (!c.fast) {
+            EXPECT_GE(clock.seconds, (kFrames - 1) / 60.0 - 0.0005) << r.err;
+        }
+        PngPicture picture;
+        ASSERT_TRUE(readPng(shot, picture));
+        pictures.push_back(picture.rgba);
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+TEST_F(RunnerHeadless, MemoryStaysFlatOverManyFrames)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+    // Without a flush at the headless present, Mesa kept every frame's commands: about
+    // 9 KB a frame, 20 MB over these extra frames.
+    auto shortRun = runHeadless({ "--size", "320x480", "--frames", "200" });
+    auto longRun = runHeadless({ "--size", "320x480", "--frames", "2500" });
+    ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
+    ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
+    EXPECT_LT(longRun.maxRssKb - shortRun.maxRssKb, 6 * 1024)
+        << "200 frames: " << shortRun.maxRssKb << " KB, 2500 frames: " << longRun.maxRssKb << " KB";
+}
+
+TEST_F(RunnerHeadless, SigtermEndsTheRunCleanlyWithItsScreenshot)
+{
+    // A CI job's time-out: the frame in progress ends, the screenshot is written, the
+    // library shuts down, and the exit status still says the run was stopped.
+    testsupport::RunningRunner runner;
+    std::string shot = m_dir.file("stopped.png");
+    std::string early = m_dir.file("early.png");
+    write("early.txt", "3 screenshot " + early + "\n");
+    ASSERT_TRUE(runner.start({ "--headless", "--size", "320x480", "--frames", "100000", "--writable",
+        m_dir.file("writable"), "--input", m_dir.file("early.txt"), "--screenshot", shot,
+        std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game" }));
+    // Frames have been drawn once the early screenshot is reported.
+    ASSERT_TRUE(runner.waitForOut("screenshot: " + early + "\n")) << runner.err();
+    runner.signal(SIGTERM);
+    auto r = runner.finish();
+    EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+    EXPECT_NE(r.err.find("courtside: stopped by SIGTERM\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "screenshot: " + early + "\nscreenshot: " + shot + "\n");
+    PngPicture picture;
+    ASSERT_TRUE(readPng(shot, picture));
+    EXPECT_TRUE(near(picture, 160, 160, kBall));
+}
+
+TEST_F(RunnerHeadless, WatchRestartsTheScriptsOncePerChange)
+{
+    // A copy of the test game to edit; the writable folder inside it is the game's own
+    // business and restarts nothing.
+    namespace fs = std::filesystem;
+    fs::path game = m_dir.file("game");
+    fs::create_directories(game);
+    fs::copy_file(std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game/main.lua", game / "main.lua");
+    std::string original;
+    {
+        std::ifstream in(game / "main.lua");
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    testsupport::RunningRunner runner;
+    ASSERT_TRUE(runner.start({ "--headless", "--fast", "--watch", "--size", "64x96", "--writable",
+        (game / "writable").string(), game.string() }));
+    ASSERT_TRUE(runner.waitForErr("game: main.lua runs\n")) << runner.err();
+
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // An editor's save: a temporary file written, then renamed over the script.
+    auto save = [&](const std::string& path, const std::string& text) {
+        fs::path tmp = game / (path + ".tmp");
+        std::ofstream(tmp, std::ios::binary) << text;
+        fs::rename(tmp, game / path);
+    };
+    save("main.lua", original + "\nsay(\"edited once\")\n");
+    ASSERT_TRUE(runner.waitForErr("game: edited once\n")) << runner.err();
+    // Files in new folders count too; the game writing its own data does not.
+    fs::create_directory(game / "lua");
+    std::ofstream(game / "lua" / "level.lua", std::ios::binary) << "return 1\n";
+    std::ofstream(game / "writable" / "score.txt", std::ios::binary) << "12\n";
+    ASSERT_TRUE(runner.waitForErr("courtside: changed: lua/level.lua; restarting the scripts\n"))
+        << runner.err();
+    // The next edit only once that restart has read main.lua.
+    ASSERT_TRUE(runner.waitFor([&](const std::string&, const std::string& err) {
+        return count(err, "game: main.lua runs\n") == 3;
+    })) << runner.err();
+    save("main.lua", original + "\nsay(\"edited twice\")\n");
+    ASSERT_TRUE(runner.waitForErr("game: edited twice\n")) << runner.err();
+    runner.signal(SIGINT);
+    auto r = runner.finish();
+    EXPECT_EQ(r.exitCode, 128 + SIGINT) << r.err;
+    EXPECT_EQ(count(r.err, "courtside: changed: main.lua; restarting the scripts\n"), 2) << r.err << "\n"
+                                                                                         << r.out;
+    EXPECT_EQ(count(r.err, "restarting the scripts"), 3) << r.err;
+    EXPECT_EQ(count(r.err, "game: main.lua runs\n"), 4) << r.err;
+    EXPECT_EQ(r.err.find("score.txt"), std::string::npos) << r.err;
+}
+
 TEST_F(RunnerHeadless, ALostContextTakesTheSecondStartBranchAndTheGameGoesOn)
 {
     // The scene draws on the new surface from the next frame on; the scripts are not
@@ -305,17 +479,36 @@ TEST_F(RunnerHeadless, AScreenshotThatCannotBeWrittenFailsTheRun)
     }
 }
 
-TEST_F(RunnerHeadless, AWritableFolderThatCannotBeMadeStopsTheRunBeforeItStarts)
+TEST_F(RunnerHeadless, AWritableFolderThatCannotBeMadeOrWrittenStopsTheRunBeforeItStarts)
 {
     write("plain-file", "in the way");
     std::string blocked = m_dir.file("plain-file/writable");
-    auto r = runnertest::runRunner({ "--headless", "--frames", "2", "--writable", blocked,
-                                       std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game" },
-        m_dir.path());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("courtside: cannot use writable folder " + blocked + "\n"), std::string::npos)
-        << r.err;
-    EXPECT_TRUE(gameLines(r.err).empty()) << r.err; // main.lua never ran
+    std::filesystem::create_directory(m_dir.file("read-only"));
+    std::filesystem::permissions(
+        m_dir.file("read-only"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        std::string folder;
+        std::string message;
+    };
+    std::vector<Case> cases {
+        { blocked, "courtside: cannot use writable folder " + blocked + "\n" },
+        // Root writes through any mode: a read-only file system shows the same for everyone.
+        { "/proc", "courtside: cannot write in writable folder /proc: " },
+    };
+    if (geteuid() != 0)
+        cases.push_back({ m_dir.file("read-only"),
+            "courtside: cannot write in writable folder " + m_dir.file("read-only")
+                + ": Permission denied\n" });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto r = runnertest::runRunner({ "--headless", "--fast", "--frames", "2", "--writable", c.folder,
+                                           std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/game" },
+            m_dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(gameLines(r.err).empty()) << r.err; // main.lua never ran
+    }
+    std::filesystem::permissions(m_dir.file("read-only"), std::filesystem::perms::owner_all);
 }
 
 // Leaks are only tracked in the sanitizer build, where these run with LeakSanitizer on in
@@ -354,7 +547,7 @@ TEST_F(RunnerHeadless, ShutdownLeavesNothingLeaked)
         { "busy",
             [&] {
                 return runnertest::runRunner(
-                    { "--headless", "--size", "64x96", "--frames", "3000", "--writable",
+                    { "--headless", "--fast", "--size", "64x96", "--frames", "20000", "--writable",
                         m_dir.file("busy-writable"),
                         std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/busygame" },
                     m_dir.path(),

@@ -11,6 +11,8 @@ TEST(RunnerOptions, DefaultsAreAWindowedPortraitPhone)
     auto r = parseRunnerOptions({ "games/demo" });
     ASSERT_EQ(r.error, "");
     EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.fast); // paced to the phone's 60 frames a second
+    EXPECT_FALSE(r.options.watch);
     EXPECT_EQ(r.options.width, 720);
     EXPECT_EQ(r.options.height, 1280);
     EXPECT_FALSE(r.options.frames.has_value());
@@ -26,7 +28,7 @@ TEST(RunnerOptions, EveryOptionInBothSpellings)
             return inlineForm ? std::vector<std::string> { name + "=" + value }
                               : std::vector<std::string> { name, value };
         };
-        std::vector<std::string> args { "--headless" };
+        std::vector<std::string> args { "--headless", "--fast", "--watch" };
         for (auto part : { opt("--size", "640x960"), opt("--frames", "12"),
                  opt("--screenshot", "out/shot.png"), opt("--writable", "/tmp/w"), opt("--input", "in.txt"),
                  opt("--library", "/x/libcourtside.so"), opt("--update-url", "http://127.0.0.1:8080/u.zip") })
@@ -37,6 +39,8 @@ TEST(RunnerOptions, EveryOptionInBothSpellings)
         auto r = parseRunnerOptions(args);
         ASSERT_EQ(r.error, "");
         EXPECT_TRUE(r.options.headless);
+        EXPECT_TRUE(r.options.fast);
+        EXPECT_TRUE(r.options.watch);
         EXPECT_EQ(r.options.width, 640);
         EXPECT_EQ(r.options.height, 960);
         EXPECT_EQ(r.options.frames, 12);
@@ -91,6 +95,7 @@ TEST(RunnerOptions, BadCommandLinesSayWhatIsWrong)
         { { "--size", "10x10x10", "g" },
             "--size wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '10x10x10'" },
         { { "--headless=yes", "g" }, "--headless takes no value" },
+        { { "--fast=1", "g" }, "--fast takes no value" },
         { { "--screenshot", "", "g" }, "--screenshot needs a non-empty value" },
     };
     for (const auto& c : cases) {
@@ -105,9 +110,9 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndKey)
 {
     auto usage = runner::runnerUsage("courtside");
     EXPECT_EQ(usage.rfind("usage: courtside [options] GAME_DIR", 0), 0u);
-    for (const char* word : { "--headless", "--size", "--frames", "--screenshot", "--writable", "--input",
-             "--library", "--help", "B background", "F foreground", "R restart", "S screenshot",
-             "L lose the GL context", "Esc or Q quit" })
+    for (const char* word : { "--headless", "--fast", "--watch", "--size", "--frames", "--screenshot",
+             "--writable", "--input", "--library", "--help", "B background", "F foreground", "R restart",
+             "S screenshot", "L lose the GL context", "Esc or Q quit" })
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

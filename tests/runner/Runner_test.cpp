@@ -102,6 +102,20 @@ TEST_F(RunnerCommandLine, InputFileProblemsAreReportedBeforeAnythingRuns)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err,
         "courtside: cannot read input file " + m_dir.file("absent.txt") + ": No such file or directory\n");
+
+    // A folder opens as an empty stream: it used to run as an input file of nothing.
+    std::filesystem::create_directory(m_dir.file("taps"));
+    auto folder
+        = runRunner({ "--headless", "--input", m_dir.file("taps"), m_dir.file("game") }, m_dir.path());
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.err, "courtside: cannot read input file " + m_dir.file("taps") + ": Is a directory\n");
+
+    write("nul.txt", std::string("0 down 1 2\n1 u\0p 1 2\n", 21));
+    auto nul
+        = runRunner({ "--headless", "--input", m_dir.file("nul.txt"), m_dir.file("game") }, m_dir.path());
+    EXPECT_EQ(nul.exitCode, 2);
+    EXPECT_EQ(nul.err,
+        "courtside: " + m_dir.file("nul.txt") + ": line 2: NUL byte at column 4 (not a text file?)\n");
 }
 
 TEST_F(RunnerCommandLine, ALibraryThatCannotBeLoadedShowsDlerror)

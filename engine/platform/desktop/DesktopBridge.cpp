@@ -8,6 +8,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/desktop/DesktopSurface.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLView.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/touch/TouchDispatcher.h"
@@ -49,6 +50,9 @@ int courtside_desktop_create_surface(int headless, int width, int height, const 
         return 0;
     s_surface = new DesktopSurface(std::move(backend));
     s_request = { headless != 0, width, height, title ? title : "" };
+    // Headless surfaces share the process's one EGL context, so a replayed loss keeps every
+    // GL name alive; a window's context goes with its window.
+    gl::setContextLossKeepsNames(headless != 0);
     GLView::getInstance()->setSurface(s_surface);
     return 1;
 }

@@ -18,7 +18,8 @@ COURTSIDE_DESKTOP_EXPORT int courtside_desktop_create_surface(
 // Replaces the surface with a new one of the same kind and size, as a phone does after
 // it lost its GL context (the runner then calls the native-initialisation entry again).
 // A window's context goes with it, so every GL object must be reloaded; the headless
-// backend shares one context between its surfaces, so there GL objects survive. Returns
+// backend shares one context between its surfaces, so there GL objects survive and the
+// reload path deletes each old name it replaces. Returns
 // 1, or 0 when there was no surface or no new one could be made (logged).
 COURTSIDE_DESKTOP_EXPORT int courtside_desktop_recreate_surface(void);
 

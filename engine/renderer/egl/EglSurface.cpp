@@ -4,6 +4,9 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
 
 namespace engine {
 
@@ -24,6 +27,12 @@ EglShared& shared()
     if (s_shared.tried)
         return s_shared;
     s_shared.tried = true;
+
+    // llvmpipe starts a rasteriser thread per processor, and each grows memory of its own
+    // for the first many thousand frames (17 MB over 6,000 gallery frames with 15 threads,
+    // 8 MB with 4); past four threads a phone-sized frame draws no faster. Read when the
+    // display starts; a setting of the caller's own is kept.
+    setenv("LP_NUM_THREADS", "4", 0);
 
     auto getPlatformDisplay
         = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -118,7 +127,12 @@ bool EglSurface::makeCurrent()
 
 void EglSurface::swapBuffers()
 {
-    // A pbuffer has no front buffer; the call keeps the frame contract uniform.
+    // A pbuffer has no front buffer, and Mesa's swap of one flushes nothing: without this
+    // every frame's commands (and the rasteriser's memory for them) queue up for the life
+    // of the process. A flush, not a finish: llvmpipe then draws a frame while the next
+    // one is built (about a third more frames a second for the gallery) and holds at
+    // most a few frames in flight, a fixed cost rather than a growing one.
+    glFlush();
     eglSwapBuffers(shared().display, m_surface);
 }
 

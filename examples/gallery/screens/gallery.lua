@@ -1,6 +1,6 @@
 -- The gallery's screens over the court of main.lua: a tab strip near the top switches
 -- between the court itself and screens that show the renderer, the animation player,
--- the resource updater and the scrolling lists. The strip holds any number of tabs: when
+-- the resource updater, the scrolling lists and the system's other widgets. The strip holds any number of tabs: when
 -- they do not fit it scrolls sideways under the finger (or the mouse), and a tap that
 -- did not drag picks a tab. The screens cover the court between two strips along the top and
 -- bottom edges, so that main.lua's start and return markers stay in sight. The chosen tab
@@ -20,6 +20,7 @@ local tabs = {
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
     { key = "lists", name = "Lists", module = "screens.lists" },
+    { key = "widgets", name = "Widgets", module = "screens.widgets" },
 }
 
 -- Finger travel (points) before a touch on the strip drags it instead of tapping a tab.

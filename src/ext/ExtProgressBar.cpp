@@ -1,0 +1,221 @@
+#include "ext/ExtProgressBar.h"
+
+#include "ext/ExtProgressListener.h"
+
+#include "engine/label/LabelBMFont.h"
+#include "engine/sprite/Scale9Sprite.h"
+#include "engine/sprite/SpriteFrame.h"
+#include "engine/sprite/SpriteFrameCache.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace engine;
+
+namespace {
+
+template <class Init> ExtProgressBar* makeBar(Init init)
+{
+    auto* bar = new ExtProgressBar();
+    if (!init(bar)) {
+        delete bar;
+        return nullptr;
+    }
+    bar->autorelease();
+    return bar;
+}
+
+} // namespace
+
+ExtProgressBar* ExtProgressBar::create(const char* backgroundFile, const char* fillFile, const Size& size)
+{
+    return makeBar([&](ExtProgressBar* bar) { return bar->initWithFile(backgroundFile, fillFile, size); });
+}
+
+ExtProgressBar* ExtProgressBar::createWithFrameName(
+    const char* backgroundFrame, const char* fillFrame, const Size& size)
+{
+    if (!backgroundFrame || !fillFrame)
+        return nullptr;
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    return createWithFrame(
+        cache.spriteFrameByName(backgroundFrame), cache.spriteFrameByName(fillFrame), size);
+}
+
+ExtProgressBar* ExtProgressBar::createWithFrame(SpriteFrame* background, SpriteFrame* fill, const Size& size)
+{
+    return makeBar([&](ExtProgressBar* bar) { return bar->initWithFrame(background, fill, size); });
+}
+
+ExtProgressBar::~ExtProgressBar()
+{
+    if (m_label)
+        m_label->release();
+}
+
+bool ExtProgressBar::initWithFile(const char* backgroundFile, const char* fillFile, const Size& size)
+{
+    if (!backgroundFile || !fillFile || !Node::init())
+        return false;
+    Scale9Sprite* background = Scale9Sprite::create(backgroundFile);
+    Scale9Sprite* fill = Scale9Sprite::create(fillFile);
+    if (!background || !fill)
+        return false;
+    m_background = background;
+    m_fill = fill;
+    return initExtProgressBar(size);
+}
+
+bool ExtProgressBar::initWithFrame(SpriteFrame* background, SpriteFrame* fill, const Size& size)
+{
+    if (!background || !fill || !Node::init())
+        return false;
+    m_background = Scale9Sprite::createWithSpriteFrame(background);
+    m_fill = Scale9Sprite::createWithSpriteFrame(fill);
+    if (!m_background || !m_fill) {
+        m_background = m_fill = nullptr;
+        return false;
+    }
+    return initExtProgressBar(size);
+}
+
+bool ExtProgressBar::initExtProgressBar(const Size& size)
+{
+    if (!m_background || !m_fill)
+        return false;
+    setContentSize(size);
+    m_background->setContentSize(Size(size.width + 2.f, size.height + 2.f));
+    m_background->setAnchorPoint(Point(0.f, 0.5f));
+    m_background->setPosition(Point(0.f, size.height / 2.f));
+    if (m_background->getParent() != this)
+        addChild(m_background);
+    m_fill->setContentSize(size);
+    m_fill->setAnchorPoint(Point(0.f, 0.5f));
+    m_fill->setPosition(Point(1.f, size.height / 2.f));
+    if (m_fill->getParent() != this)
+        addChild(m_fill);
+    refresh();
+    return true;
+}
+
+void ExtProgressBar::replaceImage(Scale9Sprite*& slot, Scale9Sprite* sprite)
+{
+    if (slot == sprite)
+        return;
+    if (slot && slot->getParent() == this)
+        removeChild(slot, true);
+    slot = sprite;
+    if (slot && !slot->getParent())
+        addChild(slot);
+    refresh();
+}
+
+void ExtProgressBar::setInnerScale9Sprite(Scale9Sprite* sprite)
+{
+    replaceImage(m_background, sprite);
+}
+
+void ExtProgressBar::setOuterScale9Sprite(Scale9Sprite* sprite)
+{
+    replaceImage(m_fill, sprite);
+}
+
+void ExtProgressBar::setMaxValue(int max)
+{
+    m_value.setMax(max);
+    refresh();
+}
+
+void ExtProgressBar::setCurValue(int value, bool animate, float speed)
+{
+    // A value set at once also ends a running animation: left ticking, it would arrive
+    // at the new value on the next frame and send the end event after all.
+    unscheduleUpdate();
+    switch (m_value.set(value, animate, speed)) {
+    case ProgressValue::Change::Shown:
+        refresh();
+        break;
+    case ProgressValue::Change::Arrived:
+        endOfAnimation();
+        break;
+    case ProgressValue::Change::Animating:
+        scheduleUpdate();
+        break;
+    }
+}
+
+void ExtProgressBar::update(float dt)
+{
+    if (!m_value.tick(dt)) {
+        refresh();
+        return;
+    }
+    refresh();
+    unscheduleUpdate();
+    endOfAnimation();
+}
+
+void ExtProgressBar::endOfAnimation()
+{
+    // The listener or the handler may remove this bar from its parent.
+    RetainGuard keep(this);
+    if (m_endListener)
+        m_endListener->onProgressEnd(this);
+    m_barHandler.call(scriptObject(this, "ExtProgressBar"));
+}
+
+void ExtProgressBar::refresh()
+{
+    const int current = m_value.current();
+    if (m_fill) {
+        if (current < 1) {
+            m_fill->setScaleX(0.f);
+            m_fill->setVisible(false);
+        } else {
+            m_fill->setVisible(true);
+            m_fill->setScaleX(m_value.fraction());
+        }
+    }
+    if (m_label) {
+        char text[32];
+        if (current < 0)
+            std::snprintf(text, sizeof text, "0/%d", m_value.max());
+        else
+            std::snprintf(text, sizeof text, "%d/%d", std::min(current, m_value.max()), m_value.max());
+        if (m_label->getString() != text)
+            m_label->setString(text);
+    }
+}
+
+void ExtProgressBar::setOrientation(float n)
+{
+    if (m_background)
+        m_background->setAnchorPoint(Point(n, 0.5f));
+    if (m_fill)
+        m_fill->setAnchorPoint(Point(n, 0.5f));
+}
+
+void ExtProgressBar::addLabelBMFont(LabelBMFont* label)
+{
+    if (!label || label == m_label)
+        return;
+    removeLabelBMFont();
+    label->retain();
+    m_label = label;
+    if (label->getParent())
+        label->removeFromParentAndCleanup(true);
+    label->setPosition(Point(m_contentSize.width / 2.f, m_contentSize.height / 2.f));
+    addChild(label);
+    // Shown at once rather than at the next value change.
+    refresh();
+}
+
+void ExtProgressBar::removeLabelBMFont()
+{
+    if (!m_label)
+        return;
+    LabelBMFont* label = m_label;
+    m_label = nullptr;
+    label->removeFromParentAndCleanup(true);
+    label->release();
+}
