@@ -5,6 +5,8 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -181,6 +183,15 @@ void LabelTTF::setFontFillColor(const Color3B& color, bool update)
 
 void LabelTTF::enableStroke(const Color3B& color, float size, bool update)
 {
+    if (std::isnan(size)) {
+        log("LabelTTF: stroke size nan refused");
+        return;
+    }
+    if (size > kMaxStrokeSize) {
+        log("LabelTTF: stroke size %g cut to %g", static_cast<double>(size),
+            static_cast<double>(kMaxStrokeSize));
+        size = kMaxStrokeSize;
+    }
     m_style.stroke = true;
     m_style.strokeColor = color;
     m_style.strokeSize = size;

@@ -5,6 +5,8 @@
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "ext/ClipNode.h"
+#include "ext/PageView.h"
+#include "ext/TableView.h"
 #include "ext/VarnoScrollView.h"
 
 namespace {
@@ -14,8 +16,12 @@ bool nameWidgetTypes()
     using engine::LuaObjectRegistry;
     LuaObjectRegistry::nameType<engine::ScrollView>("ScrollView");
     LuaObjectRegistry::nameType<engine::TableViewCell>("TableViewCell");
+    LuaObjectRegistry::nameType<TableView>("TableView");
     LuaObjectRegistry::nameType<VarnoScrollView>("VarnoScrollView");
     LuaObjectRegistry::nameType<ClipNode>("ClipNode");
+    LuaObjectRegistry::nameType<PageView>("PageView");
+    // Not a script class of its own: reached as a page view's child, it is its base.
+    LuaObjectRegistry::nameType<BSTableView>("ScrollView");
     return true;
 }
 

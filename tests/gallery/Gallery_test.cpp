@@ -508,4 +508,34 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
     EXPECT_TRUE(same(p.at(80, 45), kStartMarker));
 }
 
+TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
+{
+    // The strip dragged to its end puts Rosters beside the last tab, Widgets. Then: a tap on the first card, Insert, a drag up the table, Remove
+    // (which reloads from the top), and a drag that turns the team pages.
+    const int rostersX = kWidgets.x - 154;
+    const Rgb thumb { 86, 114, 173 };
+    auto isThumb = [&](const Rgb& c) { return same(c, thumb); };
+    std::string input = drag(5, 600, 123, 50, 123, 5) + tap(14, rostersX, 123) + screenshotAt(38, "rosters")
+        + tap(40, 130, 440) + tap(50, 110, 352) + drag(60, 300, 700, 300, 500, 8)
+        + screenshotAt(76, "dragged") + tap(80, 272, 352) + drag(90, 500, 900, 300, 900, 5)
+        + screenshotAt(115, "paged");
+    RunResult r = run(input, 116);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen rosters")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters tapped 0 Bo Novak")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters insert 46")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters remove 45")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters page 1")) << r.out;
+
+    // The scroll bar's thumb starts at the top of its track and leaves it once the table
+    // has been dragged up.
+    EXPECT_GE(picture("rosters").count(596, 388, 602, 420, isThumb), 150);
+    EXPECT_EQ(picture("dragged").count(596, 388, 602, 410, isThumb), 0);
+    EXPECT_GE(picture("dragged").count(596, 420, 602, 480, isThumb), 150);
+    // The second page dot is the orange one after the page turned.
+    Picture paged = picture("paged");
+    EXPECT_TRUE(isOrange(paged.at(281, 1015)));
+    EXPECT_FALSE(isOrange(paged.at(255, 1015)));
+}
+
 } // namespace

@@ -168,6 +168,9 @@ TEST(ShaderCache, ProgramsMadeBeforeAnyContextBuildThemselvesWhenFirstUsed)
     sprite->visit();
     EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 255, 0, 0, 255 }));
     engine::TextureCache::getInstance().removeAllTextures();
+    // The programs not used here were never built; later tests get a cache made in a
+    // context, as a process normally has.
+    engine::ShaderCache::destroyInstance();
 }
 
 TEST(Texture2D, NoContextMeansNoTexture)
