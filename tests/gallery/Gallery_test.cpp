@@ -510,8 +510,8 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
 
 TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
 {
-    // The strip dragged to its end puts Rosters beside the last tab, Widgets. Then: a tap on the first card, Insert, a drag up the table, Remove
-    // (which reloads from the top), and a drag that turns the team pages.
+    // The strip dragged to its end puts Rosters beside the last tab, Widgets. Then: a tap on the first card,
+    // Insert, a drag up the table, Remove (which reloads from the top), and a drag that turns the team pages.
     const int rostersX = kWidgets.x - 154;
     const Rgb thumb { 86, 114, 173 };
     auto isThumb = [&](const Rgb& c) { return same(c, thumb); };
