@@ -4,10 +4,16 @@
 #include "engine/scroll/ScrollView.h"
 #include "engine/scroll/TableViewCell.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
+#include "ext/AutoJoinNode.h"
+#include "ext/CircleMenu.h"
+#include "ext/CircleUi.h"
 #include "ext/ClipNode.h"
 #include "ext/PageView.h"
 #include "ext/TableView.h"
+#include "ext/TabButton.h"
+#include "ext/TabItemButton.h"
 #include "ext/VarnoScrollView.h"
+#include "ext/ZLattice.h"
 
 namespace {
 
@@ -22,6 +28,12 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<PageView>("PageView");
     // Not a script class of its own: reached as a page view's child, it is its base.
     LuaObjectRegistry::nameType<BSTableView>("ScrollView");
+    LuaObjectRegistry::nameType<CircleUi>("CircleUi");
+    LuaObjectRegistry::nameType<CircleMenu>("CircleMenu");
+    LuaObjectRegistry::nameType<ZLattice>("ZLattice");
+    LuaObjectRegistry::nameType<AutoJoinNode>("AutoJoinNode");
+    LuaObjectRegistry::nameType<TabItemButton>("TabItemButton");
+    LuaObjectRegistry::nameType<TabButton>("TabButton");
     return true;
 }
 
