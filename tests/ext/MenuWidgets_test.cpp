@@ -113,7 +113,7 @@ TEST_F(MenuWidgets, CarouselTellsItsPageDelegateJustBeforeThePageHandler)
     CircleUi* carousel = CircleUi::create(Size(300, 100));
     Array* items = Array::create();
     for (int i = 0; i < 5; ++i)
-        items->addObject(LayerColor::create(Color4B(255, 255, 255, 255), 60, 60));
+        items->addObject(LayerColor::create(Color4B { 255, 255, 255, 255 }, 60, 60));
     ASSERT_EQ(carousel->addPersNodes(items, Size(60, 60)), 5);
     carousel->setPosition(Point(250, 500));
     m_scene->addChild(carousel);
