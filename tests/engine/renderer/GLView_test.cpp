@@ -70,7 +70,7 @@ TEST_P(GLViewPolicy, ScalesViewportAndVisibleArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, GLViewPolicy, ::testing::ValuesIn(kPolicyCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(GLView, VisibleSizeIsTheFrameSizeBeforeADesignResolution)
 {
