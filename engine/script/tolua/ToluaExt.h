@@ -70,11 +70,11 @@ int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_
 // "invalid 'self'") and tolua++ forgets its address, so no collector runs for it.
 void toluaext_forget(lua_State* L, int index);
 
-template <class T> constexpr bool toluaext_isref = std::is_class_v<T>&& std::is_base_of_v<engine::Ref, T>;
+template <class T> constexpr bool kToluaextIsRef = std::is_class_v<T>&& std::is_base_of_v<engine::Ref, T>;
 
 template <class T> inline void toluaext_retain(lua_State* /*L*/, T* self)
 {
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         self->retain();
         ++self->m_scriptRetains;
     } else {
@@ -84,7 +84,7 @@ template <class T> inline void toluaext_retain(lua_State* /*L*/, T* self)
 
 template <class T> inline void toluaext_release(lua_State* L, T* self)
 {
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         if (self->m_scriptRetains == 0)
             toluaext_refuse(L, "release", "the script holds no reference it took with retain() or new()");
         --self->m_scriptRetains;
@@ -96,7 +96,7 @@ template <class T> inline void toluaext_release(lua_State* L, T* self)
 
 template <class T> inline auto toluaext_autorelease(lua_State* L, T* self)
 {
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         // A retain first, pairing it as retain/autorelease does in native code; else the
         // pool takes over the userdata's reference, and the collector then lets go of
         // the userdata alone.
@@ -123,7 +123,7 @@ bool toluaext_isscriptref(lua_State* L, int index);
 
 template <class T> inline void toluaext_delete(lua_State* L, T* self)
 {
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         if (toluaext_isscriptref(L, 1))
             toluaext_refuse(
                 L, "delete", "an engine object is freed by release() or autorelease(), not deleted");
@@ -145,7 +145,7 @@ template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, co
 // which then keeps it alive. Other objects (value types) are deleted.
 template <class T> inline void toluaext_collect(T* self)
 {
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         if (self && self->m_scriptCollects) {
             self->m_scriptCollects = false;
             self->release();
@@ -185,7 +185,7 @@ template <class T> inline void toluaext_pushusertype(lua_State* L, T* value, con
 template <class T> inline void toluaext_pushnew(lua_State* L, T* value, const char* type)
 {
     toluaext_pushusertype(L, value, type);
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         if (value)
             ++value->m_scriptRetains;
     }
@@ -195,7 +195,7 @@ template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, co
 {
     toluaext_pushusertype(L, value, type);
     tolua_register_gc(L, lua_gettop(L));
-    if constexpr (toluaext_isref<T>) {
+    if constexpr (kToluaextIsRef<T>) {
         if (value)
             value->m_scriptCollects = true;
     }

@@ -375,7 +375,7 @@ TEST_F(NodeTest, ANodeCannotBecomeItsOwnAncestor)
     Node* a = Node::create();
     Node* b = Node::create();
     Node* c = Node::create();
-    scene->addChild(a);
+    m_scene->addChild(a);
     a->addChild(b);
     b->addChild(c);
     Node* root = Node::create();
@@ -389,8 +389,8 @@ TEST_F(NodeTest, ANodeCannotBecomeItsOwnAncestor)
         bool logged;
     };
     const Attempt attempts[] = {
-        { a, scene, true },
-        { c, scene, true },
+        { a, m_scene, true },
+        { c, m_scene, true },
         { y, root, true },
         { x, root, true },
         { c, a, false },
@@ -405,10 +405,10 @@ TEST_F(NodeTest, ANodeCannotBecomeItsOwnAncestor)
             log.contains("Node: refusing to add a node as a child of its own descendant"), attempt.logged);
     }
     EXPECT_EQ(root->getParent(), nullptr);
-    EXPECT_EQ(scene->getParent(), nullptr);
-    EXPECT_EQ(a->getParent(), scene);
+    EXPECT_EQ(m_scene->getParent(), nullptr);
+    EXPECT_EQ(a->getParent(), m_scene);
     // The tree is intact: a frame visits it without end.
-    director->mainLoop();
+    m_director->mainLoop();
     EXPECT_EQ(engine::MatrixStack::modelView().depth(), 1u);
     // A sibling's subtree is no ancestor: moving c under a's new child is allowed.
     c->retain();
