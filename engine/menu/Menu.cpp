@@ -62,6 +62,19 @@ void Menu::onExit()
     Layer::onExit();
 }
 
+void Menu::removeChild(Node* child, bool cleanup)
+{
+    if (child && child == m_selectedItem)
+        select(nullptr);
+    Layer::removeChild(child, cleanup);
+}
+
+void Menu::removeAllChildrenWithCleanup(bool cleanup)
+{
+    select(nullptr);
+    Layer::removeAllChildrenWithCleanup(cleanup);
+}
+
 void Menu::select(MenuItem* item)
 {
     if (item == m_selectedItem)

@@ -37,6 +37,9 @@ public:
     void touchEnded(Touch* touch, Event* event) override;
     void touchCancelled(Touch* touch, Event* event) override;
     void onExit() override;
+    // The selected item leaving the menu is unselected and dropped.
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
 private:
     MenuItem* itemForTouch(Touch* touch) const;
