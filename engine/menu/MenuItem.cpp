@@ -36,7 +36,7 @@ void MenuItem::activate()
     if (callback)
         callback(this);
     if (handler.script)
-        handler.script->call("", scriptObject(this, "MenuItem"));
+        handler.script->call("", scriptObject(this, scriptTypeName()));
     else if (handler.selector && target)
         (target->*handler.selector)(this, kControlEventTouchUpInside);
 }

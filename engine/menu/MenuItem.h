@@ -36,6 +36,8 @@ public:
 
     // The item's bounds in its parent's space.
     Rect rect() const;
+    // The class name script handlers receive the item as.
+    virtual const char* scriptTypeName() const { return "MenuItem"; }
 
 protected:
     virtual void updateImages() { }
@@ -62,6 +64,7 @@ public:
     Node* getNormalImage() const { return m_normal; }
     Node* getSelectedImage() const { return m_selectedImage; }
     Node* getDisabledImage() const { return m_disabled; }
+    const char* scriptTypeName() const override { return "MenuItemSprite"; }
 
 protected:
     void updateImages() override;
@@ -88,6 +91,7 @@ public:
     const Color3B& getDisabledColor() const { return m_disabledColor; }
     // The label's colour while enabled.
     void setLabelColor(const Color3B& color);
+    const char* scriptTypeName() const override { return "MenuItemLabel"; }
 
 protected:
     void updateImages() override;
