@@ -9,9 +9,13 @@
 #include "ext/CircleUi.h"
 #include "ext/ClipNode.h"
 #include "ext/PageView.h"
+#include "ext/StepView.h"
 #include "ext/TableView.h"
 #include "ext/TabButton.h"
 #include "ext/TabItemButton.h"
+#include "ext/UnfoldList.h"
+#include "ext/UnfoldListExt.h"
+#include "ext/UnfoldListItem.h"
 #include "ext/VarnoScrollView.h"
 #include "ext/ZLattice.h"
 
@@ -34,6 +38,10 @@ bool nameWidgetTypes()
     LuaObjectRegistry::nameType<AutoJoinNode>("AutoJoinNode");
     LuaObjectRegistry::nameType<TabItemButton>("TabItemButton");
     LuaObjectRegistry::nameType<TabButton>("TabButton");
+    LuaObjectRegistry::nameType<StepView>("StepView");
+    LuaObjectRegistry::nameType<UnfoldListItem>("UnfoldListItem");
+    LuaObjectRegistry::nameType<UnfoldList>("UnfoldList");
+    LuaObjectRegistry::nameType<UnfoldListExt>("UnfoldListExt");
     return true;
 }
 

@@ -588,6 +588,36 @@ TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
     EXPECT_FALSE(isOrange(paged.at(255, 1015)));
 }
 
+TEST_F(Gallery, UnfoldScreenUnfoldsOneHeaderAtATimeAndPagesTheSeason)
+{
+    // One stroke of 600 points slides the Unfold tab (the sixth, at 786 on the strip)
+    // to 186..332, whatever tabs follow it.
+    const int unfoldX = 259;
+    std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, unfoldX, 123) + tap(20, 300, 423) // Controls
+        + drag(40, 500, 880, 100, 880, 6) // more than half a stage to the left: the next
+        + screenshotAt(90, "unfolded") + tap(92, 300, 355) // Sound, which folds Controls
+        + tap(130, 300, 880) // the stage shown
+        + tap(150, kCourt.x, 123);
+    RunResult r = run(input, 160);
+    auto lines = galleryLines(r.out);
+    int shown = find(lines, "screen unfold");
+    ASSERT_GE(shown, 0) << r.out;
+    int controls = find(lines, "unfold header 2", shown);
+    EXPECT_GT(controls, shown) << r.out;
+    EXPECT_GT(find(lines, "unfold header 1", controls), controls) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage page 2")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage Regular season")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage at page 2")) << r.out;
+
+    // Controls' four sub-items show under it: the sub-item panels are dark, the headers
+    // orange.
+    Picture p = picture("unfolded");
+    EXPECT_TRUE(isOrange(p.at(300, 407)));
+    EXPECT_FALSE(isOrange(p.at(300, 464)));
+    EXPECT_FALSE(isOrange(p.at(300, 614)));
+    EXPECT_TRUE(isOrange(p.at(300, 675)));
+}
+
 } // namespace
 
 namespace {

@@ -24,6 +24,7 @@ local tabs = {
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
     { key = "lists", name = "Lists", module = "screens.lists" },
+    { key = "unfold", name = "Unfold", module = "screens.unfold" },
     { key = "rosters", name = "Rosters", module = "screens.rosters" },
     { key = "widgets", name = "Widgets", module = "screens.widgets" },
     { key = "scene", name = "Scene", module = "screens.scene" },
