@@ -35,6 +35,8 @@ void MenuItem::activate()
     Ref* target = m_target;
     if (callback)
         callback(this);
+    if (m_scriptTap)
+        m_scriptTap.call(scriptObject(this, scriptTypeName()));
     if (handler.script)
         handler.script->call("", scriptObject(this, scriptTypeName()));
     else if (handler.selector && target)

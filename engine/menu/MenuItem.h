@@ -2,6 +2,7 @@
 
 #include "engine/ccb/SceneOwner.h"
 #include "engine/scene/NodeRGBA.h"
+#include "engine/script/ScriptHandler.h"
 
 #include <functional>
 #include <string>
@@ -13,8 +14,9 @@ class Sprite;
 
 // One entry of a Menu: selected while a finger that began on it is inside it,
 // activated when that finger lifts inside it. A disabled item is never selected.
-// activate() calls the native callback, then the bound handler (a scene file's
-// callback: a member function of its target or a script function, given ("", item)).
+// activate() calls the native callback, the script tap handler (given the item), then the
+// bound handler (a scene file's callback: a member function of its target or a script
+// function, given ("", item)).
 // Positioned by its anchor point (0.5, 0.5). Main thread only.
 class MenuItem : public NodeRGBA {
 public:
@@ -26,6 +28,9 @@ public:
     void setCallback(Callback callback) { m_callback = std::move(callback); }
     // Native targets are not retained: a target must outlive the item or clear it.
     void setHandler(Ref* target, const ControlHandler& handler);
+    // For menus built by scripts; adopts the handler id, releasing an earlier one.
+    void registerScriptTapHandler(int handler) { m_scriptTap.set(handler); }
+    void unregisterScriptTapHandler() { m_scriptTap.reset(); }
 
     virtual void activate();
     virtual void selected();
@@ -47,6 +52,7 @@ protected:
 
 private:
     Callback m_callback;
+    ScriptHandler m_scriptTap;
     Ref* m_target = nullptr;
     ControlHandler m_handler;
 };
