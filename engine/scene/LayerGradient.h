@@ -17,6 +17,7 @@ public:
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Point& vector);
 
     bool init() override;
+    using LayerColor::initWithColor;
     bool initWithColor(const Color4B& start, const Color4B& end);
     virtual bool initWithColor(const Color4B& start, const Color4B& end, const Point& vector);
 

@@ -30,13 +30,13 @@ public:
     }
     bool onAssignMember(Ref*, const char* name, Node* node) override
     {
-        members[name] = node;
+        m_members[name] = node;
         return true;
     }
-    void onPlay(Ref* from, unsigned) { senders.push_back(from); }
+    void onPlay(Ref* from, unsigned) { m_senders.push_back(from); }
 
-    std::map<std::string, Node*> members;
-    std::vector<Ref*> senders;
+    std::map<std::string, Node*> m_members;
+    std::vector<Ref*> m_senders;
 };
 
 class SceneMenusTest : public ccbtest::SceneFixture { };
@@ -45,20 +45,20 @@ class SceneMenusTest : public ccbtest::SceneFixture { };
 // item kinds; the dump compiles back to the same bytes.
 TEST_F(SceneMenusTest, TextToCompiledToNodesCarriesTheMenuAndGradientProperties)
 {
-    const std::string compiled = temp.file("menus.ccbi"), dumped = temp.file("menus.json");
+    const std::string compiled = m_temp.file("menus.ccbi"), dumped = m_temp.file("menus.json");
     ASSERT_EQ(ccbtest::ccbc("compile " + kMenusJson + " " + compiled), 0);
     ASSERT_EQ(ccbtest::ccbc("dump " + compiled + " " + dumped), 0);
-    ASSERT_EQ(ccbtest::ccbc("compile " + dumped + " " + temp.file("again.ccbi")), 0);
+    ASSERT_EQ(ccbtest::ccbc("compile " + dumped + " " + m_temp.file("again.ccbi")), 0);
     const auto bytes = ccbtest::readBytes(compiled);
-    EXPECT_EQ(bytes, ccbtest::readBytes(temp.file("again.ccbi")));
+    EXPECT_EQ(bytes, ccbtest::readBytes(m_temp.file("again.ccbi")));
 
     Owner owner;
     auto* reader = new SceneReader(NodeLoaderLibrary::newDefaultNodeLoaderLibrary());
     Node* root = reader->readNodeGraphFromData(bytes.data(), bytes.size(), &owner, Size(640, 960), "menus");
     ASSERT_NE(root, nullptr);
-    scene->addChild(root);
+    m_scene->addChild(root);
 
-    auto* sky = dynamic_cast<LayerGradient*>(owner.members["sky"]);
+    auto* sky = dynamic_cast<LayerGradient*>(owner.m_members["sky"]);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->getContentSize(), Size(64, 32));
     EXPECT_EQ(sky->getStartColor(), (Color3B { 255, 0, 0 }));
@@ -73,12 +73,12 @@ TEST_F(SceneMenusTest, TextToCompiledToNodesCarriesTheMenuAndGradientProperties)
     EXPECT_FLOAT_EQ(sky->getSquareColors()[3].b, 1.f);
     EXPECT_NEAR(sky->getSquareColors()[2].a, 200.f / 255 * 250 / 255, 1e-5);
 
-    auto* menu = dynamic_cast<Menu*>(owner.members["menu"]);
+    auto* menu = dynamic_cast<Menu*>(owner.m_members["menu"]);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->getTouchPriority(), Menu::kMenuTouchPriority);
 
-    auto* play = dynamic_cast<MenuItemSprite*>(owner.members["play"]);
+    auto* play = dynamic_cast<MenuItemSprite*>(owner.m_members["play"]);
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->getParent(), menu);
     ASSERT_NE(play->getSelectedImage(), nullptr);
@@ -87,7 +87,7 @@ TEST_F(SceneMenusTest, TextToCompiledToNodesCarriesTheMenuAndGradientProperties)
     EXPECT_TRUE(play->getNormalImage()->isVisible());
     EXPECT_FALSE(play->getSelectedImage()->isVisible());
 
-    auto* quit = dynamic_cast<MenuItemLabel*>(owner.members["quit"]);
+    auto* quit = dynamic_cast<MenuItemLabel*>(owner.m_members["quit"]);
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->getLabel()->getString(), "Quit");
     EXPECT_EQ(quit->getLabel()->getFontSize(), 20.f);
@@ -102,7 +102,7 @@ TEST_F(SceneMenusTest, TextToCompiledToNodesCarriesTheMenuAndGradientProperties)
     EXPECT_FALSE(play->getNormalImage()->isVisible());
     touches()->touchEndedAt(1, { 100, 100 });
     EXPECT_TRUE(play->getNormalImage()->isVisible());
-    EXPECT_EQ(owner.senders, std::vector<Ref*> { play });
+    EXPECT_EQ(owner.m_senders, std::vector<Ref*> { play });
     play->setEnabled(false);
     EXPECT_TRUE(play->getDisabledImage()->isVisible());
     EXPECT_FALSE(play->getNormalImage()->isVisible());
@@ -115,7 +115,7 @@ class LuaSceneMenusTest : public ccbtest::LuaSceneFixture { };
 // before the file was opened, with ("", item); the typed look-ups give the real classes.
 TEST_F(LuaSceneMenusTest, ATapOnAMenuItemReachesItsScriptHandler)
 {
-    ASSERT_EQ(ccbtest::ccbc("compile " + kMenusJson + " " + temp.file("menus.ccbi")), 0);
+    ASSERT_EQ(ccbtest::ccbc("compile " + kMenusJson + " " + m_temp.file("menus.ccbi")), 0);
     EXPECT_EQ(run(R"(
         calls = {}
         panel = luaCCBNode:create()
@@ -140,9 +140,9 @@ TEST_F(LuaSceneMenusTest, ATapOnAMenuItemReachesItsScriptHandler)
     EXPECT_EQ(run("return table.concat(calls, ',')"), "play::MenuItemSprite:true,quit:MenuItemLabel:Quit");
 
     // Hidden mid-touch, the menu activates nothing and the next tap works.
-    director->getTouchDispatcher()->touchBeganAt(1, { 100, 100 });
+    m_director->getTouchDispatcher()->touchBeganAt(1, { 100, 100 });
     run(R"(panel:menuForName("menu"):setVisible(false) panel:menuForName("menu"):setVisible(true))");
-    director->getTouchDispatcher()->touchEndedAt(1, { 100, 100 });
+    m_director->getTouchDispatcher()->touchEndedAt(1, { 100, 100 });
     tap({ 100, 100 });
     EXPECT_EQ(run("return #calls"), "3");
 }
