@@ -57,6 +57,10 @@ bool Texture2D::initWithStraightRgbaTopFirst(std::uint8_t* rgba, int pixelsWide,
         unsigned a = rgba[i + 3];
         if (a == 255)
             continue;
+        if (a == 0) { // most of a label: the space around its glyphs
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+            continue;
+        }
         rgba[i] = static_cast<std::uint8_t>((rgba[i] * a + 127) / 255);
         rgba[i + 1] = static_cast<std::uint8_t>((rgba[i + 1] * a + 127) / 255);
         rgba[i + 2] = static_cast<std::uint8_t>((rgba[i + 2] * a + 127) / 255);
