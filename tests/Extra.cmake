@@ -33,3 +33,15 @@ target_link_options(engine_without_sdl PRIVATE -Wl,--no-undefined)
 add_test(NAME engine_links_without_sdl
   COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:engine_without_sdl> -DOBJDUMP=${CMAKE_OBJDUMP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/engine/NoSdl_test.cmake)
+
+# The fuzz targets' bodies are replayed by the suites over tests/data/fuzz/<name>/.
+set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+if(TARGET engine_tests)
+  target_sources(engine_tests PRIVATE ${FUZZ_DIR}/engine_targets.cpp ${FUZZ_DIR}/corpus_files.cpp)
+endif()
+if(TARGET util_tests)
+  target_sources(util_tests PRIVATE ${FUZZ_DIR}/system_targets.cpp ${FUZZ_DIR}/corpus_files.cpp)
+endif()
+if(TARGET runner_tests)
+  target_sources(runner_tests PRIVATE ${FUZZ_DIR}/runner_targets.cpp ${FUZZ_DIR}/corpus_files.cpp)
+endif()

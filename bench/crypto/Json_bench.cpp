@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 extern "C" int luaopen_cjson(lua_State* L);
 
@@ -104,3 +106,24 @@ void luaCjsonEncode(benchmark::State& state)
 BENCHMARK(luaCjsonEncode)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A document built level by level, as scripts do: the time per level stays flat as the
+// depth grows (each add used to walk every level above it).
+static void utilJsonDeepAppend(benchmark::State& state)
+{
+    const auto depth = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<util_json>> handles;
+        handles.push_back(std::make_unique<util_json>());
+        handles.back()->createNode();
+        for (int i = 1; i < depth; ++i) {
+            auto child = std::make_unique<util_json>();
+            child->createNode();
+            handles.back()->addJson("k", child.get());
+            handles.push_back(std::move(child));
+        }
+        benchmark::DoNotOptimize(handles.back().get());
+    }
+    state.SetItemsProcessed(state.iterations() * depth);
+}
+BENCHMARK(utilJsonDeepAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include "engine/label/FontLookup.h"
 #include "engine/renderer/Texture2D.h"
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -178,6 +180,15 @@ void LabelTTF::setFontFillColor(const Color3B& color, bool update)
 
 void LabelTTF::enableStroke(const Color3B& color, float size, bool update)
 {
+    if (std::isnan(size)) {
+        log("LabelTTF: stroke size nan refused");
+        return;
+    }
+    if (size > kMaxStrokeSize) {
+        log("LabelTTF: stroke size %g cut to %g", static_cast<double>(size),
+            static_cast<double>(kMaxStrokeSize));
+        size = kMaxStrokeSize;
+    }
     m_style.stroke = true;
     m_style.strokeColor = color;
     m_style.strokeSize = size;

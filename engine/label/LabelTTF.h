@@ -47,6 +47,8 @@ public:
     // waits for the next re-render.
     void setFontFillColor(const Color3B& color, bool updateTexture = false);
     const Color3B& getFontFillColor() const { return m_style.fillColor; }
+    // Sizes above kMaxStrokeSize (64 points) draw that size, with a log line; NaN is
+    // refused with a log line and changes nothing; a size of 0 or less draws no stroke.
     void enableStroke(const Color3B& color, float size, bool updateTexture = true);
     void disableStroke(bool updateTexture = true);
     bool isStrokeEnabled() const { return m_style.stroke; }

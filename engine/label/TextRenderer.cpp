@@ -17,6 +17,18 @@ namespace engine {
 namespace {
 
 constexpr int kMaxTextureSide = 2048;
+// Beyond these a label is larger than any texture; they only keep the arithmetic small.
+constexpr float kMaxPixelsPerPoint = 16.f;
+constexpr float kMaxFontPixels = 4096.f;
+
+// A script-set box side in pixels, 0 when unset (or not a number).
+long long scaledSide(float points, float scale)
+{
+    float pixels = points * scale;
+    if (!std::isfinite(pixels) || pixels <= 0.f)
+        return 0;
+    return static_cast<long long>(std::min(pixels, 1e9f));
+}
 
 // One library and its faces for the life of the process: faces are costly to open and the
 // labels of a game use a handful.
@@ -156,32 +168,77 @@ bool isWide(char32_t c)
         || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
 }
 
-// Max of the coverage over a disc of the radius: the stroke's coverage.
-std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t>& in, int w, int h, float radius)
+// Max of the coverage over a disc of the radius: the stroke's coverage. The disc is cut
+// into rows: for each source row the running max over a window widening by one pixel a
+// step serves every output row whose disc row has that half-width, so the cost per
+// pixel grows with the radius, not with its square.
+std::vector<std::uint8_t> dilateInside(const std::vector<std::uint8_t>& in, int w, int h, float radius)
 {
     std::vector<std::uint8_t> out(in.size(), 0);
-    int r = static_cast<int>(std::ceil(radius));
-    std::vector<std::pair<int, int>> disc;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx)
-            if (static_cast<float>(dx * dx + dy * dy) <= radius * radius + 0.5f)
-                disc.emplace_back(dx, dy);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t best = 0;
-            for (auto [dx, dy] : disc) {
-                int sx = x + dx, sy = y + dy;
-                if (sx >= 0 && sy >= 0 && sx < w && sy < h)
-                    best = std::max(best, in[static_cast<std::size_t>(sy) * w + sx]);
-                if (best == 255)
-                    break;
+    const int r = static_cast<int>(std::ceil(radius));
+    const float limit = radius * radius + 0.5f;
+    // halfWidths[k] lists the dy whose disc row reaches exactly k pixels to each side.
+    std::vector<std::vector<int>> halfWidths(static_cast<std::size_t>(r) + 1);
+    for (int dy = -r; dy <= r; ++dy) {
+        float room = limit - static_cast<float>(dy * dy);
+        if (room < 0.f)
+            continue;
+        int k = std::min(r, static_cast<int>(std::sqrt(room)));
+        while (k < r && static_cast<float>((k + 1) * (k + 1)) <= room)
+            ++k;
+        while (k > 0 && static_cast<float>(k * k) > room)
+            --k;
+        halfWidths[static_cast<std::size_t>(k)].push_back(dy);
+    }
+    const auto width = static_cast<std::size_t>(w);
+    std::vector<std::uint8_t> window(width);
+    for (int sy = 0; sy < h; ++sy) {
+        const std::uint8_t* row = &in[static_cast<std::size_t>(sy) * width];
+        if (std::all_of(row, row + width, [](std::uint8_t v) { return v == 0; }))
+            continue; // the padding and the gaps between lines add nothing
+        std::copy(row, row + width, window.begin());
+        for (int k = 0; k <= r; ++k) {
+            if (k > 0) {
+                // Widen every window by one pixel on each side.
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t& best = window[static_cast<std::size_t>(x)];
+                    if (x - k >= 0)
+                        best = std::max(best, row[x - k]);
+                    if (x + k < w)
+                        best = std::max(best, row[x + k]);
+                }
             }
-            out[static_cast<std::size_t>(y) * w + x] = best;
+            for (int dy : halfWidths[static_cast<std::size_t>(k)]) {
+                int y = sy - dy;
+                if (y < 0 || y >= h)
+                    continue;
+                std::uint8_t* target = &out[static_cast<std::size_t>(y) * width];
+                for (std::size_t x = 0; x < width; ++x)
+                    target[x] = std::max(target[x], window[x]);
+            }
         }
+    }
     return out;
 }
 
 } // namespace
+
+std::vector<std::uint8_t> dilateCoverage(
+    const std::vector<std::uint8_t>& coverage, int width, int height, float radius)
+{
+    if (width <= 0 || height <= 0
+        || coverage.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
+        || !std::isfinite(radius) || radius < 0.f)
+        return coverage;
+    return dilateInside(coverage, width, height, std::min(radius, static_cast<float>(kMaxTextureSide)));
+}
+
+float clampedStrokeSize(const TextStyle& style)
+{
+    if (!style.stroke || !std::isfinite(style.strokeSize) || style.strokeSize <= 0.f)
+        return 0.f;
+    return std::min(style.strokeSize, kMaxStrokeSize);
+}
 
 std::vector<char32_t> decodeUtf8(const std::string& text)
 {
@@ -223,20 +280,28 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     if (!primary)
         return false;
     FT_Face fallback = openFace(findCjkFallbackFace());
-    float scale = style.pixelsPerPoint > 0.f ? style.pixelsPerPoint : 1.f;
-    auto pixelSize = static_cast<FT_UInt>(std::max(1.f, std::round(style.fontSize * scale)));
+    // Every size from a script is bounded before it meets an integer: NaN, infinities and
+    // absurd values must neither overflow nor turn into hours of work.
+    float scale = std::isfinite(style.pixelsPerPoint) && style.pixelsPerPoint > 0.f
+        ? std::min(style.pixelsPerPoint, kMaxPixelsPerPoint)
+        : 1.f;
+    float fontPixels = style.fontSize * scale;
+    auto pixelSize = static_cast<FT_UInt>(
+        std::isfinite(fontPixels) ? std::clamp(std::round(fontPixels), 1.f, kMaxFontPixels) : 1.f);
     setPixelSize(primary, pixelSize);
 
-    int ascender = static_cast<int>(primary->size->metrics.ascender >> 6);
-    int descender = static_cast<int>(-(primary->size->metrics.descender >> 6));
-    int lineHeight = std::max(static_cast<int>(primary->size->metrics.height >> 6), ascender + descender);
-    int pad = style.stroke ? static_cast<int>(std::ceil(style.strokeSize * scale)) : 0;
-    int maxWidth
-        = style.dimensions.width > 0.f ? static_cast<int>(style.dimensions.width * scale) - 2 * pad : 0;
+    long long ascender = primary->size->metrics.ascender >> 6;
+    long long descender = -(primary->size->metrics.descender >> 6);
+    long long lineHeight = std::max<long long>(primary->size->metrics.height >> 6, ascender + descender);
+    float strokePixels = clampedStrokeSize(style) * scale;
+    int pad = static_cast<int>(std::ceil(strokePixels));
+    long long boxWidth = scaledSide(style.dimensions.width, scale);
+    long long boxHeight = scaledSide(style.dimensions.height, scale);
+    long long maxWidth = boxWidth > 0 ? boxWidth - 2 * pad : 0;
 
     // Lay out: glyphs per line, wrapping at spaces (or between wide characters).
     std::vector<std::vector<Glyph>> lines(1);
-    std::vector<int> widths(1, 0);
+    std::vector<long long> widths(1, 0);
     for (char32_t code : decodeUtf8(utf8)) {
         if (code == '\n') {
             lines.emplace_back();
@@ -262,7 +327,7 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
             line.resize(cut);
             while (!line.empty() && line.back().code == ' ')
                 line.pop_back();
-            int w = 0;
+            long long w = 0;
             for (const Glyph& k : line)
                 w += k.advance;
             widths.back() = w;
@@ -276,21 +341,19 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
         widths.back() += g.advance;
     }
 
-    int textWidth = *std::max_element(widths.begin(), widths.end());
-    int textHeight = lineHeight * static_cast<int>(lines.size());
-    int width = style.dimensions.width > 0.f ? static_cast<int>(style.dimensions.width * scale)
-                                             : textWidth + 2 * pad;
-    int height = style.dimensions.height > 0.f ? static_cast<int>(style.dimensions.height * scale)
-                                               : textHeight + 2 * pad;
-    if (textWidth == 0 && style.dimensions.width <= 0.f)
+    long long textWidth = *std::max_element(widths.begin(), widths.end());
+    long long textHeight = lineHeight * static_cast<long long>(lines.size());
+    if (textWidth == 0 && boxWidth <= 0)
         return true; // nothing to draw: an empty texture
     // A texture larger than GL can hold would be lost anyway; huge dimensions from a
     // script must not exhaust memory either.
-    width = std::clamp(width, 1, kMaxTextureSide);
-    height = std::clamp(height, 1, kMaxTextureSide);
+    const int width = static_cast<int>(
+        std::clamp<long long>(boxWidth > 0 ? boxWidth : textWidth + 2 * pad, 1, kMaxTextureSide));
+    const int height = static_cast<int>(
+        std::clamp<long long>(boxHeight > 0 ? boxHeight : textHeight + 2 * pad, 1, kMaxTextureSide));
 
-    int innerHeight = height - 2 * pad;
-    int top = pad;
+    long long innerHeight = height - 2 * pad;
+    long long top = pad;
     if (style.vAlignment == TextVAlignment::Center)
         top = pad + (innerHeight - textHeight) / 2;
     else if (style.vAlignment == TextVAlignment::Bottom)
@@ -298,29 +361,41 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
 
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height, 0);
     for (std::size_t li = 0; li < lines.size(); ++li) {
-        int innerWidth = width - 2 * pad;
-        int x = pad;
+        long long lineTop = top + static_cast<long long>(li) * lineHeight;
+        if (lineTop >= height)
+            break; // below the texture, as every later line
+        if (lineTop + lineHeight < 0)
+            continue;
+        long long innerWidth = width - 2 * pad;
+        long long x = pad;
         if (style.hAlignment == TextHAlignment::Center)
             x = pad + (innerWidth - widths[li]) / 2;
         else if (style.hAlignment == TextHAlignment::Right)
             x = pad + innerWidth - widths[li];
-        int baseline = top + static_cast<int>(li) * lineHeight + ascender;
+        long long baseline = lineTop + ascender;
         for (const Glyph& g : lines[li]) {
+            if (x >= width)
+                break;
             // Looked up again: the cache may have started again since the layout.
             const CachedGlyph& cg = cachedGlyph(primary, fallback, pixelSize, g.code);
             if (cg.rendered) {
-                int left = x + cg.left;
-                int rowTop = baseline - cg.top;
+                long long left = x + cg.left;
+                long long rowTop = baseline - cg.top;
                 // The part of the bitmap inside the image.
-                int col0 = std::max(0, -left), col1 = std::min(cg.width, width - left);
+                long long col0 = std::max<long long>(0, -left);
+                long long col1 = std::min<long long>(cg.width, width - left);
                 for (int row = 0; row < cg.rows && col0 < col1; ++row) {
-                    int y = rowTop + row;
+                    long long y = rowTop + row;
                     if (y < 0 || y >= height)
                         continue;
-                    const std::uint8_t* src = cg.coverage.data() + static_cast<std::size_t>(row) * cg.width;
-                    std::uint8_t* dst = coverage.data() + static_cast<std::size_t>(y) * width + left;
-                    for (int col = col0; col < col1; ++col)
-                        dst[col] = std::max(dst[col], src[col]);
+                    const std::uint8_t* src = cg.coverage.data()
+                        + static_cast<std::size_t>(row) * static_cast<std::size_t>(cg.width);
+                    std::uint8_t* dst
+                        = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                    for (long long col = col0; col < col1; ++col) {
+                        std::uint8_t& d = dst[left + col];
+                        d = std::max(d, src[col]);
+                    }
                 }
             }
             x += g.advance;
@@ -331,8 +406,8 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     out.height = height;
     out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
     std::vector<std::uint8_t> strokeCoverage;
-    if (style.stroke && style.strokeSize > 0.f)
-        strokeCoverage = dilate(coverage, width, height, style.strokeSize * scale);
+    if (strokePixels > 0.f)
+        strokeCoverage = dilateCoverage(coverage, width, height, strokePixels);
     if (strokeCoverage.empty()) {
         // Fill alone: the colour where anything covers, the coverage as alpha (what the
         // blend below gives without a stroke, without its per-pixel rounding).

@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// The widest stroke drawn, in points; larger sizes draw this one.
+constexpr float kMaxStrokeSize = 64.f;
+
 // How a TrueType label draws its text.
 struct TextStyle {
     std::string fontName;
@@ -18,7 +21,7 @@ struct TextStyle {
     Color3B fillColor { 255, 255, 255 };
     bool stroke = false;
     Color3B strokeColor { 0, 0, 0 };
-    float strokeSize = 0.f; // points, outline radius
+    float strokeSize = 0.f; // points, outline radius, at most kMaxStrokeSize
     float pixelsPerPoint = 1.f;
 };
 
@@ -35,6 +38,15 @@ struct RenderedText {
 // (larger dimensions are cut). False when the font cannot be found or loaded. Main thread only (the face
 // cache is not locked).
 bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out);
+
+// The stroke radius renderText draws, in points: 0 without a stroke or for a size that is
+// not a positive number, at most kMaxStrokeSize.
+float clampedStrokeSize(const TextStyle& style);
+
+// Max of the coverage (one byte a pixel, rows of width) over a disc of the radius in
+// pixels: the stroke's coverage. Costs width x height x radius.
+std::vector<std::uint8_t> dilateCoverage(
+    const std::vector<std::uint8_t>& coverage, int width, int height, float radius);
 
 // Decodes UTF-8; malformed bytes become U+FFFD, one per byte.
 std::vector<char32_t> decodeUtf8(const std::string& text);

@@ -29,9 +29,11 @@ void NotificationCenter::purge()
         instance->release();
 }
 
-void NotificationCenter::setScriptCallHook(ScriptCallHook hook)
+NotificationCenter::ScriptCallHook NotificationCenter::setScriptCallHook(ScriptCallHook hook)
 {
+    ScriptCallHook previous = std::move(scriptCallHook());
     scriptCallHook() = std::move(hook);
+    return previous;
 }
 
 NotificationCenter::~NotificationCenter()

@@ -37,7 +37,8 @@ public:
     void unregisterScriptObserver(Ref* target, const std::string& name);
     int getObserverHandlerByName(const std::string& name) const;
     using ScriptCallHook = std::function<void(int handler, const std::string& name, Ref* object)>;
-    static void setScriptCallHook(ScriptCallHook hook);
+    // Returns the hook it replaces, so that a caller can put it back.
+    static ScriptCallHook setScriptCallHook(ScriptCallHook hook);
 
     void postNotification(const std::string& name) { postNotification(name, nullptr); }
     void postNotification(const std::string& name, Ref* object);

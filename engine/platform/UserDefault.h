@@ -7,8 +7,10 @@ namespace engine {
 
 // Persistent key-value store in FileUtils' writable path ("UserDefault.store"). Values
 // live in memory and reach the disk on flush(), which writes a temporary file and
-// renames it over the store, so a crash mid-write leaves the previous store intact. A
-// store that cannot be parsed (corrupt or truncated) is logged and read as empty.
+// renames it over the store, so a crash mid-write leaves the previous store intact; the
+// store as it was before the flush is kept the same way in getBackupPath(). A store that
+// cannot be parsed (corrupt or truncated) is logged and the backup is read instead; when
+// neither can be read the values are empty and isUnreadable() says so.
 // Main thread only.
 class UserDefault {
 public:
@@ -17,6 +19,7 @@ public:
     static void purge();
     static const char* fileName() { return "UserDefault.store"; }
     static std::string getStorePath();
+    static std::string getBackupPath();
 
     // Defaults when absent: "", 0, false, 0.
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = {}) const;
@@ -35,6 +38,10 @@ public:
     // False (and logged) when the file cannot be written; the memory copy is kept.
     bool flush();
 
+    // True when a store was on disk but neither it nor its backup could be read: an
+    // absent key then says nothing about what was stored.
+    bool isUnreadable() const { return m_unreadable; }
+
 private:
     UserDefault() = default;
     void load();
@@ -42,6 +49,8 @@ private:
 
     std::map<std::string, std::string> m_values;
     std::string m_path;
+    std::string m_goodContent; // the bytes of the store last read or written whole
+    bool m_unreadable = false;
 };
 
 } // namespace engine

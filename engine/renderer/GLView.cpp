@@ -188,8 +188,8 @@ void GLView::beginFrame()
 void GLView::endFrame()
 {
     glDisable(GL_SCISSOR_TEST);
-    if (!m_borderImage.empty() && m_policy != ResolutionPolicy::Unknown)
-        drawLetterboxBorders(m_borderImage, m_frameSize, m_viewPortRect);
+    if (!m_borderImage.empty() && !m_borderImageFailed && m_policy != ResolutionPolicy::Unknown)
+        m_borderImageFailed = !drawLetterboxBorders(m_borderImage, m_frameSize, m_viewPortRect);
     if (m_surface)
         m_surface->swapBuffers();
 }

@@ -67,7 +67,12 @@ public:
     void endFrame(); // letterbox border image, swap buffers
 
     // Image drawn in the letterbox borders left by ShowAll.
-    void setBorderImage(const std::string& fileName) { m_borderImage = fileName; }
+    // A border image that cannot be loaded is tried (and logged) once per setBorderImage.
+    void setBorderImage(const std::string& fileName)
+    {
+        m_borderImage = fileName;
+        m_borderImageFailed = false;
+    }
     const std::string& getBorderImage() const { return m_borderImage; }
 
 private:
@@ -83,6 +88,7 @@ private:
     Rect m_viewPortRect;
     float m_dpi = 160.f;
     std::string m_borderImage;
+    bool m_borderImageFailed = false;
     // The scissor last set in points and the pixel box it became, so that getScissorRect
     // hands back exactly what was set while GL still holds that box.
     Rect m_scissorPoints;

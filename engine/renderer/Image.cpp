@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/base/Log.h"
 #include "engine/renderer/FrameCapture.h"
 
 #include <png.h>
@@ -7,11 +8,14 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -19,6 +23,21 @@ namespace {
 
 // Refuse absurd dimensions before allocating: a corrupt header must not exhaust memory.
 constexpr long long kMaxPixels = 16384LL * 16384LL;
+constexpr long long kMaxSide = 16384;
+constexpr long long kMaxFileBytes = 256LL * 1024 * 1024;
+// The JPEG decoder's own buffers (a progressive image keeps every coefficient until the
+// end) stay within what the largest allowed image needs.
+constexpr long kMaxJpegMemory = 1536L * 1024 * 1024;
+
+// Checked on the declared size, right after the header and before any pixel buffer.
+bool sizeAllowed(long long width, long long height, const char* kind)
+{
+    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
+        return true;
+    log("Image: refusing a %s image of %lld x %lld pixels (at most %lld a side, %lld in all)", kind, width,
+        height, kMaxSide, kMaxPixels);
+    return false;
+}
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -46,10 +65,39 @@ Image::Format Image::detectFormat(const std::uint8_t* data, std::size_t length)
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath, Format)
 {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in)
+    // Plain POSIX reads: a folder or a device in place of an image file fails here with
+    // a log line instead of throwing out of a stream buffer.
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        log("Image: cannot open %s", fullPath.c_str());
         return false;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        log("Image: %s is not a file", fullPath.c_str());
+        return false;
+    }
+    if (info.st_size <= 0 || info.st_size > kMaxFileBytes) {
+        ::close(fd);
+        log("Image: %s has %lld bytes, refused", fullPath.c_str(), static_cast<long long>(info.st_size));
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got != bytes.size()) {
+        log("Image: cannot read %s", fullPath.c_str());
+        return false;
+    }
     return initWithImageData(bytes.data(), bytes.size());
 }
 
@@ -57,13 +105,20 @@ bool Image::initWithImageData(const std::uint8_t* data, std::size_t length)
 {
     if (!data || length == 0)
         return false;
-    switch (detectFormat(data, length)) {
-    case Format::Png:
-        return decodePng(data, length);
-    case Format::Jpeg:
-        return decodeJpeg(data, length);
-    case Format::Unknown:
-        break;
+    try {
+        switch (detectFormat(data, length)) {
+        case Format::Png:
+            return decodePng(data, length);
+        case Format::Jpeg:
+            return decodeJpeg(data, length);
+        case Format::Unknown:
+            break;
+        }
+    } catch (const std::exception& error) {
+        // Out of memory for a large but allowed image: a failed load, not a crash.
+        log("Image: cannot decode (%s)", error.what());
+        m_pixels.clear();
+        m_width = m_height = 0;
     }
     return false;
 }
@@ -87,8 +142,7 @@ bool Image::decodePng(const std::uint8_t* data, std::size_t length)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, length))
         return false;
-    if (image.width == 0 || image.height == 0
-        || static_cast<long long>(image.width) * image.height > kMaxPixels) {
+    if (!sizeAllowed(image.width, image.height, "PNG")) {
         png_image_free(&image);
         return false;
     }
@@ -125,7 +179,12 @@ bool Image::decodeJpeg(const std::uint8_t* data, std::size_t length)
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    info.mem->max_memory_to_use = kMaxJpegMemory;
     jpeg_read_header(&info, TRUE);
+    if (!sizeAllowed(info.image_width, info.image_height, "JPEG")) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     if (info.output_width == 0 || info.output_height == 0

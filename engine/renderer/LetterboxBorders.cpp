@@ -14,26 +14,19 @@
 
 namespace engine {
 
-namespace {
-// A missing border image is reported once, not every frame.
-std::string s_failedImage;
-}
-
-void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, const Rect& viewport)
+bool drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, const Rect& viewport)
 {
     float fw = frameSize.width, fh = frameSize.height;
     bool borders = viewport.getMinX() > 0.5f || viewport.getMinY() > 0.5f || viewport.getMaxX() < fw - 0.5f
         || viewport.getMaxY() < fh - 0.5f;
-    if (!borders || imageFile.empty() || imageFile == s_failedImage)
-        return;
+    if (!borders || imageFile.empty())
+        return true;
     Texture2D* texture = TextureCache::getInstance().addImage(imageFile);
-    if (!texture) {
-        s_failedImage = imageFile;
-        return;
-    }
+    if (!texture)
+        return false;
     GLProgram* program = ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
     if (!program)
-        return;
+        return true;
 
     // Cover the whole frame with the image, keeping its aspect, centred.
     float iw = static_cast<float>(texture->getPixelsWide()),
@@ -92,6 +85,7 @@ void drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, c
         static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
     projection.pop();
     modelView.pop();
+    return true;
 }
 
 } // namespace engine

@@ -99,12 +99,25 @@ void ShaderCache::loadDefaultShaders()
 
 void ShaderCache::reloadDefaultShaders()
 {
-    for (const char* key : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
-             kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor })
-        if (GLProgram* program = programForKey(key))
-            program->reset(!gl::contextLossKeepsNames());
+    const auto isDefault = [](const std::string& key) {
+        for (const char* name : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
+                 kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor })
+            if (key == name)
+                return true;
+        return false;
+    };
+    for (auto& [key, program] : m_programs)
+        program->reset(!gl::contextLossKeepsNames());
     gl::invalidateStateCache();
     loadDefaultShaders();
+    // Programs the game added (a widget's own shader) lost their GL names too: they are
+    // built again from the sources they keep, so the nodes holding them draw on.
+    for (auto& [key, program] : m_programs) {
+        if (isDefault(key))
+            continue;
+        if (program->rebuild() && program->link())
+            program->updateUniforms();
+    }
 }
 
 } // namespace engine

@@ -26,8 +26,9 @@ public:
     void addProgram(GLProgram* program, const std::string& key);
 
     void loadDefaultShaders();
-    // After a context loss: the old GL names are gone, so the built-in programs are
-    // compiled and linked again in place (objects holding them keep valid pointers).
+    // After a context loss: the old GL names are gone, so every cached program (built-in
+    // or added) is compiled and linked again in place (objects holding them keep valid
+    // pointers).
     void reloadDefaultShaders();
 
 private:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -188,11 +189,38 @@ void Node::reorderChild(Node* child, int zOrder)
 {
     if (!child || child->m_parent != this || child->m_zOrder == zOrder)
         return;
-    // Keep the child alive across its removal from the list.
-    child->retain();
-    m_children->removeObject(child);
-    insertChild(child, zOrder);
-    child->release();
+    // The child moves within the list, so only the stretch between its old and new places
+    // shifts: depth-sorted nodes change z-order a little on every frame, and a removal and
+    // re-insertion would move the whole list each time.
+    auto& list = const_cast<std::vector<Ref*>&>(m_children->data());
+    auto byPlace = [](const Ref* other, const std::pair<int, unsigned>& key) {
+        const auto* node = static_cast<const Node*>(other);
+        return std::pair(node->m_zOrder, node->m_orderOfArrival) < key;
+    };
+    // The list is sorted by (z-order, arrival); a subclass that changed z-orders by hand
+    // may have left it otherwise, and then the plain search finds the child.
+    auto from = std::lower_bound(
+        list.begin(), list.end(), std::pair(child->m_zOrder, child->m_orderOfArrival), byPlace);
+    if (from == list.end() || *from != child)
+        from = std::find(list.begin(), list.end(), child);
+    if (from == list.end())
+        return;
+    // After every other child with a z-order <= zOrder (equal z-orders keep arrival
+    // order). The new place is usually a few steps away: walk there.
+    auto zOf = [](const Ref* other) { return static_cast<const Node*>(other)->m_zOrder; };
+    if (zOrder > child->m_zOrder) {
+        auto to = from + 1;
+        while (to != list.end() && zOf(*to) <= zOrder)
+            ++to;
+        std::rotate(from, from + 1, to);
+    } else {
+        auto to = from;
+        while (to != list.begin() && zOf(*(to - 1)) > zOrder)
+            --to;
+        std::rotate(to, from, from + 1);
+    }
+    child->m_zOrder = zOrder;
+    child->m_orderOfArrival = s_nextOrderOfArrival++;
 }
 
 void Node::sortAllChildren()

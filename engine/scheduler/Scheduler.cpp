@@ -17,9 +17,11 @@ Scheduler::ScriptCallHook& scriptCallHook()
 constexpr float kDueTolerance = 0.01f;
 }
 
-void Scheduler::setScriptCallHook(ScriptCallHook hook)
+Scheduler::ScriptCallHook Scheduler::setScriptCallHook(ScriptCallHook hook)
 {
+    ScriptCallHook previous = std::move(scriptCallHook());
     scriptCallHook() = std::move(hook);
+    return previous;
 }
 
 Scheduler::~Scheduler()

@@ -65,7 +65,8 @@ public:
     unsigned scheduleScriptFunc(int handler, float interval, bool paused);
     void unscheduleScriptEntry(unsigned entryId);
     using ScriptCallHook = std::function<void(int handler, float dt)>;
-    static void setScriptCallHook(ScriptCallHook hook);
+    // Returns the hook it replaces, so that a caller can put it back.
+    static ScriptCallHook setScriptCallHook(ScriptCallHook hook);
 
     // Scales every dt the scheduler hands out; 1 by default.
     void setTimeScale(float scale) { m_timeScale = scale; }

@@ -217,17 +217,23 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
     m_loadedSheets.clear();
 }
 
+std::vector<std::string> SpriteFrameCache::spriteFrameNamesOfFile(const std::string& plist) const
+{
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    auto loaded = m_loadedSheets.find(fullPath);
+    if (loaded != m_loadedSheets.end())
+        return loaded->second;
+    if (Dictionary* dict = dictionaryWithContentsOfFile(fullPath)) {
+        if (auto* frames = dynamic_cast<Dictionary*>(dict->objectForKey("frames")))
+            return frames->allKeys();
+    }
+    return {};
+}
+
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
 {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
-    std::vector<std::string> names;
-    auto loaded = m_loadedSheets.find(fullPath);
-    if (loaded != m_loadedSheets.end()) {
-        names = loaded->second;
-    } else if (Dictionary* dict = dictionaryWithContentsOfFile(fullPath)) {
-        if (auto* frames = dynamic_cast<Dictionary*>(dict->objectForKey("frames")))
-            names = frames->allKeys();
-    }
+    std::vector<std::string> names = spriteFrameNamesOfFile(plist);
     for (const std::string& name : names) {
         auto it = m_frames.find(name);
         if (it != m_frames.end()) {

@@ -37,6 +37,9 @@ public:
     void removeSpriteFrameByName(const std::string& name);
     // Removes the frames the sheet names.
     void removeSpriteFramesFromFile(const std::string& plist);
+    // The frame names the sheet gives (those it added while it stays loaded, otherwise
+    // every name in the file); empty when it cannot be read.
+    std::vector<std::string> spriteFrameNamesOfFile(const std::string& plist) const;
 
     unsigned count() const { return static_cast<unsigned>(m_frames.size()); }
 

@@ -124,6 +124,15 @@ void ApplicationHost::checkResVersion()
     const std::string stored = store->getStringForKey(kResVersionKey);
     if (!stored.empty() && stored == kResVersion)
         return;
+    if (store->isUnreadable()) {
+        // A damaged store says nothing about the version; wiping the player's downloads
+        // on that guess costs far more than keeping them. The version is stored so that
+        // the next flush does not leave the key absent.
+        log("resource version unknown (unreadable store), keeping %s", kResFolder);
+        store->setStringForKey(kResVersionKey, kResVersion);
+        store->flush();
+        return;
+    }
     // Downloaded updates of another resource version are thrown away.
     const std::string writable = FileUtils::getInstance()->getWritablePath();
     const std::string resFolder = writable + kResFolder;

@@ -39,7 +39,7 @@ void deleteContents(int dirFd, int indent)
             std::printf("%*s%s\n", indent, "", name);
             int result = unlinkat(dirfd(dir), name, 0);
             if (result != 0)
-                std::printf("delete file failed. error is %d.", result);
+                std::printf("delete file failed. error is %d.\n", result);
         }
     }
     closedir(dir);
@@ -67,7 +67,7 @@ int FileUtilEx::createDirectory(const char* base, const char* sub)
     // base itself is never made; each failure is printed and the walk goes on.
     engine::createFolderChain(baseFolder + "/" + sub, baseFolder.size(), 0777, engine::FolderFailure::CarryOn,
         [](const std::string& folder, int result) {
-            std::printf("Create directory -- %s -- failed. error is %d.", folder.c_str(), result);
+            std::printf("Create directory -- %s -- failed. error is %d.\n", folder.c_str(), result);
         });
     return 0;
 }

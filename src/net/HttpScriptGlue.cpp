@@ -1,6 +1,7 @@
 #include "net/HttpScriptGlue.h"
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -31,10 +32,13 @@ int byteCount(const engine::ByteList* list)
     return static_cast<int>(list->size());
 }
 
-const char* stringAt(const engine::StringList* list, int index)
+const char* stringAt(const engine::StringList* list, lua_State* L, int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= list->size())
+    if (index < 0 || static_cast<size_t>(index) >= list->size()) {
+        luaL_error(
+            L, "StringList:at(%d): outside the list of %d strings", index, static_cast<int>(list->size()));
         return "";
+    }
     return (*list)[static_cast<size_t>(index)].c_str();
 }
 

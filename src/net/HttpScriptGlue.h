@@ -18,8 +18,9 @@ int byteAt(const engine::ByteList* list, int index);
 void pushByte(engine::ByteList* list, int value);
 int byteCount(const engine::ByteList* list);
 
-// String lists: "" outside the list (indices from 0).
-const char* stringAt(const engine::StringList* list, int index);
+// String lists (indices from 0): an index outside the list raises a script error, as
+// the engine's own StringList binding does.
+const char* stringAt(const engine::StringList* list, lua_State* L, int index);
 void pushString(engine::StringList* list, const char* text);
 int stringCount(const engine::StringList* list);
 

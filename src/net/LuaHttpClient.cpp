@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,27 @@ bool fileExists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// Transfer-Encoding ends with "chunked" (field names and the coding are case-blind).
+bool isChunked(const std::map<util_string8, util_string8>& headers)
+{
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return out;
+    };
+    for (const auto& [name, value] : headers) {
+        if (lower(std::string_view(name.c_str(), static_cast<size_t>(name.GetLength())))
+            != "transfer-encoding")
+            continue;
+        std::string coding = lower(std::string_view(value.c_str(), static_cast<size_t>(value.GetLength())));
+        while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+            coding.pop_back();
+        return coding.size() >= 7 && coding.compare(coding.size() - 7, 7, "chunked") == 0;
+    }
+    return false;
 }
 
 int clampToInt(long long value)
@@ -206,6 +229,11 @@ void LuaHttpClient::onStarted()
     m_expectedLength = -1;
     if (const util_string8* length = findHeader("Content-Length"))
         m_expectedLength = std::strtoll(length->c_str(), nullptr, 10);
+    // A chunked body carries its own framing, which takes the place of any length.
+    m_chunked = isChunked(getHeaders());
+    m_chunks = ChunkedDecoder();
+    if (m_chunked)
+        m_expectedLength = -1;
     m_announcedLength = m_expectedLength;
     const int status = getStatus();
     m_refusedStatus = (status >= 200 && status < 300) ? 0 : status;
@@ -223,6 +251,21 @@ void LuaHttpClient::onStarted()
 void LuaHttpClient::onReceive(const char* data, int length)
 {
     engine::log("LuaHttpClient::onReceive");
+    if (m_chunked) {
+        m_decoded.clear();
+        if (!m_chunks.feed(data, static_cast<size_t>(length), m_decoded)) {
+            // A broken frame is no file: the older one stays, and onFinished reports it.
+            if (m_file)
+                engine::log("LuaHttpClient: malformed chunked body for %s", m_filePath.c_str());
+            closeFile();
+            std::remove(tempPath().c_str());
+            return;
+        }
+        data = m_decoded.data();
+        length = static_cast<int>(m_decoded.size());
+        if (length == 0)
+            return;
+    }
     if (m_file && std::fwrite(data, 1, static_cast<size_t>(length), m_file) != static_cast<size_t>(length)) {
         // A short write (a full disk) would leave a damaged file behind the rename.
         closeFile();
@@ -248,7 +291,8 @@ void LuaHttpClient::onFinished()
     }
     // The connection ending early (or a length the body does not match) is no complete
     // file; the older one, if any, stays.
-    if (!hadFile || (m_expectedLength >= 0 && m_written != m_expectedLength)) {
+    if (!hadFile || (m_expectedLength >= 0 && m_written != m_expectedLength)
+        || (m_chunked && !m_chunks.done())) {
         onError(-1);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "net/ChunkedDecoder.h"
 #include "net/util_httpClient.h"
 
 #include <atomic>
@@ -21,8 +22,10 @@ class ScriptEventHandler;
 //   "progress"  value = bytes so far,  total = announced length (-1 when none)
 //   "finished"  value = bytes saved
 //   "error"     value = -1 for a failed transfer, else the HTTP status that refused the file
-// A response other than 2xx, or one shorter or longer than its Content-Length, leaves
-// any older file in place and ends in "error".
+// A chunked body ("Transfer-Encoding: chunked") is decoded, so the file holds the body's
+// bytes. A response other than 2xx, one shorter or longer than its Content-Length, or a
+// chunked one that is malformed or ends before its last chunk leaves any older file in
+// place and ends in "error".
 //
 // Threads: created, used and deleted on the main thread; the notifications run on the
 // client's worker and only write the file and post messages.
@@ -100,6 +103,9 @@ private:
     long long m_written = 0;
     long long m_expectedLength = -1;
     int m_refusedStatus = 0;
+    bool m_chunked = false;
+    ChunkedDecoder m_chunks;
+    std::string m_decoded; // one read's decoded bytes, reused
     // Main-thread view, for the events.
     long long m_deliveredBytes = 0;
     std::atomic<long long> m_announcedLength { -1 };

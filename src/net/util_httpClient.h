@@ -13,7 +13,8 @@ class util_thread;
 // A minimal HTTP/1.1 client on a non-blocking socket: one GET or form POST per
 // connection, on its own worker thread. It reads the status line and the header block
 // and hands the body to a subclass chunk by chunk; the server ends the body by closing
-// the connection ("Connection: close"). No chunked coding, redirects or TLS.
+// the connection ("Connection: close"). No redirects or TLS; a chunked body reaches
+// onReceive with its framing (LuaHttpClient decodes it).
 //
 // Threads: Connect, Cancel and the destructor belong to the owning thread and stop the
 // worker (waiting for it) before touching the socket or buffers again. The four

@@ -55,6 +55,8 @@ COURTSIDE_WEAK_OPEN(tolua_EncryptoUtil_open)
 COURTSIDE_WEAK_OPEN(tolua_CircleMenu_open)
 // The URL module's name is empty.
 COURTSIDE_WEAK_OPEN(tolua__open)
+// Opened after the fixed rows: the script-bound scene-file nodes.
+COURTSIDE_WEAK_OPEN(tolua_luaCCB_open)
 #undef COURTSIDE_WEAK_OPEN
 
 // lua-cjson and LuaSocket, linked into the library; their C symbols bind to our LuaJIT.
@@ -165,6 +167,13 @@ extern "C" int luaopen_newLuaLib(lua_State* L)
         // stray result from one module out of the next.
         const int top = lua_gettop(L);
         row.open(L);
+        lua_settop(L, top);
+    }
+    // Not a row of the fixed registry: a game built on scene files needs these, so they
+    // follow the rows rather than take the place of one.
+    if (tolua_luaCCB_open) {
+        const int top = lua_gettop(L);
+        tolua_luaCCB_open(L);
         lua_settop(L, top);
     }
     return 1;

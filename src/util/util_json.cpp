@@ -1,7 +1,11 @@
 #include "util/util_json.h"
 
+#include "engine/base/Log.h"
+
 #include <cjson/cJSON.h>
 
+#include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,17 +16,22 @@
 
 struct util_json::Tree {
     bool alive = true;
-    // The tree this one was appended into: it lives only as long as that one does.
+    // The tree this one was appended into: it lives only as long as that one does. Only
+    // a tree without a host can die (its handle owns it; a moved tree's handle no longer
+    // does), so a tree is live exactly when the last tree of its host chain is.
     std::shared_ptr<Tree> host;
 
-    bool live() const
+    // The last tree of the chain. The chain is shortened on the way, so that a document
+    // built level by level costs the same at every depth.
+    Tree* top()
     {
-        for (const Tree* tree = this; tree; tree = tree->host.get()) {
-            if (!tree->alive)
-                return false;
-        }
-        return true;
+        if (!host)
+            return this;
+        while (host->host)
+            host = host->host;
+        return host.get();
     }
+    bool live() { return top()->alive; }
 };
 
 struct util_json::ViewCache {
@@ -54,6 +63,54 @@ void setItemName(cJSON* item, const char* name)
 bool isJsonWhitespace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// What the parser accepts; a deeper document built by a script is not written, since
+// the writer recurses per level.
+constexpr int kMaxWriteDepth = CJSON_NESTING_LIMIT;
+
+// The number of nested objects and arrays from root down, as the parser counts them (a
+// scalar adds none), without recursion; stops counting past limit.
+int treeDepth(const cJSON* root, int limit)
+{
+    int deepest = 0;
+    std::vector<std::pair<const cJSON*, int>> pending { { root, 1 } };
+    while (!pending.empty()) {
+        auto [item, depth] = pending.back();
+        pending.pop_back();
+        const bool container = cJSON_IsArray(item) || cJSON_IsObject(item);
+        deepest = std::max(deepest, container ? depth : depth - 1);
+        if (deepest > limit)
+            return deepest;
+        for (const cJSON* child = item->child; child; child = child->next)
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+// cJSON_Delete recurses per level; a document of any depth is freed node by node.
+void deleteTree(cJSON* root)
+{
+    std::vector<cJSON*> pending { root };
+    while (!pending.empty()) {
+        cJSON* item = pending.back();
+        pending.pop_back();
+        for (cJSON* child = item->child; child; child = child->next)
+            pending.push_back(child);
+        item->child = nullptr;
+        item->next = item->prev = nullptr;
+        cJSON_Delete(item);
+    }
+}
+
+// cJSON_Duplicate recurses per level too: deeper documents are not copied.
+cJSON* copyTree(const cJSON* source)
+{
+    if (treeDepth(source, kMaxWriteDepth) > kMaxWriteDepth) {
+        engine::log("util_json: not copying a document nested deeper than %d levels", kMaxWriteDepth);
+        return nullptr;
+    }
+    return cJSON_Duplicate(source, true);
 }
 
 // Iterative, so that a deep tree cannot exhaust the stack.
@@ -145,7 +202,7 @@ util_json::util_json() = default;
 util_json::util_json(const util_json* other)
 {
     if (const cJSON* source = other ? other->liveNode() : nullptr)
-        reset(cJSON_Duplicate(source, true));
+        reset(copyTree(source));
 }
 
 util_json::util_json(const char* text)
@@ -213,7 +270,7 @@ cJSON* util_json::liveNode() const
 void util_json::reset(cJSON* node)
 {
     if (m_owns && m_node) {
-        cJSON_Delete(m_node);
+        deleteTree(m_node);
         m_tree->alive = false;
         // The views looked into the tree just freed.
         dropViews();
@@ -398,6 +455,10 @@ std::string util_json::getFormatBuffer() const
     const cJSON* node = liveNode();
     if (!node)
         return {};
+    if (treeDepth(node, kMaxWriteDepth) > kMaxWriteDepth) {
+        engine::log("util_json: not writing a document nested deeper than %d levels", kMaxWriteDepth);
+        return {};
+    }
     char* text = cJSON_PrintUnformatted(node);
     if (!text)
         return {};
@@ -482,20 +543,21 @@ void util_json::addJson(const char* name, util_json* child)
     if (!source || !isContainer())
         return;
     const bool move = child->m_owns && !treeContains(source, m_node);
-    cJSON* item = move ? source : cJSON_Duplicate(source, true);
+    cJSON* item = move ? source : copyTree(source);
     if (!item)
         return;
     const bool added = isArray() ? cJSON_AddItemToArray(m_node, item)
                                  : cJSON_AddItemToObject(m_node, name ? name : "", item);
     if (!added) {
         if (!move)
-            cJSON_Delete(item);
+            deleteTree(item);
         return;
     }
     // From now on this document frees a moved tree; the child handle keeps looking at it
     // for as long as this document's tree lives.
     if (move) {
         child->m_owns = false;
-        child->m_tree->host = m_tree;
+        m_tree->top();
+        child->m_tree->host = m_tree->host ? m_tree->host : m_tree;
     }
 }

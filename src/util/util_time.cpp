@@ -237,10 +237,16 @@ bool util_time::SetTime(util_string8& text)
     };
 
     // The terminating zero ends the last token. The byte right after a separator starts
-    // the next token and is never a separator itself.
+    // the next token and is never a separator itself, except for blanks, which are
+    // skipped: the standard HTTP form has one after the comma ("Tue, 15 Nov 1994 ..."),
+    // and a one-digit day behind it ("Sun, 5 Jan") stays too short.
     int start = 0;
     for (int i = 0; i <= length; ++i) {
         char c = i < length ? s[i] : 0;
+        if (i == start && c == ' ') {
+            start = i + 1;
+            continue;
+        }
         if (i > start && (c == ' ' || c == ',' || c == '-' || c == 0)) {
             readToken(s + start, i - start);
             start = i + 1;

@@ -44,7 +44,8 @@ public:
     int64_t SetCurrentTime();
     // Milliseconds since 1970 from a search record.
     void SetTime(const _XFILETIME& time);
-    // Reads a date text such as "Sun,05 Jan 2014 09:03:07 GMT"; false when it names no
+    // Reads a date text such as "Sun,05 Jan 2014 09:03:07 GMT" or the HTTP form "Tue, 15
+    // Nov 1994 08:12:31 GMT" (one-digit days are refused); false when it names no
     // day, month or year after 1899.
     bool SetTime(util_string8& text);
     // The text form "Sun,05 Jan 2014 09:03:07 GMT" of the local fields.

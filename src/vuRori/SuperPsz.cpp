@@ -45,8 +45,15 @@ bool SuperPsz::init(const char* path)
     std::string firstFrame = getfirstframename(sheet);
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
     cache.addSpriteFramesWithFile(sheet);
-    if (engine::SpriteFrame* frame = cache.spriteFrameByName(firstFrame))
-        frame->retain();
+    // Every frame of the sheet is pinned, not the first alone: a purge of unused frames
+    // (a restart, or a script) while this record lives would otherwise leave the next
+    // node made from it without the frames no node showed at that moment.
+    for (const std::string& name : cache.spriteFrameNamesOfFile(sheet)) {
+        if (engine::SpriteFrame* frame = cache.spriteFrameByName(name)) {
+            frame->retain();
+            m_frames.push_back(frame);
+        }
+    }
     m_path = sheet;
     iSuperPszMap[sheet] = this;
     return true;
@@ -56,10 +63,11 @@ void SuperPsz::dropSheet()
 {
     std::string firstFrame = getfirstframename(m_path);
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
-    if (engine::SpriteFrame* frame = cache.spriteFrameByName(firstFrame))
-        frame->release();
-    else
+    if (!cache.spriteFrameByName(firstFrame))
         engine::log("ERROR : the frame not find %s", firstFrame.c_str());
+    for (engine::SpriteFrame* frame : m_frames)
+        frame->release();
+    m_frames.clear();
     cache.removeSpriteFramesFromFile(m_path);
 }
 

@@ -2,11 +2,17 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+namespace engine {
+class SpriteFrame;
+}
 
 // One sprite sheet loaded into the engine's sprite-frame cache, shared by every node
-// that uses it and counted by hand like SuperAnim. Its first frame (base name +
-// ".swf1.png") is pinned with an engine reference so that the engine's purges of
-// unused frames and textures keep the sheet alive. Main thread only.
+// that uses it and counted by hand like SuperAnim. Every frame of the sheet (the first
+// is base name + ".swf1.png") is pinned with an engine reference so that the engine's
+// purges of unused frames and textures keep the whole sheet while the record lives.
+// Main thread only.
 class SuperPsz {
 public:
     // The cached record for path, or a new one; null for an empty path. A missing sheet
@@ -26,10 +32,11 @@ private:
     SuperPsz(const SuperPsz&) = delete;
     SuperPsz& operator=(const SuperPsz&) = delete;
     bool init(const char* path);
-    // Unpins the first frame and removes the sheet's frames from the cache.
+    // Unpins the sheet's frames and removes them from the cache.
     void dropSheet();
 
     std::string m_path;
+    std::vector<engine::SpriteFrame*> m_frames; // retained
     int m_count = 1;
 };
 

@@ -161,6 +161,8 @@ vuRoriNode::~vuRoriNode()
     if (m_animation)
         m_animation->release();
     delete m_imageNames;
+    if (m_sectionEndOwner)
+        m_sectionEndOwner->release();
 }
 
 void vuRoriNode::registerScriptTapHandler(int handler)
@@ -474,6 +476,7 @@ void vuRoriNode::sendSectionEnded()
     if (m_listener)
         m_listener->onSectionEnded(this, m_id, section);
     m_sectionEndHandler.call(engine::scriptObject(this, "vuRoriNode"), m_id, section);
+    sendSharedSectionEnded(section);
 }
 
 void vuRoriNode::sendAnchor(const std::string& name)
@@ -501,6 +504,24 @@ void vuRoriNode::sendComponent(vuRoriSprite* sprite, int imageId)
         m_listener->onComponent(this, m_id, imageId, position, m);
     m_componentHandler.call(
         engine::scriptObject(this, "vuRoriNode"), m_id, imageId, position.x, position.y, m.a, m.d, m.b, m.c);
+}
+
+void vuRoriNode::shareSectionEndHandlerOf(vuRoriNode* owner)
+{
+    if (owner == this)
+        return;
+    if (owner)
+        owner->retain();
+    if (m_sectionEndOwner)
+        m_sectionEndOwner->release();
+    m_sectionEndOwner = owner;
+}
+
+void vuRoriNode::sendSharedSectionEnded(const std::string& section)
+{
+    // The handler the owner holds now, or none; the call keeps the owner's registration.
+    if (m_sectionEndOwner)
+        m_sectionEndOwner->m_sectionEndHandler.call(engine::scriptObject(this, "vuRoriNode"), m_id, section);
 }
 
 bool loadVuRori(const char* animationFile, const char* sheetFile)

@@ -59,6 +59,10 @@ public:
     void registerComponent(int handler);
     void unregisterComponent();
     int getScriptTapHandler() const { return m_sectionEndHandler.id(); }
+    // Section ends of this node also reach owner's section-end handler (this node and its
+    // id as arguments), as an actor's trail copies share its animation's. The registration
+    // stays owner's: this node never releases it. Owner is retained while shared.
+    void shareSectionEndHandlerOf(vuRoriNode* owner);
 
     void setFlipX(bool flip);
     void setFlipY(bool flip);
@@ -98,6 +102,7 @@ private:
     void sendSectionEnded();
     void sendAnchor(const std::string& name);
     void sendComponent(vuRoriSprite* sprite, int imageId);
+    void sendSharedSectionEnded(const std::string& section);
     void indexTags();
     // Calls visit for each image id declared under frameName, stopping at the first id
     // outside the declared range.
@@ -133,6 +138,7 @@ private:
     // Image ids flagged as components (few, so a list beats a table sized by the largest id).
     std::vector<int> m_componentFlags;
     animMATRIX m_nodeMatrix { 1.f, 1.f, 0.f, 0.f, 0.f, 0.f };
+    vuRoriNode* m_sectionEndOwner = nullptr;
 };
 
 bool loadVuRori(const char* animationFile, const char* sheetFile);

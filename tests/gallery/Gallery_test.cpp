@@ -35,8 +35,9 @@ constexpr Tab kCourt { 89, 123, 46, 99 };
 constexpr Tab kRender { 243, 123, 200, 99 };
 constexpr Tab kAnimate { 397, 123, 354, 99 };
 constexpr Tab kUpdate { 551, 123, 508, 99 };
-// The last tab, Widgets, once the strip is dragged to its end.
-constexpr Tab kWidgets { 551, 123, 508, 99 };
+// Once the strip is dragged to its end: Widgets, Scene, and Menus, the last tab.
+constexpr Tab kWidgets { 243, 123, 200, 99 };
+constexpr Tab kScene { 397, 123, 354, 99 };
 
 // Buttons of the animation screen and the update screen's download button.
 constexpr int kMirrorX = 93, kTintX = 244, kAnimButtonY = 795;
@@ -83,6 +84,13 @@ std::string drag(int frame, int x0, int y0, int x1, int y1, int steps)
              << "\n";
     line << frame + steps + 1 << " up " << x1 << " " << y1 << "\n";
     return line.str();
+}
+
+// Two quick drags across the whole strip, frames first..first + 9: far enough to clamp it
+// at its end however many tabs it holds.
+std::string dragStripToEnd(int first)
+{
+    return drag(first, 620, 123, 20, 123, 3) + drag(first + 5, 620, 123, 20, 123, 3);
 }
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line)
@@ -229,9 +237,9 @@ TEST_F(Gallery, RenderingScreenDrawsEveryCardClipsItsWindowAndSurvivesAContextLo
 
 TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
 {
-    // Drag the strip to its end (far enough to clamp), then tap the last tab.
-    RunResult r = run(drag(2, 620, 123, 20, 123, 6) + tap(12, kWidgets.x, kWidgets.y)
-            + screenshotAt(150, "widgets") + "152 context-lost\n" + screenshotAt(170, "reloaded"),
+    // Drag the strip to its end (far enough to clamp), then tap the Widgets tab.
+    RunResult r = run(dragStripToEnd(2) + tap(12, kWidgets.x, kWidgets.y) + screenshotAt(150, "widgets")
+            + "152 context-lost\n" + screenshotAt(170, "reloaded"),
         171);
     auto lines = galleryLines(r.out);
     EXPECT_TRUE(hasLine(lines, "screen widgets")) << r.out;
@@ -242,7 +250,7 @@ TEST_F(Gallery, WidgetsScreenDrawsEveryWidgetAndHearsTheirEvents)
 
     Picture p = picture("widgets");
     EXPECT_TRUE(isOrange(p.at(kWidgets.faceX, kWidgets.faceY)));
-    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Lists, beside it
+    EXPECT_TRUE(isDark(p.at(kWidgets.faceX - 154, kWidgets.faceY))); // Rosters, beside it
     struct Card {
         const char* what;
         int x0, y0, x1, y1;
@@ -377,6 +385,48 @@ TEST_F(Gallery, UpdateScreenDownloadsUnpacksAndShowsTheArchive)
         5000);
 }
 
+// The court screen over main.lua's court: dribbling actors that walk and a passer whose
+// line moves leave trails, and the ring of player cards, which a drag turns one card on
+// and a tap on the front card names.
+TEST_F(Gallery, CourtScreenWalksItsActorsAndTurnsTheRing)
+{
+    const std::string drag = "100 down 320 960\n102 move 300 960\n104 move 260 960\n106 move 230 960\n"
+                             "108 up 230 960\n";
+    RunResult r = run(tap(2, kCourt.x, kCourt.y) + screenshotAt(60, "court-early") + drag + tap(140, 320, 960)
+            + screenshotAt(199, "court-late"),
+        200);
+    auto lines = galleryLines(r.out);
+    int shown = find(lines, "screen court");
+    int front = find(lines, "court front Bo");
+    int card = find(lines, "court card Bo");
+    EXPECT_GE(shown, 0) << r.out;
+    EXPECT_GT(front, shown) << r.out;
+    EXPECT_GT(card, front) << r.out;
+
+    Picture early = picture("court-early");
+    Picture late = picture("court-late");
+    // main.lua's court still shows around the actors.
+    EXPECT_TRUE(same(early.at(10, 700), kCourtGreen));
+    EXPECT_TRUE(isOrange(early.at(kCourt.faceX, kCourt.faceY)));
+    // The walkers' balls in the band above the ring, at new places a little later, and more
+    // of them once the passer's trail is out.
+    auto ball = [](const Rgb& c) { return c.r > 150 && c.g > 50 && c.g < 130 && c.b < 70; };
+    const int band0 = 230, band1 = 760;
+    const int before = early.count(0, band0, 640, band1, ball);
+    const int after = late.count(0, band0, 640, band1, ball);
+    EXPECT_GT(before, 3000);
+    EXPECT_GT(after, before + 3000);
+    int moved = 0;
+    for (int y = band0; y < band1; y += 2)
+        for (int x = 0; x < 640; x += 2)
+            moved += ball(early.at(x, y)) != ball(late.at(x, y));
+    EXPECT_GT(moved, 1000);
+    // Bo's card (tinted orange) stands in front after the drag: bottom centre.
+    auto boTint = [](const Rgb& c) { return c.r > 200 && c.g > 150 && c.g < 200 && c.b > 90 && c.b < 150; };
+    EXPECT_GT(late.count(280, 925, 360, 1040, boTint), 1500);
+    EXPECT_LT(early.count(280, 925, 360, 1040, boTint), 200);
+}
+
 TEST_F(Gallery, UpdateScreenWithoutUrlOrWithAMissingArchive)
 {
     struct Case {
@@ -452,7 +502,7 @@ TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
 {
     // The fifth tab lies beyond the strip's right edge: a drag brings it in, and a tap on
     // the strip that does not drag still picks a tab.
-    const int listsX = 551; // where the strip's last tab lands once scrolled to its end
+    const int listsX = 551; // where the Lists tab lands after the 200-point drag
     std::string input = drag(5, 500, 123, 300, 123, 4) + tap(12, listsX, 123)
         + screenshotAt(30, "lists")
         // The league table: up by 90 points (the first step only starts the drag), then
@@ -505,6 +555,103 @@ TEST_F(Gallery, RestartKeepsTheChosenScreenAndAddsAStartMarker)
     EXPECT_TRUE(isDark(p.at(kRender.faceX, kRender.faceY)));
     EXPECT_TRUE(same(p.at(35, 45), kStartMarker));
     EXPECT_TRUE(same(p.at(80, 45), kStartMarker));
+}
+
+TEST_F(Gallery, RostersScreenTapsInsertsRemovesAndPages)
+{
+    // The strip dragged to its end puts Rosters beside Widgets (three tabs before the last, Menus). Then: a
+    // tap on the first card, Insert, a drag up the table, Remove (which reloads from the top), and a drag
+    // that turns the team pages.
+    const int rostersX = kWidgets.x - 154;
+    const Rgb thumb { 86, 114, 173 };
+    auto isThumb = [&](const Rgb& c) { return same(c, thumb); };
+    std::string input = dragStripToEnd(2) + tap(14, rostersX, 123) + screenshotAt(38, "rosters")
+        + tap(40, 130, 440) + tap(50, 110, 352) + drag(60, 300, 700, 300, 500, 8)
+        + screenshotAt(76, "dragged") + tap(80, 272, 352) + drag(90, 500, 900, 300, 900, 5)
+        + screenshotAt(115, "paged");
+    RunResult r = run(input, 116);
+    auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen rosters")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters tapped 0 Bo Novak")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters insert 46")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters remove 45")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "rosters page 1")) << r.out;
+
+    // The scroll bar's thumb starts at the top of its track and leaves it once the table
+    // has been dragged up.
+    EXPECT_GE(picture("rosters").count(596, 388, 602, 420, isThumb), 150);
+    EXPECT_EQ(picture("dragged").count(596, 388, 602, 410, isThumb), 0);
+    EXPECT_GE(picture("dragged").count(596, 420, 602, 480, isThumb), 150);
+    // The second page dot is the orange one after the page turned.
+    Picture paged = picture("paged");
+    EXPECT_TRUE(isOrange(paged.at(281, 1015)));
+    EXPECT_FALSE(isOrange(paged.at(255, 1015)));
+}
+
+TEST_F(Gallery, UnfoldScreenUnfoldsOneHeaderAtATimeAndPagesTheSeason)
+{
+    // One stroke of 600 points slides the Unfold tab (the sixth, at 786 on the strip)
+    // to 186..332, whatever tabs follow it.
+    const int unfoldX = 259;
+    std::string input = drag(2, 620, 123, 20, 123, 6) + tap(12, unfoldX, 123) + tap(20, 300, 423) // Controls
+        + drag(40, 500, 880, 100, 880, 6) // more than half a stage to the left: the next
+        + screenshotAt(90, "unfolded") + tap(92, 300, 355) // Sound, which folds Controls
+        + tap(130, 300, 880) // the stage shown
+        + tap(150, kCourt.x, 123);
+    RunResult r = run(input, 160);
+    auto lines = galleryLines(r.out);
+    int shown = find(lines, "screen unfold");
+    ASSERT_GE(shown, 0) << r.out;
+    int controls = find(lines, "unfold header 2", shown);
+    EXPECT_GT(controls, shown) << r.out;
+    EXPECT_GT(find(lines, "unfold header 1", controls), controls) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage page 2")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage Regular season")) << r.out;
+    EXPECT_TRUE(hasLine(lines, "unfold stage at page 2")) << r.out;
+
+    // Controls' four sub-items show under it: the sub-item panels are dark, the headers
+    // orange.
+    Picture p = picture("unfolded");
+    EXPECT_TRUE(isOrange(p.at(300, 407)));
+    EXPECT_FALSE(isOrange(p.at(300, 464)));
+    EXPECT_FALSE(isOrange(p.at(300, 614)));
+    EXPECT_TRUE(isOrange(p.at(300, 675)));
+}
+
+} // namespace
+
+namespace {
+
+// The Scene screen: its panel comes from a compiled scene file, its buttons reach script
+// functions, its entry timeline chains to the second, and the shaded dialog is modal.
+TEST_F(Gallery, SceneScreenPlaysItsTimelinesAndOpensAModalDialog)
+{
+    constexpr int kReplayX = 190, kDetailsX = 450, kButtonY = 737, kCloseX = 320, kCloseY = 638;
+    const auto panelBlue = [](const Rgb& c) { return c.b > c.r + 30 && c.b > 70; };
+    // The Scene tab is the one before the last: drag the strip to its end first.
+    const std::string input = dragStripToEnd(2) + tap(12, kScene.x, kScene.y) + screenshotAt(15, "entering")
+        + screenshotAt(107, "scene") + tap(117, kReplayX, kButtonY) + tap(207, kDetailsX, kButtonY)
+        + screenshotAt(212, "dialog") + tap(217, kReplayX, kButtonY) + tap(227, kCloseX, kCloseY)
+        + screenshotAt(232, "closed");
+    RunResult r = run(input, 237);
+    const auto lines = galleryLines(r.out);
+    EXPECT_TRUE(hasLine(lines, "screen scene")) << r.out;
+    const std::vector<std::string> expected = { "scene timeline entry done", "scene timeline celebrate done",
+        "scene replay 1", "scene timeline entry done", "scene timeline celebrate done", "scene dialog open",
+        "scene dialog closed" };
+    std::vector<std::string> scene;
+    for (const auto& line : lines)
+        if (line.rfind("scene ", 0) == 0)
+            scene.push_back(line);
+    EXPECT_EQ(scene, expected) << r.out; // the tap on Replay behind the dialog did nothing
+
+    // Two frames in, the entry timeline has the panel low and faint; later it is in place.
+    EXPECT_LT(picture("entering").count(60, 330, 580, 500, panelBlue), 1000);
+    EXPECT_GE(picture("scene").count(60, 330, 580, 500, panelBlue), 50000);
+    EXPECT_TRUE(same(picture("scene").at(10, 700), kFloor));
+    const Rgb dimmed = picture("dialog").at(10, 700);
+    EXPECT_LT(dimmed.g, kFloor.g - 10) << "the dialog dims the screen";
+    EXPECT_TRUE(same(picture("closed").at(10, 700), kFloor));
 }
 
 } // namespace

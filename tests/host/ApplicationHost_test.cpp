@@ -225,6 +225,35 @@ TEST(ResourceVersionFailedReset, LeavesTheVersionUnsetAndRetries)
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ORI_RES_VER_STOREKEY"), "m1.0.01");
 }
 
+// A stray byte in the store must not cost the player's downloads: the backup gives the
+// version back, and when nothing can be read the downloads are kept as current.
+TEST(ResourceVersionDamagedStore, KeepsTheDownloads)
+{
+    for (bool withBackup : { true, false }) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        HostWorld world;
+        world.writeGameFile("main.lua", "");
+        world.writeDownloadedFile("image/update.png", "downloaded");
+        world.markResourcesCurrent();
+        if (withBackup) {
+            engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", 7);
+            engine::UserDefault::getInstance()->flush();
+        }
+        engine::UserDefault::purge();
+        const std::string store = engine::UserDefault::getStorePath();
+        std::string text = readFile(store);
+        text.insert(text.size() / 2, 1, '\x7f'); // one stray byte
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << text;
+
+        LogCapture log;
+        world.launch();
+        EXPECT_TRUE(fs::exists(world.writableDir() / "gameRes" / "image" / "update.png"));
+        EXPECT_EQ(log.contains("resource version unknown (unreadable store), keeping gameRes/"), !withBackup);
+        engine::UserDefault::purge();
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ORI_RES_VER_STOREKEY"), "m1.0.01");
+    }
+}
+
 TEST(ResourceVersionFirstStart, CreatesTheFolderWhenNothingIsThere)
 {
     HostWorld world;

@@ -191,7 +191,7 @@ TEST(FileUtilExCreateBase, PrintsAFailedCreationAndGoesOn)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, 0);
     // "blocker" exists (as a file) and is skipped; the folder below it cannot be made.
-    EXPECT_EQ(out, "Create directory -- " + temp.str() + "/blocker/inner -- failed. error is -1.");
+    EXPECT_EQ(out, "Create directory -- " + temp.str() + "/blocker/inner -- failed. error is -1.\n");
 }
 
 // The folders hold scripts that the game runs; the process umask must stay in force so

@@ -119,4 +119,14 @@ TEST_F(UtilExtRender, ScriptsStrokeATrueTypeLabel)
         "true255,0,0");
     // tolua++ passes nil as a null label; that must do nothing.
     EXPECT_EQ(lua.run("setLabelTTFStroke(nil, Color3B(1, 2, 3), Color3B(1, 2, 3), 1) return 'ok'"), "ok");
+    // Hostile sizes from a script: cut to the widest stroke (64 points a side), or refused
+    // as not a number.
+    const int plainWidth
+        = static_cast<int>(engine::LabelTTF::create("Hi", "DejaVu Sans", 20)->getContentSize().width);
+    EXPECT_EQ(lua.run("local l = LabelTTF:create('Hi', 'DejaVu Sans', 20)"
+                      " setLabelTTFStroke(l, Color3B(255, 0, 0), Color3B(0, 0, 255), 1e6)"
+                      " local huge = l:getContentSize().width"
+                      " setLabelTTFStroke(l, Color3B(255, 0, 0), Color3B(0, 0, 255), 0/0)"
+                      " return huge .. ',' .. l:getContentSize().width"),
+        std::to_string(plainWidth + 128) + "," + std::to_string(plainWidth + 128));
 }

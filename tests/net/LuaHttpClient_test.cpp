@@ -130,6 +130,53 @@ TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)
     }
 }
 
+// nginx sends a body of unknown length chunked (here: through its include processing);
+// the saved file must hold the body's bytes, without the framing.
+TEST_F(LuaHttpClientTest, ChunkedBodiesAreSavedDecoded)
+{
+    NginxFixture::Options options;
+    options.locations = "location /ssi/ { alias @DOCROOT@/; ssi on; ssi_types *; }";
+    NginxFixture nginx(options);
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    std::string body = "<p>court</p>\n" + std::string(70000, 'b') + "\r\n0\r\n\r\nend";
+    nginx.writeFile("res/page.html", body);
+
+    ASSERT_EQ(download(nginx.url("/ssi/res/"), "page.html"), "");
+    ASSERT_TRUE(pumpUntilEnded()) << events();
+    EXPECT_EQ(events(), "started 200 -1,finished " + std::to_string(body.size()) + " 0");
+    EXPECT_TRUE(readFile(root() + "page.html") == body);
+}
+
+// Broken framing, or a body that ends before its last chunk, is an error that keeps the
+// older file.
+TEST_F(LuaHttpClientTest, MalformedChunkedBodiesKeepTheOlderFile)
+{
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const std::string cases[] = {
+        "5\r\nhello\r\n", // no last chunk
+        "5\r\nhelloXX0\r\n\r\n", // data longer than its size
+        "zz\r\nhello\r\n0\r\n\r\n", // no size
+        std::string(5000, '0') + "5\r\nhello\r\n0\r\n\r\n", // an endless size line
+        "fffffffffffffffffff\r\nhello\r\n0\r\n\r\n", // a size past 64 bits
+    };
+    fs::create_directories(root() + "cfg");
+    for (const std::string& framing : cases) {
+        SCOPED_TRACE(framing.substr(0, 40));
+        CaptureServer server([&](const std::string&, CaptureServer::Connection& connection) {
+            connection.send(head + framing);
+        });
+        ASSERT_TRUE(server.start());
+        {
+            std::ofstream(root() + "cfg/game.json", std::ios::binary) << "{\"good\":1}";
+        }
+        ASSERT_EQ(download("http://127.0.0.1:" + std::to_string(server.port()) + "/", "cfg/game.json"), "");
+        ASSERT_TRUE(pumpUntilEnded()) << events();
+        EXPECT_EQ(events(), "started 200 -1,error -1 0");
+        EXPECT_EQ(readFile(root() + "cfg/game.json"), "{\"good\":1}");
+        EXPECT_FALSE(fs::exists(root() + "cfg/game.json.TEMP"));
+    }
+}
+
 TEST_F(LuaHttpClientTest, PathsThatClimbOutOfTheRootAreRefused)
 {
     NginxFixture nginx;

@@ -177,6 +177,13 @@ TEST_F(LuaHttpExtensions, ScriptVisibleNamesAndValues)
         run("local b = ByteList:new() b:push_back(300) b:push_back(-1) "
             "local r = b:size() .. ',' .. b:at(0) .. ',' .. b:at(1) .. ',' .. b:at(2) b:delete() return r"),
         "2,44,255,-1");
+    // A string list read outside its strings is an error, not an empty string.
+    EXPECT_EQ(
+        run("local l = StringList() l:push_back('a') "
+            "local ok, message = pcall(function() return l:at(5) end) "
+            "local okNegative = pcall(function() return l:at(-1) end) "
+            "return ok, okNegative, l:at(0), message:find('outside the list of 1 strings', 1, true) ~= nil"),
+        "false|false|a|true");
 }
 
 } // namespace

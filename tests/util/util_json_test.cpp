@@ -1,10 +1,13 @@
 #include "util/util_json.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -382,4 +385,65 @@ TEST(util_json, DeletingAViewLeavesTheNodeAndTheParent)
     doc.getNodeWithKey("b"); // retires b in favour of a new view
     delete b;
     EXPECT_EQ(doc.getNodeWithKey("b")->toInt(), 2);
+}
+
+namespace {
+
+// A chain of objects, each appended into the one before: {"k":{"k":...}}, depth levels
+// in all. Returns the handles, the first owning the whole document.
+std::vector<std::unique_ptr<util_json>> buildChain(int depth)
+{
+    std::vector<std::unique_ptr<util_json>> handles;
+    handles.push_back(std::make_unique<util_json>());
+    handles.back()->createNode();
+    for (int i = 1; i < depth; ++i) {
+        auto child = std::make_unique<util_json>();
+        child->createNode();
+        handles.back()->addJson("k", child.get());
+        handles.push_back(std::move(child));
+    }
+    return handles;
+}
+
+} // namespace
+
+// Scripts build documents level by level; writing one deeper than the parser reads (1,000
+// levels) is refused with a log line instead of overflowing the writer's stack, and such
+// a document is freed without recursion.
+TEST(util_json, DeepDocumentsAreBuiltAndFreedButNotWrittenPastTheParserDepth)
+{
+    {
+        auto chain = buildChain(1000);
+        std::string text = chain.front()->getFormatBuffer();
+        ASSERT_FALSE(text.empty());
+        util_json back(text.c_str());
+        EXPECT_EQ(back.getFormatBuffer(), text); // the deepest the parser reads, both ways
+        EXPECT_EQ(util_json(chain.front().get()).getFormatBuffer(), text); // and copies
+    }
+    {
+        // The parser's own limit, counted the same way: 1000 arrays around a number.
+        const std::string nested = std::string(1000, '[') + "1" + std::string(1000, ']');
+        util_json parsed(nested.c_str());
+        EXPECT_EQ(parsed.getFormatBuffer(), nested);
+        const std::string deeper = "[" + nested + "]";
+        EXPECT_TRUE(util_json(deeper.c_str()).isEmpty());
+    }
+    auto chain = buildChain(100000);
+    // Every level is still a live handle into the one document.
+    EXPECT_EQ(chain.back()->getFormatBuffer(), "{}");
+    EXPECT_EQ(chain[chain.size() - 3]->getFormatBuffer(), "{\"k\":{\"k\":{}}}");
+    testsupport::LogCapture logs;
+    EXPECT_EQ(chain.front()->getFormatBuffer(), "");
+    EXPECT_TRUE(logs.contains("util_json: not writing a document nested deeper than 1000 levels"));
+    util_json copy(chain.front().get());
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_TRUE(logs.contains("util_json: not copying a document nested deeper than 1000 levels"));
+
+    // Appended once more, then freed with its new parent: every level reads as empty.
+    util_json outer;
+    outer.addJson("deep", chain.front().get());
+    EXPECT_EQ(chain[50000]->getNodeCount(), 1);
+    outer.init("{}");
+    EXPECT_TRUE(chain[50000]->isEmpty());
+    EXPECT_TRUE(chain.back()->isEmpty());
 }

@@ -154,7 +154,10 @@ TEST_F(util_time_fields, DateTextIsParsed)
     } cases[] = {
         { "Sun,05 Jan 2014 09:03:07 GMT", true, { 2014, 1, 5, 9, 3, 7 } },
         { "05-Jan-2014 09:03:07", true, { 2014, 1, 5, 9, 3, 7 } },
-        { "Sun, 05 Jan 2014 09:03:07 GMT", false, {} }, // the blank after the comma leads the day token
+        { "Sun, 05 Jan 2014 09:03:07 GMT", true, { 2014, 1, 5, 9, 3, 7 } }, // the standard HTTP form
+        { "Tue, 15 Nov 1994 08:12:31 GMT", true, { 1994, 11, 15, 8, 12, 31 } },
+        { "Tue,  15  Nov  1994  08:12:31  GMT", true, { 1994, 11, 15, 8, 12, 31 } }, // blanks run together
+        { "  05 Jan 2014", true, { 2014, 1, 5, 0, 0, 0 } }, // leading blanks
         { "Sun, 5 Jan 2014 09:03:07 GMT", false, {} }, // a one-digit day is too short
         { "Sun,05 jan 2014 09:03:07 GMT", false, {} }, // month names are case-sensitive
         { "05 Jan 1899", false, {} },

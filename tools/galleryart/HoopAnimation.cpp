@@ -55,7 +55,11 @@ public:
         m_out << (m_first ? "  " : ",\n  ") << "{" << body << "}";
         m_first = false;
     }
-    void handle() { tag("\"type\": \"handle\", \"width\": 420, \"height\": 320, \"frameRate\": 30"); }
+    void handle(int width = 420, int height = 320)
+    {
+        tag("\"type\": \"handle\", \"width\": " + std::to_string(width)
+            + ", \"height\": " + std::to_string(height) + ", \"frameRate\": 30");
+    }
     void image(int id, const char* name)
     {
         tag("\"type\": \"image\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name + "\"");
@@ -210,7 +214,65 @@ void cheer(Writer& w)
     }
 }
 
+// The court screen's walking dribbler: a ball bouncing over its shadow on a small stage,
+// images 1 (ball) and 2 (shadow) of the hoop sheet.
+void dribblerSection(Writer& w, const char* name, int frames, float bounce)
+{
+    w.label(name);
+    const float floor = kDribblerStageHeight - 8;
+    for (int i = 0; i < frames; ++i) {
+        float t = static_cast<float>(i) / frames;
+        float height = bounce * (1.f - (2 * t - 1) * (2 * t - 1));
+        float squash = i == 0 ? 0.15f : 0.f;
+        w.place(i == 0 ? 1 : 0, 2,
+            at(kDribblerStageWidth / 2.f, floor - 22 - height + squash * 22, 1 + squash, 1 - squash,
+                -i * 8.f));
+        float spread = 1.f - 0.5f * height / 80.f;
+        w.place(i == 0 ? 2 : 0, 1, at(kDribblerStageWidth / 2.f, floor + 3, spread, spread));
+        w.show();
+    }
+}
+
+// A player card for the court screen's ring: the backboard turned upright as the card, a
+// ball on it and a star at its top; "idle" holds still, "spin" turns the ball once.
+void cardSection(Writer& w, const char* name, int frames)
+{
+    w.label(name);
+    const float cx = kCardStageWidth / 2.f;
+    for (int i = 0; i < frames; ++i) {
+        if (i == 0) {
+            w.place(1, 1, at(cx, kCardStageHeight / 2.f, 0.84f, 0.86f, 90));
+            w.place(3, 3, at(cx, 22));
+        }
+        w.place(i == 0 ? 2 : 0, 2, at(cx, kCardStageHeight * 0.62f, 1.1f, 1.1f, -360.f * i / frames));
+        w.show();
+    }
+}
+
 } // namespace
+
+std::string cardAnimationJson()
+{
+    Writer w;
+    w.handle(kCardStageWidth, kCardStageHeight);
+    w.image(1, "hoop.swf1.png");
+    w.image(2, "hoop_ball.png");
+    w.image(3, "hoop_spark.png");
+    cardSection(w, "idle", 1);
+    cardSection(w, "spin", 24);
+    return w.text();
+}
+
+std::string dribblerAnimationJson()
+{
+    Writer w;
+    w.handle(kDribblerStageWidth, kDribblerStageHeight);
+    w.image(1, "hoop_ball.png");
+    w.image(2, "hoop_shadow.png");
+    dribblerSection(w, "dribble", 16, 60);
+    dribblerSection(w, "run", 8, 24);
+    return w.text();
+}
 
 std::string hoopAnimationJson()
 {

@@ -15,4 +15,16 @@ constexpr int kHoopStageHeight = 320;
 // colour transforms and a remove.
 std::string hoopAnimationJson();
 
+constexpr int kDribblerStageWidth = 80;
+constexpr int kDribblerStageHeight = 112;
+// A bouncing ball over its shadow, drawn from the hoop sheet, for the court screen's
+// actors: sections "dribble" (16 frames, high bounces) and "run" (8 frames, low ones).
+std::string dribblerAnimationJson();
+
+constexpr int kCardStageWidth = 92;
+constexpr int kCardStageHeight = 132;
+// A player card of the court screen's ring, drawn from the hoop sheet: sections "idle"
+// (one frame) and "spin" (24 frames, the ball turning once).
+std::string cardAnimationJson();
+
 } // namespace galleryart

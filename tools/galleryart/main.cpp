@@ -1,7 +1,8 @@
 // galleryart: the demo gallery's generated art.
 //   galleryart OUTDIR [--font FILE]
 // writes into OUTDIR the gallery sprite sheet (gallery.png, gallery.plist), the hoop
-// animation's sheet (hoop.png, hoop.plist) and its JSON tag list (hoop.json, for
+// animation's sheet (hoop.png, hoop.plist) and the JSON tag lists of the hoop and of the
+// court screen's dribbler and card (hoop.json, dribbler.json, card.json, for
 // `vurori build`), a bitmap font (score.fnt, score.png) drawn from a TrueType face, and
 // the update archive served to the update screen (update.zip).
 #include "Canvas.h"
@@ -267,6 +268,18 @@ int main(int argc, char** argv)
         json << hoopAnimationJson();
         if (!json)
             return fail("cannot write " + outDir + "/hoop.json");
+    }
+    {
+        std::ofstream json(outDir + "/dribbler.json", std::ios::binary);
+        json << dribblerAnimationJson();
+        if (!json)
+            return fail("cannot write " + outDir + "/dribbler.json");
+    }
+    {
+        std::ofstream json(outDir + "/card.json", std::ios::binary);
+        json << cardAnimationJson();
+        if (!json)
+            return fail("cannot write " + outDir + "/card.json");
     }
 
     GlyphFont::BitmapStyle style;

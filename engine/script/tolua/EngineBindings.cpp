@@ -2,6 +2,7 @@
 
 #include "lua_engine_actions.h"
 #include "lua_engine_base.h"
+#include "lua_engine_ccb.h"
 #include "lua_engine_director.h"
 #include "lua_engine_draw.h"
 #include "lua_engine_geometry.h"
@@ -28,6 +29,7 @@ void nameEngineTypes()
     tolua_engine_actions_name_types();
     tolua_engine_director_name_types();
     tolua_engine_platform_name_types();
+    tolua_engine_ccb_name_types();
     // Opened with the system's modules, but an engine class.
     tolua_ScriptProxy_name_types();
 }
@@ -53,6 +55,7 @@ void registerEngineBindings(lua_State* L)
     tolua_engine_actions_open(L);
     tolua_engine_director_open(L);
     tolua_engine_platform_open(L);
+    tolua_engine_ccb_open(L);
 }
 
 } // namespace engine

@@ -1,10 +1,13 @@
 -- The gallery's screens over the court of main.lua: a tab strip near the top switches
--- between the court itself and screens that show the renderer, the animation player,
--- the resource updater, the scrolling lists and the system's other widgets. The strip holds any number of tabs: when
--- they do not fit it scrolls sideways under the finger (or the mouse), and a tap that
--- did not drag picks a tab. The screens cover the court between two strips along the top and
--- bottom edges, so that main.lua's start and return markers stay in sight. The chosen tab
--- is kept in the user defaults and survives a restart.
+-- between the court itself (with depth-sorted actors and a perspective ring over it) and
+-- screens that show the renderer, the animation player, the resource updater, the
+-- scrolling lists, the system's other widgets, a screen read from scene files and the
+-- carousels and menus. The
+-- strip holds any number of tabs: when they do not fit it scrolls sideways under the
+-- finger (or the mouse), and a tap that did not drag picks a tab. The screens cover the
+-- court between two strips along the top and bottom edges, so that main.lua's start and
+-- return markers stay in sight. The chosen tab is kept in the user defaults and survives
+-- a restart.
 --
 -- The update screen downloads the archive named by COURTSIDE_UPDATE_URL; serve
 -- assets/update.zip over HTTP and give its URL to try it. scripts/make-gallery-assets
@@ -15,12 +18,17 @@ local ui = require("screens.ui")
 local gallery = {}
 
 local tabs = {
-    { key = "court", name = "Court" },
+    -- The court screen lays its actors over main.lua's court instead of hiding it.
+    { key = "court", name = "Court", module = "screens.court", overlay = true },
     { key = "render", name = "Render", module = "screens.rendering" },
     { key = "anim", name = "Animate", module = "screens.animation" },
     { key = "update", name = "Update", module = "screens.update" },
     { key = "lists", name = "Lists", module = "screens.lists" },
+    { key = "unfold", name = "Unfold", module = "screens.unfold" },
+    { key = "rosters", name = "Rosters", module = "screens.rosters" },
     { key = "widgets", name = "Widgets", module = "screens.widgets" },
+    { key = "scene", name = "Scene", module = "screens.scene" },
+    { key = "menus", name = "Menus", module = "screens.menus" },
 }
 
 -- Finger travel (points) before a touch on the strip drags it instead of tapping a tab.
@@ -148,11 +156,15 @@ function gallery.open(scene)
                 tab.node:setVisible(on)
             end
         end
-        stage:setVisible(chosen.module ~= nil)
+        stage:setVisible(chosen.module ~= nil and not chosen.overlay)
         if chosen.module and not chosen.screen then
             -- Built on first visit, so an unvisited screen costs nothing.
             chosen.node = Node:create()
-            stage:addChild(chosen.node, 1)
+            if chosen.overlay then
+                root:addChild(chosen.node)
+            else
+                stage:addChild(chosen.node, 1)
+            end
             chosen.screen = require(chosen.module).build(chosen.node, area)
         end
         if chosen.screen and chosen.screen.shown then

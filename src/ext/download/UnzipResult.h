@@ -16,4 +16,7 @@ enum class UnzipResult : int {
     CreateParentFolderFailed = 10,
     // The entry's name would land outside the unpack folder.
     UnsafeEntryName = 11,
+    // The entries declare more bytes than the build allows or the unpack folder's disk
+    // has free; nothing is written.
+    ArchiveTooLarge = 12,
 };

@@ -7,8 +7,12 @@
 
 #include <minizip/unzip.h>
 
+#include <sys/statvfs.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace download {
@@ -69,6 +73,38 @@ bool isEmptyArchive(const char* path)
     auto word = [&](int at) { return record[at] | (record[at + 1] << 8); };
     return whole && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && word(8) == 0
         && word(10) == 0 && size == 22 + word(20);
+}
+
+// Sums the sizes the entries declare, from the central directory, without inflating
+// anything; false when the directory cannot be walked. Leaves the archive at its first
+// entry.
+bool declaredTotal(unzFile file, std::uint64_t count, std::uint64_t& total)
+{
+    total = 0;
+    if (count == 0)
+        return true;
+    if (unzGoToFirstFile(file) != UNZ_OK)
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        const std::uint64_t size = info.uncompressed_size;
+        total = size > std::numeric_limits<std::uint64_t>::max() - total
+            ? std::numeric_limits<std::uint64_t>::max()
+            : total + size;
+        if (i + 1 < count && unzGoToNextFile(file) != UNZ_OK)
+            return false;
+    }
+    return unzGoToFirstFile(file) == UNZ_OK;
+}
+
+std::uint64_t freeBytes(const std::string& folder)
+{
+    struct statvfs info;
+    if (::statvfs(folder.c_str(), &info) != 0)
+        return std::numeric_limits<std::uint64_t>::max(); // unknown: the build limit decides
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 UnzipResult createFolderEntry(const std::string& folder, const std::string& name)
@@ -145,6 +181,11 @@ UnzipResult writeFileEntry(
 
 } // namespace
 
+std::uint64_t maxUnpackBytes()
+{
+    return COURTSIDE_MAX_UNPACK_BYTES;
+}
+
 UnzipResult unzipArchive(
     const char* zipPath, const char* destFolder, bool clearFirst, UnzipListener* listener)
 {
@@ -175,6 +216,25 @@ UnzipResult unzipArchive(
     if (unzGetGlobalInfo64(archive.get(), &globalInfo) != UNZ_OK) {
         engine::log("can not read file global info of %s", zipPath);
         return UnzipResult::ReadGlobalInfoFailed;
+    }
+    // A small archive can declare gigabytes (a zip bomb): the declared sizes are checked
+    // before anything is written. An entry that inflates past its declared size fails
+    // its checksum on the way (minizip stops at the declared size), so the sum bounds
+    // what lands on disk.
+    std::uint64_t total = 0;
+    if (globalInfo.number_entry > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+        || !declaredTotal(archive.get(), globalInfo.number_entry, total)) {
+        engine::log("can not read file info");
+        return UnzipResult::ReadEntryInfoFailed;
+    }
+    const std::uint64_t limit = maxUnpackBytes();
+    const std::uint64_t available = freeBytes(folder);
+    if (total > limit || total > available) {
+        engine::log("refused zip file %s: its entries declare %llu bytes, more than the %llu allowed "
+                    "or the %llu free in %s",
+            zipPath, static_cast<unsigned long long>(total), static_cast<unsigned long long>(limit),
+            static_cast<unsigned long long>(available), folder.c_str());
+        return UnzipResult::ArchiveTooLarge;
     }
     const int count = static_cast<int>(globalInfo.number_entry);
     if (listener)

@@ -2,6 +2,8 @@
 
 #include "ext/download/UnzipResult.h"
 
+#include <cstdint>
+
 namespace download {
 
 // Told about the unpacking as it goes; called on the unpacking thread.
@@ -18,7 +20,12 @@ public:
 // only when complete and its checksum matched, so a file below destFolder is either the
 // old version or the whole new one. Entries unpacked before a failure stay in place; an
 // entry whose name would land outside destFolder stops the unpacking before anything of
-// it is written. With clearFirst the folder is emptied first. The listener may be null.
+// it is written. An archive whose entries declare more in total than maxUnpackBytes() or
+// than the folder's disk has free is refused (ArchiveTooLarge) before anything is
+// written. With clearFirst the folder is emptied first. The listener may be null.
+// The build setting COURTSIDE_MAX_UNPACK_BYTES (2 GiB unless the build says otherwise).
+std::uint64_t maxUnpackBytes();
+
 UnzipResult unzipArchive(
     const char* zipPath, const char* destFolder, bool clearFirst, UnzipListener* listener);
 

@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,16 @@ TEST_F(BMFontTest, MissingFontOrPageGivesNullAndNamesTheFile)
     std::ofstream(dir.file("nopage.fnt")) << "common lineHeight=8\npage id=0 file=\"gone.png\"\n";
     EXPECT_EQ(engine::LabelBMFont::create("A", "nopage.fnt"), nullptr);
     EXPECT_TRUE(logs.contains("LabelBMFont: cannot load font nopage.fnt"));
+    // A page naming a folder (the font's own) fails the same way instead of throwing.
+    for (const char* page : { ".", "", "sub" }) {
+        SCOPED_TRACE(page);
+        std::filesystem::create_directories(dir.file("sub"));
+        std::ofstream(dir.file("folderpage.fnt"), std::ios::trunc)
+            << "common lineHeight=8\npage id=0 file=\"" << page << "\"\n";
+        engine::LabelBMFont::purgeCachedData();
+        EXPECT_EQ(engine::LabelBMFont::create("A", "folderpage.fnt"), nullptr);
+        EXPECT_TRUE(logs.contains("LabelBMFont: cannot load font folderpage.fnt"));
+    }
 }
 
 TEST_F(BMFontTest, PurgeDropsCachedConfigurationsLabelsKeepTheirs)

@@ -72,7 +72,8 @@ TEST_F(NotificationTest, DestroyedObserversAreForgottenAndScriptObserversUseTheH
     centre()->postNotification("n");
 
     std::vector<std::pair<int, std::string>> calls;
-    NotificationCenter::setScriptCallHook(
+    // The hook the script glue installed goes back afterwards: later tests rely on it.
+    auto installed = NotificationCenter::setScriptCallHook(
         [&](int handler, const std::string& name, Ref*) { calls.emplace_back(handler, name); });
     Ref owner;
     centre()->registerScriptObserver(&owner, 42, "event_come_to_foreground");
@@ -80,7 +81,7 @@ TEST_F(NotificationTest, DestroyedObserversAreForgottenAndScriptObserversUseTheH
     centre()->postNotification("event_come_to_foreground", nullptr);
     centre()->unregisterScriptObserver(&owner, "event_come_to_foreground");
     centre()->postNotification("event_come_to_foreground", nullptr);
-    NotificationCenter::setScriptCallHook(nullptr);
+    NotificationCenter::setScriptCallHook(std::move(installed));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].first, 42);
 }

@@ -1,13 +1,16 @@
 #include "engine/renderer/Image.h"
 
 #include "support/HeadlessGL.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -65,6 +68,80 @@ bool writeJpeg(const std::string& path, int w, int h, unsigned char r, unsigned 
     jpeg_destroy_compress(&info);
     std::fclose(file);
     return true;
+}
+
+// A small grey JPEG in memory, baseline or progressive.
+std::vector<unsigned char> jpegBytes(bool progressive)
+{
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(16 * 3, 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// Rewrites the frame header's (SOF0 or SOF2) declared size.
+void declareJpegSize(std::vector<unsigned char>& bytes, unsigned width, unsigned height)
+{
+    for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = static_cast<unsigned char>(height >> 8);
+            bytes[i + 6] = static_cast<unsigned char>(height);
+            bytes[i + 7] = static_cast<unsigned char>(width >> 8);
+            bytes[i + 8] = static_cast<unsigned char>(width);
+            return;
+        }
+    }
+}
+
+// The PNG chunk checksum (CRC-32, bit by bit: a handful of bytes).
+unsigned long pngCrc(const unsigned char* bytes, std::size_t length)
+{
+    unsigned long crc = 0xFFFFFFFFul;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
+    }
+    return crc ^ 0xFFFFFFFFul;
+}
+
+// Rewrites a PNG's IHDR size, with the chunk's CRC fixed so only the size is wrong.
+void declarePngSize(std::vector<unsigned char>& bytes, unsigned width, unsigned height)
+{
+    auto put = [&bytes](std::size_t at, unsigned long v) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(v >> (24 - 8 * k));
+    };
+    put(16, width);
+    put(20, height);
+    put(29, pngCrc(bytes.data() + 12, 17));
+}
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Image, PngRowsTopFirstInRgbaOrder)
@@ -125,6 +202,64 @@ TEST(Image, UnreadableFilesFail)
     for (const char* name : { "missing.png", "truncated.png", "text.png", "broken.jpg" }) {
         engine::Image image;
         EXPECT_FALSE(image.initWithImageFileThreadSafe(dir.file(name))) << name;
+    }
+}
+
+// A few hundred bytes declaring 60000 x 60000 pixels are refused from the header alone:
+// for a progressive JPEG the decoder would otherwise allocate gigabytes of coefficients
+// before the size was looked at.
+TEST(Image, HugeDeclaredSizesAreRefusedRightAfterTheHeader)
+{
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::writeTestPng(dir.file("small.png"), 3, 2, kPixels));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        unsigned width, height;
+        const char* line;
+    };
+    std::vector<Case> cases = {
+        { "progressive JPEG", jpegBytes(true), 60000, 60000,
+            "Image: refusing a JPEG image of 60000 x 60000 pixels" },
+        { "baseline JPEG", jpegBytes(false), 60000, 60000,
+            "Image: refusing a JPEG image of 60000 x 60000 pixels" },
+        { "JPEG one side too long", jpegBytes(true), 65000, 2,
+            "Image: refusing a JPEG image of 65000 x 2 pixels" },
+        { "PNG", fileBytes(dir.file("small.png")), 60000, 60000,
+            "Image: refusing a PNG image of 60000 x 60000 pixels" },
+        { "PNG one side too long", fileBytes(dir.file("small.png")), 1000000, 1,
+            "Image: refusing a PNG image of 1000000 x 1 pixels" },
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes[0] == 0xFF)
+            declareJpegSize(c.bytes, c.width, c.height);
+        else
+            declarePngSize(c.bytes, c.width, c.height);
+        testsupport::LogCapture logs;
+        engine::Image image;
+        EXPECT_FALSE(image.initWithImageData(c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE(logs.containsSubstring(c.line));
+        EXPECT_EQ(image.width(), 0);
+    }
+    // Unchanged, both decode.
+    engine::Image image;
+    std::vector<unsigned char> progressive = jpegBytes(true);
+    EXPECT_TRUE(image.initWithImageData(progressive.data(), progressive.size()));
+    EXPECT_EQ(image.width(), 16);
+}
+
+TEST(Image, FoldersAndOtherNonFilesFailWithALogLine)
+{
+    TempFolder dir;
+    std::filesystem::create_directory(dir.file("folder.png"));
+    for (std::string path :
+        { dir.file("folder.png"), dir.str(), std::string("/dev/null"), dir.file("none.png") }) {
+        SCOPED_TRACE(path);
+        testsupport::LogCapture logs;
+        engine::Image image;
+        EXPECT_FALSE(image.initWithImageFileThreadSafe(path));
+        EXPECT_TRUE(logs.containsSubstring(path));
     }
 }
 

@@ -77,6 +77,34 @@ TEST(ShaderCache, ReloadKeepsProgramObjectsUsable)
     EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 0, 255, 0, 255 }));
 }
 
+TEST(ShaderCache, ReloadBuildsAddedProgramsAgainFromTheirSources)
+{
+    HeadlessGL gl(16, 16);
+    REQUIRE_GL(gl);
+    engine::ShaderCache& cache = engine::ShaderCache::getInstance();
+    auto* program = new engine::GLProgram();
+    ASSERT_TRUE(
+        program->initWithSources(engine::shaders::kPositionColorVert, engine::shaders::kPositionColorFrag));
+    program->addAttribute(engine::GLProgram::kAttributeNamePosition, engine::gl::kVertexAttribPosition);
+    program->addAttribute(engine::GLProgram::kAttributeNameColor, engine::gl::kVertexAttribColor);
+    ASSERT_TRUE(program->link());
+    program->updateUniforms();
+    cache.addProgram(program, "TestAddedProgram");
+    program->release();
+    // As on a context loss: the program's GL name is gone.
+    glDeleteProgram(program->getProgram());
+
+    cache.reloadDefaultShaders();
+    EXPECT_EQ(cache.programForKey("TestAddedProgram"), program);
+    EXPECT_NE(program->getProgram(), 0u);
+    EXPECT_GE(program->getUniformLocation("u_MVPMatrix"), 0);
+    gl.beginFrame();
+    engine::gl::blendFunc(GL_ONE, GL_ZERO);
+    const float blue[] = { 0, 0, 1, 1 };
+    drawColouredRect(program, 0, 0, 16, 16, blue);
+    EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 0, 0, 255, 255 }));
+}
+
 TEST(GLProgram, AcceptsAFragmentSourceWithItsOwnPrecision)
 {
     HeadlessGL gl(8, 8);
@@ -168,6 +196,9 @@ TEST(ShaderCache, ProgramsMadeBeforeAnyContextBuildThemselvesWhenFirstUsed)
     sprite->visit();
     EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 255, 0, 0, 255 }));
     engine::TextureCache::getInstance().removeAllTextures();
+    // The programs not used here were never built; later tests get a cache made in a
+    // context, as a process normally has.
+    engine::ShaderCache::destroyInstance();
 }
 
 TEST(Texture2D, NoContextMeansNoTexture)

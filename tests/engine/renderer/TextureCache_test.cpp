@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +57,25 @@ TEST_F(TextureCacheTest, MissingOrBrokenFileGivesNullAndNamesTheFile)
     EXPECT_EQ(engine::TextureCache::getInstance().addImage("nowhere.png"), nullptr);
     EXPECT_TRUE(logs.contains("TextureCache: cannot load image nowhere.png"));
     EXPECT_EQ(engine::TextureCache::getInstance().count(), 0u);
+}
+
+TEST_F(TextureCacheTest, FolderInPlaceOfAnImageGivesNullNotAnException)
+{
+    std::filesystem::create_directory(dir.file("folder.png"));
+    testsupport::LogCapture logs;
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    EXPECT_EQ(cache.addImage("folder.png"), nullptr);
+    EXPECT_TRUE(logs.contains("TextureCache: cannot load image folder.png"));
+    EXPECT_EQ(cache.addImage("."), nullptr);
+
+    // A texture whose file became a folder before a context loss reloads blank.
+    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("swapped.png"), 1, 1, { 1, 2, 3, 255 }));
+    engine::Texture2D* texture = cache.addImage("swapped.png");
+    ASSERT_NE(texture, nullptr);
+    std::filesystem::remove(dir.file("swapped.png"));
+    std::filesystem::create_directory(dir.file("swapped.png"));
+    EXPECT_FALSE(texture->reload());
+    EXPECT_NE(texture->getName(), 0u);
 }
 
 TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,43 @@ TEST_F(NodeTest, ChildrenStaySortedByZWithTiesInArrivalOrder)
     EXPECT_EQ(parent->getChildByTag(12)->getZOrder(), -5);
     parent->sortAllChildren();
     EXPECT_EQ(tagsOf(parent), (std::vector<int> { 12, 14, 13, 10, 11 }));
+}
+
+// Many small z-order changes, as depth-sorted nodes make every frame, keep the list
+// exactly as removing the child and inserting it after its new equals would.
+TEST_F(NodeTest, ReorderingManyChildrenMatchesRemoveAndInsert)
+{
+    Node* parent = Node::create();
+    std::vector<std::pair<int, int>> model; // (z, tag) in list order
+    unsigned state = 7;
+    auto next = [&state](unsigned range) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % range);
+    };
+    for (int tag = 0; tag < 60; ++tag) {
+        const int z = next(20);
+        parent->addChild(Node::create(), z, tag);
+        auto at = std::find_if(model.begin(), model.end(), [z](const auto& e) { return e.first > z; });
+        model.insert(at, { z, tag });
+    }
+    for (int step = 0; step < 2000; ++step) {
+        const int tag = next(60);
+        Node* child = parent->getChildByTag(tag);
+        // Mostly a step or two up or down, now and then a long jump.
+        const int z = step % 50 == 0 ? next(40) - 10 : child->getZOrder() + next(5) - 2;
+        parent->reorderChild(child, z);
+        auto old = std::find_if(model.begin(), model.end(), [tag](const auto& e) { return e.second == tag; });
+        if (old->first != z) {
+            model.erase(old);
+            auto at = std::find_if(model.begin(), model.end(), [z](const auto& e) { return e.first > z; });
+            model.insert(at, { z, tag });
+        }
+        ASSERT_EQ(child->getZOrder(), z);
+        std::vector<int> expected;
+        for (const auto& e : model)
+            expected.push_back(e.second);
+        ASSERT_EQ(tagsOf(parent), expected) << "step " << step;
+    }
 }
 
 TEST_F(NodeTest, DefaultsAndChildLookup)

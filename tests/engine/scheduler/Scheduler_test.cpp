@@ -243,7 +243,9 @@ TEST_F(SchedulerTest, SelectorsOfClassesWithRefAsASecondBaseReachTheRightObject)
 TEST_F(SchedulerTest, ScriptEntriesCallTheHookUntilUnscheduled)
 {
     std::vector<std::pair<int, float>> calls;
-    Scheduler::setScriptCallHook([&](int handler, float dt) { calls.emplace_back(handler, dt); });
+    // The hook the script glue installed goes back afterwards: later tests rely on it.
+    auto installed
+        = Scheduler::setScriptCallHook([&](int handler, float dt) { calls.emplace_back(handler, dt); });
     unsigned every = scheduler()->scheduleScriptFunc(7, 0, false);
     unsigned paused = scheduler()->scheduleScriptFunc(8, 0, true);
     EXPECT_NE(every, 0u);
@@ -251,7 +253,7 @@ TEST_F(SchedulerTest, ScriptEntriesCallTheHookUntilUnscheduled)
     frames(2);
     scheduler()->unscheduleScriptEntry(every);
     frames(2);
-    Scheduler::setScriptCallHook(nullptr);
+    Scheduler::setScriptCallHook(std::move(installed));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].first, 7);
     EXPECT_NEAR(calls[0].second, 1.f / 60.f, 1e-6f);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +156,72 @@ TEST_F(ZipUnpackerTest, ExistingFileIsReplacedWhole)
     ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, nullptr), UnzipResult::Ok);
     EXPECT_EQ(readFileBytes(dest + "config/game.json"), "{\"v\":2}");
     EXPECT_FALSE(fs::exists(dest + "config/game.json.temp"));
+}
+
+// Rewrites the uncompressed size the archive declares for its entry at index, in the
+// central directory and in the entry's own header, leaving the data as it is.
+void declareEntrySize(const std::string& archivePath, int index, std::uint32_t size)
+{
+    std::string bytes = readFileBytes(archivePath);
+    auto put = [&bytes](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    int seenLocal = 0, seenCentral = 0;
+    for (std::size_t i = 0; i + 30 < bytes.size(); ++i) {
+        if (bytes.compare(i, 4, std::string("PK\x03\x04", 4)) == 0 && seenLocal++ == index)
+            put(i + 22, size);
+        if (bytes.compare(i, 4, std::string("PK\x01\x02", 4)) == 0 && seenCentral++ == index)
+            put(i + 24, size);
+    }
+    writeFileBytes(archivePath, bytes);
+}
+
+// A small archive declaring more than the build's limit (2 GiB) is refused before any
+// entry is written, with the archive and the sizes in the log line.
+TEST_F(ZipUnpackerTest, ArchiveDeclaringMoreThanTheLimitIsRefusedBeforeWriting)
+{
+    ASSERT_GE(download::maxUnpackBytes(), 1024u);
+    struct Case {
+        const char* label;
+        std::vector<std::uint32_t> declared; // per entry; 0 keeps the true size
+        unsigned long long total;
+    };
+    const Case cases[] = {
+        { "one entry of 3 GiB", { 0, 3221225472u, 0 }, 3221225472ull + 6 },
+        { "three entries of 1 GiB", { 1073741824u, 1073741824u, 1073741824u }, 3221225472ull },
+        { "the largest sizes", { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu }, 3ull * 0xFFFFFFFFull },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string archive = work.file("bomb.zip");
+        ASSERT_TRUE(writeArchive(
+            archive, { { "a.txt", "aaa" }, { "b.bin", std::string(4096, '\0') }, { "c.txt", "ccc" } }));
+        for (int i = 0; i < 3; ++i)
+            if (c.declared[static_cast<std::size_t>(i)] != 0)
+                declareEntrySize(archive, i, c.declared[static_cast<std::size_t>(i)]);
+        listener.events.clear();
+        EXPECT_EQ(
+            unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::ArchiveTooLarge);
+        EXPECT_TRUE(fs::is_empty(dest));
+        EXPECT_TRUE(listener.events.empty());
+        EXPECT_TRUE(logs.containsSubstring("refused zip file " + archive + ": its entries declare "
+            + std::to_string(c.total) + " bytes, more than the " + std::to_string(download::maxUnpackBytes())
+            + " allowed or the "));
+    }
+}
+
+// An entry that inflates past its declared size stops at that size and fails its
+// checksum: the declared total bounds what reaches the disk.
+TEST_F(ZipUnpackerTest, EntryInflatingPastItsDeclaredSizeFails)
+{
+    const std::string archive = work.file("liar.zip");
+    ASSERT_TRUE(
+        writeArchive(archive, { { "first.txt", "first" }, { "zeros.bin", std::string(1 << 20, '\0') } }));
+    declareEntrySize(archive, 1, 100);
+    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::ReadEntryFailed);
+    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "first.txt" }));
+    EXPECT_TRUE(logs.containsSubstring("can not read zip file zeros.bin, error code is -"));
 }
 
 // Deflated data fails inside zlib; stored data reads fine and fails only its checksum.

@@ -1,0 +1,25 @@
+// The runner's fuzz target over their corpus and every crash input found so far
+// (tests/data/fuzz/<name>/): each must be read without a crash.
+#include "fuzz/FuzzTargets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FuzzReplay, InputFilesOfTheCorpusAreRead)
+{
+    const struct {
+        const char* name;
+        int (*body)(const std::uint8_t*, std::size_t);
+    } targets[] = { { "runnerInput", fuzz::runnerInput } };
+    for (const auto& target : targets) {
+        const auto files = fuzz::corpusFiles(target.name);
+        EXPECT_GE(files.size(), 3u) << target.name;
+        for (const auto& [path, bytes] : files) {
+            SCOPED_TRACE(path);
+            EXPECT_EQ(target.body(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        }
+    }
+}
+
+} // namespace
