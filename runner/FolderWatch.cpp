@@ -115,7 +115,7 @@ void FolderWatch::readEvents()
             if (event->mask & IN_ISDIR)
                 continue;
             // A file just created is reported when it is written and closed.
-            if ((event->mask & kFileEvents & ~IN_CREATE) == 0)
+            if ((event->mask & kFileEvents & ~std::uint32_t { IN_CREATE }) == 0)
                 continue;
             m_pending.push_back(path);
             m_lastChange = std::chrono::steady_clock::now();

@@ -17,8 +17,8 @@ namespace {
 
 const std::string& document()
 {
-    static const std::string text = benchcrypto::makeConfigDocument(benchcrypto::kDocumentSize);
-    return text;
+    static const std::string kText = benchcrypto::makeConfigDocument(benchcrypto::kDocumentSize);
+    return kText;
 }
 
 void utilJsonParse(benchmark::State& state)

@@ -15,16 +15,16 @@ namespace {
 
 const std::vector<std::uint8_t>& plainFile()
 {
-    static const std::string text = benchcrypto::makeConfigDocument(benchcrypto::kDocumentSize);
-    static const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    return bytes;
+    static const std::string kText = benchcrypto::makeConfigDocument(benchcrypto::kDocumentSize);
+    static const std::vector<std::uint8_t> kBytes(kText.begin(), kText.end());
+    return kBytes;
 }
 
 const std::vector<std::uint8_t>& encryptedFile()
 {
-    static const std::vector<std::uint8_t> cipher = engine::xxteaEncrypt(
+    static const std::vector<std::uint8_t> kCipher = engine::xxteaEncrypt(
         plainFile(), engine::makeXxteaKey(getGameTeaKey()), engine::XxteaLayout::WithLength);
-    return cipher;
+    return kCipher;
 }
 
 void xxteaDecrypt5MB(benchmark::State& state)

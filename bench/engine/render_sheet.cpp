@@ -62,8 +62,8 @@ struct SheetFiles {
 
 SheetFiles& files()
 {
-    static SheetFiles f;
-    return f;
+    static SheetFiles s_files;
+    return s_files;
 }
 
 void BM_DecodeSheetPngAlone(benchmark::State& state)

@@ -46,7 +46,7 @@ struct Scene {
         imagePath = (std::filesystem::temp_directory_path()
             / ("courtside-bench-sprite-" + std::to_string(spriteSize) + ".png"))
                         .string();
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(spriteSize) * spriteSize * 4, 200);
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(spriteSize * spriteSize) * 4, 200);
         if (!engine::writePng(imagePath, pixels.data(), spriteSize, spriteSize))
             return;
         batch = engine::SpriteBatchNode::create(imagePath, kSprites);

@@ -12,7 +12,7 @@ namespace {
 const std::string& chineseUtf8()
 {
     // "篮球场上，队员们正在进行激烈的比赛。" with ASCII around it, repeated to 1 MB.
-    static const std::string text = [] {
+    static const std::string kText = [] {
         const std::string line = "\xe7\xaf\xae\xe7\x90\x83\xe5\x9c\xba\xe4\xb8\x8a\xef\xbc\x8c\xe9\x98\x9f"
                                  "\xe5\x91\x98\xe4\xbb\xac"
                                  "\xe6\xad\xa3\xe5\x9c\xa8\xe8\xbf\x9b\xe8\xa1\x8c\xe6\xbf\x80\xe7\x83\x88"
@@ -23,18 +23,18 @@ const std::string& chineseUtf8()
             s += line;
         return s;
     }();
-    return text;
+    return kText;
 }
 
 const std::string& chineseGb()
 {
-    static const std::string text = [] {
+    static const std::string kText = [] {
         char* gb = utf8ToGbk(chineseUtf8().c_str());
         std::string s(gb);
         delete[] gb;
         return s;
     }();
-    return text;
+    return kText;
 }
 
 // What the library must at least do: open a converter, convert into a buffer of the
@@ -59,7 +59,7 @@ void BM_gbkToUtf8(benchmark::State& state)
         benchmark::DoNotOptimize(utf8);
         delete[] utf8;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(gb.size()));
 }
 BENCHMARK(BM_gbkToUtf8)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +69,7 @@ void BM_iconv_gbToUtf8(benchmark::State& state)
     std::vector<char> out(2 * gb.size() + 1);
     for (auto _ : state)
         directIconv("gb2312", "utf-8", gb, out);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(gb.size()));
 }
 BENCHMARK(BM_iconv_gbToUtf8)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +81,7 @@ void BM_utf8ToGbk(benchmark::State& state)
         benchmark::DoNotOptimize(gb);
         delete[] gb;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(utf8.size()));
 }
 BENCHMARK(BM_utf8ToGbk)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +91,7 @@ void BM_iconv_utf8ToGb(benchmark::State& state)
     std::vector<char> out(2 * utf8.size() + 1);
     for (auto _ : state)
         directIconv("utf-8", "gb2312", utf8, out);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(utf8.size()));
 }
 BENCHMARK(BM_iconv_utf8ToGb)->Unit(benchmark::kMillisecond);
 

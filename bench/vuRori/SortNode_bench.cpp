@@ -47,12 +47,12 @@ constexpr float kWidth = 640, kHeight = 960;
 
 fs::path benchFolder()
 {
-    static const fs::path* dir = [] {
+    static const fs::path* s_dir = [] {
         auto* d = new fs::path(fs::temp_directory_path() / ("sortnode_bench_" + std::to_string(::getpid())));
         fs::create_directories(*d);
         return d;
     }();
-    return *dir;
+    return *s_dir;
 }
 
 // A 32 x 32 stage at 30 frames a second: a ball and its shadow, the ball bouncing for 20

@@ -30,12 +30,12 @@ namespace fs = std::filesystem;
 fs::path benchFolder()
 {
     // Never destroyed: the clean-up at exit still needs it.
-    static const fs::path* dir = [] {
+    static const fs::path* s_dir = [] {
         auto* d = new fs::path(fs::temp_directory_path() / ("vurori_bench_" + std::to_string(::getpid())));
         fs::create_directories(*d);
         return d;
     }();
-    return *dir;
+    return *s_dir;
 }
 
 // A 256x256 stage at 60 frames per second and ten images of one frame.

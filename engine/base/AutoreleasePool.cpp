@@ -44,8 +44,8 @@ bool AutoreleasePool::contains(const Ref* object) const
 // autoreleased during static destruction still need a pool.
 PoolManager& PoolManager::instance()
 {
-    static PoolManager* manager = new PoolManager();
-    return *manager;
+    static PoolManager* s_manager = new PoolManager();
+    return *s_manager;
 }
 
 PoolManager::PoolManager()

@@ -10,8 +10,8 @@ namespace engine {
 namespace {
 std::mutex& logMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex s_mutex;
+    return s_mutex;
 }
 LogSink s_sink;
 bool s_toStderr = true;

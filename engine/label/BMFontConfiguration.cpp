@@ -12,8 +12,8 @@ namespace {
 
 std::map<std::string, BMFontConfiguration*>& cache()
 {
-    static auto* entries = new std::map<std::string, BMFontConfiguration*>();
-    return *entries;
+    static auto* s_entries = new std::map<std::string, BMFontConfiguration*>();
+    return *s_entries;
 }
 
 // key=value pairs of one line; values may be quoted.

@@ -85,8 +85,8 @@ bool initFontconfig()
 
 std::map<std::string, FontFaceLocation>& cache()
 {
-    static auto* entries = new std::map<std::string, FontFaceLocation>();
-    return *entries;
+    static auto* s_entries = new std::map<std::string, FontFaceLocation>();
+    return *s_entries;
 }
 
 } // namespace

@@ -39,10 +39,10 @@ struct Faces {
 
 Faces& faces()
 {
-    static auto* f = new Faces();
-    if (!f->library && FT_Init_FreeType(&f->library) != 0)
-        f->library = nullptr;
-    return *f;
+    static auto* s_faces = new Faces();
+    if (!s_faces->library && FT_Init_FreeType(&s_faces->library) != 0)
+        s_faces->library = nullptr;
+    return *s_faces;
 }
 
 FT_Face openFace(const FontFaceLocation& location)
@@ -107,8 +107,8 @@ struct GlyphCache {
 
 GlyphCache& glyphCache()
 {
-    static auto* cache = new GlyphCache();
-    return *cache;
+    static auto* s_cache = new GlyphCache();
+    return *s_cache;
 }
 
 void setPixelSize(FT_Face face, FT_UInt pixelSize)
@@ -253,14 +253,14 @@ std::vector<char32_t> decodeUtf8(const std::string& text)
             ++i;
             continue;
         }
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        char32_t code = extra == 0 ? c : static_cast<char32_t>(c & (0x3F >> extra));
         bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
             if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
                 ok = false;
                 break;
             }
-            code = (code << 6) | (p[i + k] & 0x3F);
+            code = (code << 6) | (p[i + k] & 0x3Fu);
         }
         if (!ok) {
             out.push_back(0xFFFD);
@@ -359,7 +359,10 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     else if (style.vAlignment == TextVAlignment::Bottom)
         top = pad + innerHeight - textHeight;
 
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height, 0);
+    // Both sides are clamped to [1, kMaxTextureSide] above, so neither the casts nor the
+    // products below can go wrong.
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> coverage(pixelCount, 0);
     for (std::size_t li = 0; li < lines.size(); ++li) {
         long long lineTop = top + static_cast<long long>(li) * lineHeight;
         if (lineTop >= height)
@@ -404,7 +407,8 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
 
     out.width = width;
     out.height = height;
-    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    out.rgba.assign(pixelCount * 4, 0);
+
     std::vector<std::uint8_t> strokeCoverage;
     if (strokePixels > 0.f)
         strokeCoverage = dilateCoverage(coverage, width, height, strokePixels);

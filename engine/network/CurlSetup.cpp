@@ -6,8 +6,8 @@ namespace engine {
 
 void initCurlOnce()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool setCommonCurlOptions(CURL* curl, const CurlLimits& limits, char* errorBuffer)

@@ -30,8 +30,8 @@ HttpClient* HttpClient::getInstance()
         s_instance = new HttpClient();
         // A process that ends without destroyInstance must not leave the worker inside
         // libcurl while the C++ runtime tears down.
-        static bool registered = (std::atexit(&HttpClient::stopAtExit), true);
-        (void)registered;
+        static bool s_registered = (std::atexit(&HttpClient::stopAtExit), true);
+        (void)s_registered;
     }
     return s_instance;
 }

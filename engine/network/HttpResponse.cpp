@@ -22,7 +22,7 @@ std::string HttpResponse::getResponseDataBuffer() const
     const char* data = m_responseData.data();
     const size_t size = m_responseData.size();
     const void* zero = size ? std::memchr(data, 0, size) : nullptr;
-    return std::string(data, zero ? static_cast<const char*>(zero) - data : size);
+    return std::string(data, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size);
 }
 
 } // namespace engine

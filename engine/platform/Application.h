@@ -18,6 +18,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The process is about to end: the scenes are gone and the script state is closed.
+    // Releases what the application keeps for the whole run (workers, caches), so that
+    // nothing is left running or held when the process exits.
+    virtual void applicationWillTerminate() { }
 
     // Starts the application: calls applicationDidFinishLaunching. The frame loop is the
     // platform glue's (the runner's); returns 0 when launching succeeded, 1 otherwise.

@@ -17,13 +17,14 @@ CapturedFrame captureFramebuffer(int x, int y, int width, int height)
         return frame;
     frame.width = width;
     frame.height = height;
-    frame.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    const std::size_t rowCount = static_cast<std::size_t>(height);
+    std::size_t stride = static_cast<std::size_t>(width) * 4;
+    frame.pixels.resize(rowCount * stride);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
     // GL hands rows bottom first; flip so that row 0 is the top, as in image files.
-    std::size_t stride = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> row(stride);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    for (std::size_t top = 0, bottom = rowCount - 1; top < bottom; ++top, --bottom) {
         std::uint8_t* a = frame.pixels.data() + top * stride;
         std::uint8_t* b = frame.pixels.data() + bottom * stride;
         std::memcpy(row.data(), a, stride);
@@ -64,7 +65,8 @@ bool writePng(const std::string& path, const std::uint8_t* rgba, int width, int 
     }
     std::vector<png_const_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = rgba + static_cast<std::size_t>(y) * width * 4;
+        rows[static_cast<std::size_t>(y)] = rgba + static_cast<std::size_t>(y * width) * 4;
+
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);

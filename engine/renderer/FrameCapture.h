@@ -16,7 +16,7 @@ struct CapturedFrame {
     // x from the left, y from the top.
     const std::uint8_t* at(int x, int y) const
     {
-        return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+        return pixels.data() + static_cast<std::size_t>(y * width + x) * 4;
     }
 };
 

@@ -19,8 +19,8 @@ struct State {
 
 State& state()
 {
-    static State s;
-    return s;
+    static State s_state;
+    return s_state;
 }
 
 } // namespace

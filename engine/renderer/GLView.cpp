@@ -134,18 +134,45 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h)
         static_cast<GLsizei>(std::lround(w * m_scaleX)), static_cast<GLsizei>(std::lround(h * m_scaleY)));
 }
 
+namespace {
+
+// Scissor edges in pixels, kept where their differences still fit a GLint: clip
+// rectangles follow script-set sizes and positions, which may be huge or infinite.
+constexpr double kFarthestEdge = 1 << 29;
+
+long pixelEdge(float pixels)
+{
+    return std::lround(std::clamp(static_cast<double>(pixels), -kFarthestEdge, kFarthestEdge));
+}
+
+} // namespace
+
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
-    // Round the edges, not the size, so that adjacent rectangles share their pixel edge.
-    long left = std::lround(x * m_scaleX + m_viewPortRect.origin.x);
-    long bottom = std::lround(y * m_scaleY + m_viewPortRect.origin.y);
-    long right = std::lround((x + w) * m_scaleX + m_viewPortRect.origin.x);
-    long top = std::lround((y + h) * m_scaleY + m_viewPortRect.origin.y);
-    GLint box[4] = { static_cast<GLint>(left), static_cast<GLint>(bottom),
-        static_cast<GLint>(std::max(0L, right - left)), static_cast<GLint>(std::max(0L, top - bottom)) };
+    const float x0 = x * m_scaleX + m_viewPortRect.origin.x;
+    const float y0 = y * m_scaleY + m_viewPortRect.origin.y;
+    const float x1 = (x + w) * m_scaleX + m_viewPortRect.origin.x;
+    const float y1 = (y + h) * m_scaleY + m_viewPortRect.origin.y;
+    GLint box[4] = { 0, 0, 0, 0 };
+    // A NaN edge (a NaN size, or infinities that cancel) clips everything away.
+    if (!std::isnan(x0) && !std::isnan(y0) && !std::isnan(x1) && !std::isnan(y1)) {
+        // Round the edges, not the size, so that adjacent rectangles share their pixel edge.
+        const long left = pixelEdge(x0), bottom = pixelEdge(y0);
+        box[0] = static_cast<GLint>(left);
+        box[1] = static_cast<GLint>(bottom);
+        box[2] = static_cast<GLint>(std::max(0L, pixelEdge(x1) - left));
+        box[3] = static_cast<GLint>(std::max(0L, pixelEdge(y1) - bottom));
+    }
     glScissor(box[0], box[1], box[2], box[3]);
-    m_scissorPoints = Rect(x, y, std::max(0.f, w), std::max(0.f, h));
     std::copy(box, box + 4, m_scissorBox);
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h)) {
+        m_scissorPoints = Rect(x, y, std::max(0.f, w), std::max(0.f, h));
+    } else {
+        // What a nested clip intersects with must be a number: the box, back in points.
+        m_scissorPoints = Rect((static_cast<float>(box[0]) - m_viewPortRect.origin.x) / m_scaleX,
+            (static_cast<float>(box[1]) - m_viewPortRect.origin.y) / m_scaleY,
+            static_cast<float>(box[2]) / m_scaleX, static_cast<float>(box[3]) / m_scaleY);
+    }
 }
 
 bool GLView::isScissorEnabled() const

@@ -55,8 +55,8 @@ void jpegSilence(j_common_ptr) { }
 
 Image::Format Image::detectFormat(const std::uint8_t* data, std::size_t length)
 {
-    static const std::uint8_t png[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    if (length >= sizeof png && std::memcmp(data, png, sizeof png) == 0)
+    static const std::uint8_t kPng[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (length >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0)
         return Format::Png;
     if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
         return Format::Jpeg;
@@ -129,7 +129,9 @@ bool Image::initWithRawData(const std::uint8_t* rgba, int width, int height, boo
         return false;
     m_width = width;
     m_height = height;
-    m_pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    // Both sides are positive and their product is bounded by kMaxPixels (checked above).
+    m_pixels.assign(rgba, rgba + static_cast<std::size_t>(width * height) * 4);
+
     m_hasAlpha = hasAlpha;
     m_format = Format::Unknown;
     return true;

@@ -8,8 +8,8 @@ namespace {
 std::vector<Texture2D*>& registry()
 {
     // Never destroyed: textures still held by other statics are released during exit.
-    static auto* textures = new std::vector<Texture2D*>();
-    return *textures;
+    static auto* s_textures = new std::vector<Texture2D*>();
+    return *s_textures;
 }
 } // namespace
 

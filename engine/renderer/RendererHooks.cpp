@@ -22,10 +22,10 @@ void setRendererGLDefaults()
 
 void installRendererHooks()
 {
-    static bool installed = false;
-    if (installed)
+    static bool s_installed = false;
+    if (s_installed)
         return;
-    installed = true;
+    s_installed = true;
     Director::setGLDefaultValuesHook(setRendererGLDefaults);
     Director::addPurgeCachedDataHook([] {
         LabelBMFont::purgeCachedData();

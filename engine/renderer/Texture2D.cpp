@@ -151,8 +151,8 @@ bool Texture2D::reload()
         if (image.initWithImageFileThreadSafe(m_filePath) && initWithImage(&image))
             return true;
     }
-    std::vector<std::uint8_t> blank(
-        static_cast<std::size_t>(m_pixelsWide) * m_pixelsHigh * (m_format == PixelFormat::A8 ? 1 : 4));
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(m_pixelsWide)
+        * static_cast<std::size_t>(m_pixelsHigh) * (m_format == PixelFormat::A8 ? 1u : 4u));
     upload(blank.data(), m_format, m_pixelsWide, m_pixelsHigh);
     if (m_reloadCallback)
         m_reloadCallback();

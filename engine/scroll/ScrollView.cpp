@@ -390,9 +390,27 @@ void ScrollView::registerWithTouchDispatcher()
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
 }
 
+void ScrollView::onEnter()
+{
+    Layer::onEnter();
+    if (!m_relocateOnEnter)
+        return;
+    m_relocateOnEnter = false;
+    if (!m_touches.isTouchMoved())
+        settleCutShortDrag();
+}
+
+void ScrollView::settleCutShortDrag()
+{
+    relocateContainer(true);
+}
+
 void ScrollView::onExit()
 {
-    // The dispatcher forgets this view's claims as it leaves: their ends never come.
+    // The dispatcher forgets this view's claims as it leaves: their ends never come, and
+    // a drag beyond the edges would leave the content over-scrolled. It settles on the way
+    // back in rather than now, where the delegate would hear of it mid-teardown.
+    m_relocateOnEnter = m_relocateOnEnter || m_touches.isTouchMoved();
     m_touches.reset();
     Layer::onExit();
 }

@@ -167,6 +167,7 @@ public:
     void touchMoved(Touch* touch, Event* event) override;
     void touchEnded(Touch* touch, Event* event) override;
     void touchCancelled(Touch* touch, Event* event) override;
+    void onEnter() override;
     void onExit() override;
     void visit() override;
 
@@ -174,6 +175,9 @@ public:
     Rect getViewRect() const;
 
 protected:
+    // Runs as the view comes back into a scene that it left in the middle of a drag (whose
+    // end never came): puts the content back within its limits.
+    virtual void settleCutShortDrag();
     TouchTracker& touchTracker() { return m_touches; }
     const TouchTracker& touchTracker() const { return m_touches; }
     // The last applied drag step, in the view's space.
@@ -210,6 +214,8 @@ private:
     bool m_bounceable = true;
     bool m_clippingToBounds = true;
     bool m_glides = false;
+    // A drag was under way when the view left the scene: it settles when it comes back.
+    bool m_relocateOnEnter = false;
     TouchTracker m_touches;
 };
 

@@ -439,6 +439,14 @@ void BSTableView::touchCancelled(Touch* touch, Event* event)
         setContentOffsetInDuration(Point(m_dockingPos, getContentOffset().y), m_dockingMoveSpeed);
 }
 
+void BSTableView::settleCutShortDrag()
+{
+    // The table left the scene mid-drag and the drag's end never came: back on the page
+    // docked at last, at once, rather than between two pages.
+    if (m_cellSize.width > 0.f)
+        setContentOffset(Point(m_dockingPos, getContentOffset().y), false);
+}
+
 void BSTableView::onExit()
 {
     RetainGuard alive(this);

@@ -115,6 +115,9 @@ public:
     void onExit() override;
     void setTouchEnabled(bool enabled) override;
 
+protected:
+    void settleCutShortDrag() override;
+
 private:
     bool isHorizontal() const { return getDirection() == engine::kScrollViewDirectionHorizontal; }
     unsigned count() const;

@@ -158,10 +158,14 @@ void ExtProgressBar::update(float dt)
 void ExtProgressBar::endOfAnimation()
 {
     // The listener or the handler may remove this bar from its parent.
+    if (m_tellingEnd)
+        return;
     RetainGuard keep(this);
+    m_tellingEnd = true;
     if (m_endListener)
         m_endListener->onProgressEnd(this);
     m_barHandler.call(scriptObject(this, "ExtProgressBar"));
+    m_tellingEnd = false;
 }
 
 void ExtProgressBar::refresh()

@@ -71,5 +71,8 @@ private:
     ProgressValue m_value;
     ExtProgressListener* m_endListener = nullptr; // not owned
     engine::ScriptHandler m_barHandler;
+    // Set while the end of an animation is being told: an arrival at once from inside
+    // (the handler setting the value it has) is not told again.
+    bool m_tellingEnd = false;
     engine::LabelBMFont* m_label = nullptr; // child, retained
 };

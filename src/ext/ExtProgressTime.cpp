@@ -161,10 +161,14 @@ void ExtProgressTime::update(float dt)
 void ExtProgressTime::endOfAnimation()
 {
     // The listener or the handler may remove this widget from its parent.
+    if (m_tellingEnd)
+        return;
     RetainGuard keep(this);
+    m_tellingEnd = true;
     if (m_endListener)
         m_endListener->onProgressEnd(this);
     m_barHandler.call(scriptObject(this, "ExtProgressTime"));
+    m_tellingEnd = false;
 }
 
 void ExtProgressTime::refresh()

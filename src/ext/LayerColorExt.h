@@ -43,7 +43,7 @@ public:
     virtual bool initWithColor(const engine::Color4B& color);
     const engine::BlendFunc& getBlendFunc() const override { return m_blendFunc; }
     void setBlendFunc(const engine::BlendFunc& blend) override { m_blendFunc = blend; }
-    virtual void updateColor();
+    void updateColor() override;
 
     void changeWidth(float width) { setContentSize(engine::Size(width, m_contentSize.height)); }
     void changeHeight(float height) { setContentSize(engine::Size(m_contentSize.width, height)); }

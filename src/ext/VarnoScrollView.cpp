@@ -436,9 +436,21 @@ void VarnoScrollView::registerWithTouchDispatcher()
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
 }
 
+void VarnoScrollView::onEnter()
+{
+    Layer::onEnter();
+    if (!m_relocateOnEnter)
+        return;
+    m_relocateOnEnter = false;
+    if (!m_touches.isTouchMoved())
+        relocateContainer(true);
+}
+
 void VarnoScrollView::onExit()
 {
-    // The dispatcher drops this view's claims as it leaves; their ends never arrive.
+    // The dispatcher drops this view's claims as it leaves; their ends never arrive, and
+    // a drag beyond the edges would leave the content there. It settles on the way back.
+    m_relocateOnEnter = m_relocateOnEnter || m_touches.isTouchMoved();
     clearDragState();
     Layer::onExit();
 }

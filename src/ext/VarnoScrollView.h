@@ -104,6 +104,7 @@ public:
     void touchMoved(engine::Touch* touch, engine::Event* event) override;
     void touchEnded(engine::Touch* touch, engine::Event* event) override;
     void touchCancelled(engine::Touch* touch, engine::Event* event) override;
+    void onEnter() override;
     void onExit() override;
     void visit() override;
 
@@ -128,6 +129,8 @@ private:
     float m_downWidth = 0.f;
     float m_downLeft = 0.f;
     int m_dragAxis = -1;
+    // A drag was under way when the view left the scene: it settles when it comes back.
+    bool m_relocateOnEnter = false;
     engine::Node* m_container = nullptr; // retained while held
     engine::Node* m_upContainer = nullptr; // retained while held
     engine::Node* m_downContainer = nullptr; // retained while held

@@ -1,5 +1,6 @@
 #include "host/ApplicationHost.h"
 
+#include "ext/ExtDownloadClient.h"
 #include "host/FileUtilEx.h"
 #include "host/NDKHelper.h"
 #include "newLuaLib/newLuaLib.h"
@@ -86,7 +87,14 @@ void ApplicationHost::applicationWillEnterForeground()
         m_scriptEngine->executeGlobalFunction(kForegroundFunction);
 }
 
+void ApplicationHost::applicationWillTerminate()
+{
+    ExtDownloadClient::destroyInstance();
+    vuRoriNode::removeAllUnusing();
+}
+
 Size ApplicationHost::designSizeForScreen(const Size& screen)
+
 {
     // The quotient is taken in single precision and compared in double, so a ratio such
     // as 1.5f meets the limits exactly as the game was tuned on.

@@ -38,6 +38,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // Stops the download client's worker and releases the animation and sheet records
+    // that no node uses any more (after shutdown, all of them).
+    void applicationWillTerminate() override;
 
     // Empties the writable resource folder unless it was last reset for kResVersion.
     void checkResVersion();

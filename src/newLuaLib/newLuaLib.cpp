@@ -46,7 +46,11 @@ COURTSIDE_WEAK_OPEN(tolua_PageView_open)
 COURTSIDE_WEAK_OPEN(tolua_TabButton_open)
 // The platform's rich-text label and clip layer.
 COURTSIDE_WEAK_OPEN(tolua_RichLabel_open)
-// The platform's engine extensions, then its script-proxy module, then LuaHttpClient.
+// Row 33: the platform's engine extensions (EngineExtensions.pkg: the rectangle clipping
+// node; the animation manager and draw node are the engine's classes and the script table
+// view is row 4's, so none is registered twice), then its script-proxy module (the engine's
+// ScriptProxy.pkg: event-handler object, interval call, file functions, platform
+// constants), then LuaHttpClient, which takes the proxy module's event-handler object.
 COURTSIDE_WEAK_OPEN(tolua_EngineExtensions_open)
 COURTSIDE_WEAK_OPEN(tolua_ScriptProxy_open)
 COURTSIDE_WEAK_OPEN(tolua_LuaHttpClient_open)

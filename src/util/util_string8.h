@@ -59,8 +59,9 @@ public:
             return;
         }
         char bytes[3];
-        int n;
+        unsigned long n;
         if (unit < 0x800) {
+
             bytes[0] = static_cast<char>(0xC0 | (unit >> 6));
             bytes[1] = static_cast<char>(0x80 | (unit & 0x3F));
             n = 2;

@@ -32,6 +32,7 @@ public:
 
     vuRoriNode() = default;
     ~vuRoriNode() override;
+    using engine::SpriteBatchNode::init;
     bool init(const char* animationFile, int id, const char* sheetFile, vuRoriNodeListenter* listener);
 
     bool playSection(const char* name);

@@ -14,16 +14,16 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        node = Node::create();
-        node->retain();
-        manager = AnimationManager::create();
-        manager->retain();
-        manager->setSequences({ { "in", 1.f, 1 }, { "out", 0.5f, -1 } });
+        m_node = Node::create();
+        m_node->retain();
+        m_manager = AnimationManager::create();
+        m_manager->retain();
+        m_manager->setSequences({ { "in", 1.f, 1 }, { "out", 0.5f, -1 } });
     }
     void TearDown() override
     {
-        manager->release();
-        node->release();
+        m_manager->release();
+        m_node->release();
         DirectorFixture::TearDown();
     }
 
@@ -53,8 +53,8 @@ protected:
         std::vector<std::string> done;
     };
 
-    Node* node = nullptr;
-    AnimationManager* manager = nullptr;
+    Node* m_node = nullptr;
+    AnimationManager* m_manager = nullptr;
 };
 
 // Sampled every 1/8 s (exact in binary): each easing's curve, the chained sequence taking
@@ -83,74 +83,75 @@ TEST_F(AnimationTest, SamplesAtFixedStepsAndChains)
     }
 
     Listener listener;
-    manager->setDelegate(&listener);
-    ASSERT_TRUE(manager->addTimeline(node, position(0, { key(0, 0, 0), key(1, 80, 40) }), Size(100, 100)));
+    m_manager->setDelegate(&listener);
     ASSERT_TRUE(
-        manager->addTimeline(node, position(1, { key(0, 100, 0), key(0.5f, 200, 0) }), Size(100, 100)));
-    ASSERT_TRUE(manager->runAnimationsForSequenceNamed("in"));
-    EXPECT_EQ(node->getPosition(), Point(0, 0)); // time 0 applies at once
+        m_manager->addTimeline(m_node, position(0, { key(0, 0, 0), key(1, 80, 40) }), Size(100, 100)));
+    ASSERT_TRUE(
+        m_manager->addTimeline(m_node, position(1, { key(0, 100, 0), key(0.5f, 200, 0) }), Size(100, 100)));
+    ASSERT_TRUE(m_manager->runAnimationsForSequenceNamed("in"));
+    EXPECT_EQ(m_node->getPosition(), Point(0, 0)); // time 0 applies at once
     std::vector<float> xs;
     for (int step = 0; step < 12; ++step) {
-        manager->update(0.125f);
-        xs.push_back(node->getPosition().x);
+        m_manager->update(0.125f);
+        xs.push_back(m_node->getPosition().x);
     }
     // At 1 s "in" ends on 80 and "out" starts on its first keyframe within the same frame.
     EXPECT_EQ(xs, (std::vector<float> { 10, 20, 30, 40, 50, 60, 70, 100, 125, 150, 175, 200 }));
     EXPECT_EQ(listener.done, (std::vector<std::string> { "in", "out" }));
-    EXPECT_FALSE(manager->isRunning());
+    EXPECT_FALSE(m_manager->isRunning());
     // An over-long frame ends "in" and carries 0.25 s into "out".
-    manager->runAnimationsForSequenceNamed("in");
-    manager->update(1.25f);
-    EXPECT_EQ(manager->getRunningSequenceName(), "out");
-    manager->update(0.f);
-    EXPECT_FLOAT_EQ(node->getPosition().x, 150.f);
-    manager->setDelegate(nullptr);
+    m_manager->runAnimationsForSequenceNamed("in");
+    m_manager->update(1.25f);
+    EXPECT_EQ(m_manager->getRunningSequenceName(), "out");
+    m_manager->update(0.f);
+    EXPECT_FLOAT_EQ(m_node->getPosition().x, 150.f);
+    m_manager->setDelegate(nullptr);
 }
 
 // Under the director's fixed 1/60 s step the scheduler drives the manager; a sequence
 // chained to itself loops and keeps reporting.
 TEST_F(AnimationTest, TheSchedulerDrivesALoop)
 {
-    manager->setSequences({ { "loop", 0.5f, 0 } });
+    m_manager->setSequences({ { "loop", 0.5f, 0 } });
     Listener listener;
-    manager->setDelegate(&listener);
-    ASSERT_TRUE(manager->addTimeline(node, position(0, { key(0, 0, 0), key(0.5f, 30, 0) }), Size()));
-    manager->runAnimationsForSequenceNamed("loop");
+    m_manager->setDelegate(&listener);
+    ASSERT_TRUE(m_manager->addTimeline(m_node, position(0, { key(0, 0, 0), key(0.5f, 30, 0) }), Size()));
+    m_manager->runAnimationsForSequenceNamed("loop");
     frames(15);
-    EXPECT_NEAR(node->getPosition().x, 15.f, 0.01f);
+    EXPECT_NEAR(m_node->getPosition().x, 15.f, 0.01f);
     frames(46);
     EXPECT_EQ(listener.done.size(), 2u);
-    EXPECT_TRUE(manager->isRunning());
-    manager->stop();
+    EXPECT_TRUE(m_manager->isRunning());
+    m_manager->stop();
     frames(2);
     EXPECT_EQ(listener.done.size(), 2u);
-    manager->setDelegate(nullptr);
+    m_manager->setDelegate(nullptr);
 }
 
 TEST_F(AnimationTest, TweenFromWhereTheNodeIs)
 {
-    ASSERT_TRUE(manager->addTimeline(node, position(1, { key(0, 100, 0), key(0.5f, 200, 0) }), Size()));
-    node->setPosition(Point(0, 50));
-    ASSERT_TRUE(manager->runAnimationsForSequenceNamedTweenDuration("out", 0.5f));
-    EXPECT_EQ(node->getPosition(), Point(0, 50)); // no jump
-    manager->update(0.25f);
-    EXPECT_EQ(node->getPosition(), Point(50, 25));
-    manager->update(0.25f);
-    EXPECT_EQ(node->getPosition(), Point(100, 0));
-    manager->update(0.25f);
-    EXPECT_EQ(node->getPosition(), Point(150, 0));
+    ASSERT_TRUE(m_manager->addTimeline(m_node, position(1, { key(0, 100, 0), key(0.5f, 200, 0) }), Size()));
+    m_node->setPosition(Point(0, 50));
+    ASSERT_TRUE(m_manager->runAnimationsForSequenceNamedTweenDuration("out", 0.5f));
+    EXPECT_EQ(m_node->getPosition(), Point(0, 50)); // no jump
+    m_manager->update(0.25f);
+    EXPECT_EQ(m_node->getPosition(), Point(50, 25));
+    m_manager->update(0.25f);
+    EXPECT_EQ(m_node->getPosition(), Point(100, 0));
+    m_manager->update(0.25f);
+    EXPECT_EQ(m_node->getPosition(), Point(150, 0));
 }
 
 TEST_F(AnimationTest, RefusesWhatItCannotAnimate)
 {
     Timeline t = position(0, { key(0, 0, 0) });
     t.property = "contentSize";
-    EXPECT_FALSE(manager->addTimeline(node, t, Size()));
+    EXPECT_FALSE(m_manager->addTimeline(m_node, t, Size()));
     t = position(0, { key(0, 0, 0) });
     t.type = ValueType::Float; // position keyframes must be positions
-    EXPECT_FALSE(manager->addTimeline(node, t, Size()));
-    EXPECT_FALSE(manager->runAnimationsForSequenceNamed("nope"));
-    EXPECT_EQ(manager->getTrackCount(), 0u);
+    EXPECT_FALSE(m_manager->addTimeline(m_node, t, Size()));
+    EXPECT_FALSE(m_manager->runAnimationsForSequenceNamed("nope"));
+    EXPECT_EQ(m_manager->getTrackCount(), 0u);
 }
 
 // A completion delegate that drops the last reference to the manager: the manager

@@ -80,23 +80,23 @@ protected:
     void SetUp() override
     {
         ScriptEngineFixture::SetUp();
-        if (!gl.ok())
+        if (!m_gl.ok())
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
         engine::FileUtils::getInstance()->setResourceRoot(
             std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery");
-        engine::FileUtils::getInstance()->setSearchPaths({ temp.str() });
+        engine::FileUtils::getInstance()->setSearchPaths({ m_temp.str() });
         run("scene = Director:getInstance():getRunningScene()");
     }
     void TearDown() override
     {
         run("scene = nil collectgarbage()");
         engine::PoolManager::instance().currentPool().clear();
-        director->reset();
+        m_director->reset();
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance()->setSearchPaths({});
@@ -107,19 +107,19 @@ protected:
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            director->mainLoop();
+            m_director->mainLoop();
     }
     void tap(const engine::Point& p, int id = 1)
     {
-        director->getTouchDispatcher()->touchBeganAt(id, p);
-        director->getTouchDispatcher()->touchEndedAt(id, p);
+        m_director->getTouchDispatcher()->touchBeganAt(id, p);
+        m_director->getTouchDispatcher()->touchEndedAt(id, p);
     }
     int handlers() const { return engine::LuaHandlerRegistry::count(L); }
 
-    testsupport::HeadlessGL gl { 640, 960 };
-    testsupport::TempFolder temp { "courtside-luaccb" };
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
+    testsupport::HeadlessGL m_gl { 640, 960 };
+    testsupport::TempFolder m_temp { "courtside-luaccb" };
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
 };
 
 } // namespace ccbtest

@@ -40,10 +40,10 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        if (!gl.ok())
+        if (!m_gl.ok())
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
         engine::FileUtils::getInstance()->setResourceRoot(kGallery);
-        engine::FileUtils::getInstance()->setSearchPaths({ temp.str() });
+        engine::FileUtils::getInstance()->setSearchPaths({ m_temp.str() });
     }
     void TearDown() override
     {
@@ -55,8 +55,8 @@ protected:
         DirectorFixture::TearDown();
     }
 
-    testsupport::HeadlessGL gl { 640, 960 };
-    testsupport::TempFolder temp { "courtside-scene" };
+    testsupport::HeadlessGL m_gl { 640, 960 };
+    testsupport::TempFolder m_temp { "courtside-scene" };
 };
 
 } // namespace ccbtest

@@ -53,19 +53,19 @@ class SceneReaderTest : public ccbtest::SceneFixture { };
 TEST_F(SceneReaderTest, TextToCompiledToNodesCarriesEveryProperty)
 {
     const std::string json = std::string(COURTSIDE_SOURCE_DIR) + "/tests/data/scene/every_property.json";
-    const std::string compiled = temp.file("every.ccbi"), dumped = temp.file("every.json");
+    const std::string compiled = m_temp.file("every.ccbi"), dumped = m_temp.file("every.json");
     ASSERT_EQ(ccbtest::ccbc("compile " + json + " " + compiled), 0);
     ASSERT_EQ(ccbtest::ccbc("dump " + compiled + " " + dumped), 0);
-    ASSERT_EQ(ccbtest::ccbc("compile " + dumped + " " + temp.file("again.ccbi")), 0);
+    ASSERT_EQ(ccbtest::ccbc("compile " + dumped + " " + m_temp.file("again.ccbi")), 0);
     const auto bytes = ccbtest::readBytes(compiled);
-    EXPECT_EQ(bytes, ccbtest::readBytes(temp.file("again.ccbi")));
+    EXPECT_EQ(bytes, ccbtest::readBytes(m_temp.file("again.ccbi")));
 
     testsupport::LogCapture logs;
     Owner owner;
     auto* reader = new SceneReader(NodeLoaderLibrary::newDefaultNodeLoaderLibrary());
     Node* root = reader->readNodeGraphFromData(bytes.data(), bytes.size(), &owner, Size(640, 960), "every");
     ASSERT_NE(root, nullptr);
-    scene->addChild(root);
+    m_scene->addChild(root);
     EXPECT_TRUE(logs.contains("scene file: unknown property \"unknownThing\" on a Node"));
 
     ASSERT_NE(dynamic_cast<Layer*>(root), nullptr);
@@ -188,10 +188,10 @@ TEST_F(SceneReaderTest, TheToolRefusesBadInput)
                 "property": "rotation", "keyframes": [{"time": 2, "value": {"float": 1}}]}]}})" },
     };
     for (const Case& c : cases) {
-        temp.write("bad.json", c.json);
-        EXPECT_EQ(ccbtest::ccbc("compile " + temp.file("bad.json") + " " + temp.file("bad.ccbi")), 1)
+        m_temp.write("bad.json", c.json);
+        EXPECT_EQ(ccbtest::ccbc("compile " + m_temp.file("bad.json") + " " + m_temp.file("bad.ccbi")), 1)
             << c.what;
-        EXPECT_FALSE(std::filesystem::exists(temp.file("bad.ccbi"))) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(m_temp.file("bad.ccbi"))) << c.what;
     }
     const std::string corrupt
         = std::string(COURTSIDE_SOURCE_DIR) + "/tests/data/scene_corpus/truncated_node.ccbi";

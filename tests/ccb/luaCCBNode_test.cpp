@@ -42,7 +42,7 @@ protected:
         dupLabel.properties = { text("string", "first") };
         doc.root.children = { button("go", "onGo", 50, 50), button("later", "onLater", 150, 50), label,
             dupLabel, node("Node", "dup"), node("Node", "rootOnly", Target::DocumentRoot), custom };
-        ASSERT_TRUE(writeDocument(doc, temp.file("panel.ccbi")));
+        ASSERT_TRUE(writeDocument(doc, m_temp.file("panel.ccbi")));
     }
 };
 

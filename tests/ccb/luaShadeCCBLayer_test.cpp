@@ -32,12 +32,12 @@ protected:
             vec("anchorPoint", ValueType::Point, anchor, anchor),
             vec("position", ValueType::Position, 320, 480) };
         doc.root.children = { button("ok", "onOk", 100, 50) };
-        EXPECT_TRUE(writeDocument(doc, temp.file("dialog.ccbi")));
+        EXPECT_TRUE(writeDocument(doc, m_temp.file("dialog.ccbi")));
         luaShadeCCBLayer* layer = luaShadeCCBLayer::create();
         EXPECT_TRUE(layer->openCCBFile("dialog.ccbi", fullScreen));
         return layer;
     }
-    engine::TouchDispatcher* touches() const { return director->getTouchDispatcher(); }
+    engine::TouchDispatcher* touches() const { return m_director->getTouchDispatcher(); }
 };
 
 TEST_F(ShadeTest, TakesItsPlaceAndSizeFromTheRoot)
@@ -56,7 +56,7 @@ TEST_F(ShadeTest, TakesItsPlaceAndSizeFromTheRoot)
 TEST_F(ShadeTest, ClaimsInsidePassesOutsideAndRespectsPriorities)
 {
     luaShadeCCBLayer* layer = open(0.f);
-    scene->addChild(layer);
+    m_scene->addChild(layer);
     Probe before, behind;
     touches()->addTargetedDelegate(&before, 0, false); // asked first, does not swallow
     touches()->addTargetedDelegate(&behind, 2, true);
@@ -77,7 +77,7 @@ TEST_F(ShadeTest, ClaimsInsidePassesOutsideAndRespectsPriorities)
 // layer's position; the touch area follows the panel, not the layer's corner.
 TEST_F(ShadeTest, HitTestFollowsTheRootWhateverItsAnchor)
 {
-    scene->addChild(open(0.5f));
+    m_scene->addChild(open(0.5f));
     testsupport::LogCapture logs;
     tap({ 100, 400 }); // inside the drawn panel (70..570, 330..630)
     EXPECT_EQ(logs.lines(), (std::vector<std::string> { kInside }));
@@ -89,8 +89,8 @@ TEST_F(ShadeTest, HitTestFollowsTheRootWhateverItsAnchor)
 TEST_F(ShadeTest, FullScreenClaimsEveryTouch)
 {
     luaShadeCCBLayer* layer = open(0.5f, true);
-    EXPECT_EQ(layer->getContentSize(), director->getWinSize());
-    scene->addChild(layer);
+    EXPECT_EQ(layer->getContentSize(), m_director->getWinSize());
+    m_scene->addChild(layer);
     testsupport::LogCapture logs;
     tap({ 5, 5 });
     EXPECT_TRUE(logs.contains(kInside));
@@ -107,7 +107,7 @@ TEST_F(ShadeTest, NoTouchesAfterLeavingEvenWhenTheFlagChanged)
     for (const Case c : { Case { "plain exit", false }, Case { "flag off before exit", true } }) {
         luaShadeCCBLayer* layer = open(0.f);
         layer->retain();
-        scene->addChild(layer);
+        m_scene->addChild(layer);
         EXPECT_TRUE(layer->isRegisteredForTouches()) << c.name;
         if (c.disableWhileIn)
             layer->setIsTouchEnabled(false);
@@ -121,7 +121,7 @@ TEST_F(ShadeTest, NoTouchesAfterLeavingEvenWhenTheFlagChanged)
     }
     luaShadeCCBLayer* off = open(0.f);
     off->setIsTouchEnabled(false);
-    scene->addChild(off);
+    m_scene->addChild(off);
     EXPECT_FALSE(off->isRegisteredForTouches());
 }
 
@@ -133,7 +133,7 @@ TEST_F(ShadeTest, ScriptsOpenADialogWhoseButtonsCallHandlers)
     doc.root.properties
         = { vec("contentSize", ValueType::Size, 300, 200), vec("position", ValueType::Position, 100, 100) };
     doc.root.children = { button("ok", "onOk", 150, 100) };
-    ASSERT_TRUE(writeDocument(doc, temp.file("script.ccbi")));
+    ASSERT_TRUE(writeDocument(doc, m_temp.file("script.ccbi")));
     EXPECT_EQ(run(R"(
         closed = 0
         dialog = luaShadeCCBLayer:create()

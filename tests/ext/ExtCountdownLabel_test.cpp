@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         WidgetWorld::SetUp();
-        REQUIRE_GL(gl);
+        REQUIRE_GL(m_gl);
     }
     // Makes global c from create(time, interval) in the scene, counting events in
     // steps, ends and the last step's interval in stepArg.
@@ -36,7 +36,7 @@ protected:
     }
     std::string state() { return run("return c:getString(), steps, ends"); }
 
-    testsupport::HeadlessGL gl { 16, 16 }; // label textures need a context
+    testsupport::HeadlessGL m_gl { 16, 16 }; // label textures need a context
 };
 
 TEST_F(Countdown, UnitFormStepsOncePerSecond)

@@ -20,7 +20,7 @@ protected:
     // "error: <message>", without the chunk's position.
     std::string eval(const std::string& chunk)
     {
-        lua_State* L = world.state();
+        lua_State* L = m_world.state();
         std::string result;
         if (luaL_dostring(L, chunk.c_str()) != 0) {
             std::string message = lua_tostring(L, -1);
@@ -35,9 +35,9 @@ protected:
         lua_settop(L, 0);
         return result;
     }
-    int handlers() { return engine::LuaHandlerRegistry::count(world.state()); }
+    int handlers() { return engine::LuaHandlerRegistry::count(m_world.state()); }
 
-    testsupport::DownloadWorld world;
+    testsupport::DownloadWorld m_world;
 };
 
 TEST_F(ExtDownloadClientBindingTest, RequestFieldsRoundTrip)

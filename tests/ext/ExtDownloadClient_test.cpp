@@ -79,9 +79,9 @@ class ExtDownloadClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(nginx.start()) << nginx.lastError();
-        unzipDir = world.folder().file("unpacked/");
-        ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
+        ASSERT_TRUE(m_nginx.start()) << m_nginx.lastError();
+        m_unzipDir = m_world.folder().file("unpacked/");
+        ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + m_unzipDir + "')"));
     }
 
     // A zip of a small tree made by the zip command, served by nginx under name; returns
@@ -89,22 +89,22 @@ protected:
     std::string serveArchive(
         const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)
     {
-        std::string source = world.folder().file("source-" + name);
+        std::string source = m_world.folder().file("source-" + name);
         for (const auto& [path, bytes] : files)
             testsupport::writeFileBytes(source + "/" + path, bytes);
-        std::string archive = nginx.docroot() + "/" + name;
+        std::string archive = m_nginx.docroot() + "/" + name;
         const char* argv[] = { "zip", "-q", "-r", "-X", archive.c_str(), ".", nullptr };
         EXPECT_EQ(testsupport::runQuietly(argv, source), 0);
         return source;
     }
     long long servedSize(const std::string& name) const
     {
-        return static_cast<long long>(fs::file_size(nginx.docroot() + "/" + name));
+        return static_cast<long long>(fs::file_size(m_nginx.docroot() + "/" + name));
     }
 
-    NginxFixture nginx { withLocations(kNginxLocations) };
-    DownloadWorld world;
-    std::string unzipDir;
+    NginxFixture m_nginx { withLocations(kNginxLocations) };
+    DownloadWorld m_world;
+    std::string m_unzipDir;
 };
 
 TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
@@ -112,32 +112,33 @@ TEST_F(ExtDownloadClientTest, SmallArchiveDeliversEveryEventInOrderAndUnpacksIt)
     std::string source = serveArchive("update.zip",
         { { "lua/main.lua", "print('v2')\n" }, { "image/a.png", testsupport::noiseBytes(30000, 3) } });
     const long long length = servedSize("update.zip");
-    const std::string savePath = world.folder().file("downloads/deep/update.zip");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/update.zip"), savePath));
+    const std::string savePath = m_world.folder().file("downloads/deep/update.zip");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/update.zip"), savePath));
 
-    ASSERT_TRUE(world.pumpUntilFinished());
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
     // zip -r stores the two folders as entries of their own: four entries.
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()),
         (Lines { "state saveRealFileSizeBackup " + L(length) + " 0",
             "state downloadStart " + L(length) + " 0", "state downloadDone 0 0", "state uncompressStart 4 0",
             "uncompressProgress 25 4 1", "uncompressProgress 50 4 2", "uncompressProgress 75 4 3",
             "uncompressProgress 100 4 4", "state uncompressDone 0 0", "success success" }));
-    auto progress = DownloadWorld::downloadProgress(world.events());
+    auto progress = DownloadWorld::downloadProgress(m_world.events());
     ASSERT_FALSE(progress.empty());
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i].total, length);
         EXPECT_EQ(progress[i].percent,
-            static_cast<int>(static_cast<float>(progress[i].downloaded) / length * 100.0f));
+            static_cast<int>(
+                static_cast<float>(progress[i].downloaded) / static_cast<float>(length) * 100.0f));
         if (i > 0) {
             EXPECT_GT(progress[i].percent, progress[i - 1].percent);
         }
     }
     EXPECT_EQ(progress.back().downloaded, length);
 
-    EXPECT_EQ(readFileBytes(unzipDir + "lua/main.lua"), readFileBytes(source + "/lua/main.lua"));
-    EXPECT_EQ(readFileBytes(unzipDir + "image/a.png"), readFileBytes(source + "/image/a.png"));
+    EXPECT_EQ(readFileBytes(m_unzipDir + "lua/main.lua"), readFileBytes(source + "/lua/main.lua"));
+    EXPECT_EQ(readFileBytes(m_unzipDir + "image/a.png"), readFileBytes(source + "/image/a.png"));
     EXPECT_FALSE(fs::exists(savePath)) << "the archive is deleted once reported";
     EXPECT_FALSE(fs::exists(savePath + ".temp"));
     EXPECT_EQ(storedBackupLength(), length);
@@ -148,67 +149,70 @@ TEST_F(ExtDownloadClientTest, CutDownloadResumesFromTheTemporaryFileWhenQueuedAg
     std::string source
         = serveArchive("big.zip", { { "data/blob.bin", testsupport::noiseBytes(120000, 11) } });
     const long long length = servedSize("big.zip");
-    const std::string savePath = world.folder().file("big.zip");
-    ASSERT_TRUE(world.registerHandler());
+    const std::string savePath = m_world.folder().file("big.zip");
+    ASSERT_TRUE(m_world.registerHandler());
     // The slow location sends 16 KB and then 8 KB a second: a one-second limit cuts it.
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
-    ASSERT_TRUE(world.download(nginx.url("/slow/big.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events().back(), "error errorNetwork 0 0");
-    EXPECT_TRUE(world.logs().contains("download res failed!"));
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
+    ASSERT_TRUE(m_world.download(m_nginx.url("/slow/big.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events().back(), "error errorNetwork 0 0");
+    EXPECT_TRUE(m_world.logs().contains("download res failed!"));
     EXPECT_FALSE(fs::exists(savePath)) << "a cut download never reaches the destination";
     const long long partial = static_cast<long long>(fs::file_size(savePath + ".temp"));
     ASSERT_GT(partial, 0);
     ASSERT_LT(partial, length);
 
-    ASSERT_TRUE(world.pumpUntil([](const Lines& lines) { return lines.back() == "state downloadDone 0 0"; }));
-    ASSERT_TRUE(world.lua("events = {} ExtDownloadClient:getInstance():setTimeoutForRead(60)"));
-    ASSERT_TRUE(world.download(nginx.url("/big.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    ASSERT_TRUE(
+        m_world.pumpUntil([](const Lines& lines) { return lines.back() == "state downloadDone 0 0"; }));
+    ASSERT_TRUE(m_world.lua("events = {} ExtDownloadClient:getInstance():setTimeoutForRead(60)"));
+    ASSERT_TRUE(m_world.download(m_nginx.url("/big.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
-    Lines kept = DownloadWorld::withoutDownloadProgress(world.events());
+    Lines kept = DownloadWorld::withoutDownloadProgress(m_world.events());
     ASSERT_GE(kept.size(), 2u);
     EXPECT_EQ(kept.front(), "state downloadStart " + L(length) + " 0")
         << "same length: the temporary file is kept";
     EXPECT_EQ(kept.back(), "success success");
-    auto progress = DownloadWorld::downloadProgress(world.events());
+    auto progress = DownloadWorld::downloadProgress(m_world.events());
     ASSERT_FALSE(progress.empty());
     EXPECT_GE(progress.front().downloaded, partial);
-    EXPECT_GE(progress.front().percent, static_cast<int>(static_cast<float>(partial) / length * 100.0f));
-    EXPECT_EQ(readFileBytes(unzipDir + "data/blob.bin"), readFileBytes(source + "/data/blob.bin"));
+    EXPECT_GE(progress.front().percent,
+        static_cast<int>(static_cast<float>(partial) / static_cast<float>(length) * 100.0f));
+    EXPECT_EQ(readFileBytes(m_unzipDir + "data/blob.bin"), readFileBytes(source + "/data/blob.bin"));
 }
 
 TEST_F(ExtDownloadClientTest, ChangedServerLengthDeletesTheTemporaryFileAndStartsOver)
 {
     std::string oldSource = serveArchive("res.zip", { { "old.txt", testsupport::noiseBytes(90000, 1) } });
     const long long oldLength = servedSize("res.zip");
-    const std::string savePath = world.folder().file("res.zip");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
-    ASSERT_TRUE(world.download(nginx.url("/slow/res.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    const std::string savePath = m_world.folder().file("res.zip");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setTimeoutForRead(1)"));
+    ASSERT_TRUE(m_world.download(m_nginx.url("/slow/res.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
     ASSERT_TRUE(fs::exists(savePath + ".temp"));
     ASSERT_EQ(storedBackupLength(), oldLength);
 
-    fs::remove(nginx.docroot() + "/res.zip");
+    fs::remove(m_nginx.docroot() + "/res.zip");
     fs::remove_all(oldSource);
     std::string source = serveArchive("res.zip", { { "new.txt", testsupport::noiseBytes(50000, 2) } });
     const long long newLength = servedSize("res.zip");
     ASSERT_NE(newLength, oldLength);
-    ASSERT_TRUE(world.pumpUntil([](const Lines& lines) { return lines.back() == "state downloadDone 0 0"; }));
-    ASSERT_TRUE(world.lua("events = {} ExtDownloadClient:getInstance():setTimeoutForRead(60)"));
-    world.logs().clear();
-    ASSERT_TRUE(world.download(nginx.url("/res.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    ASSERT_TRUE(
+        m_world.pumpUntil([](const Lines& lines) { return lines.back() == "state downloadDone 0 0"; }));
+    ASSERT_TRUE(m_world.lua("events = {} ExtDownloadClient:getInstance():setTimeoutForRead(60)"));
+    m_world.logs().clear();
+    ASSERT_TRUE(m_world.download(m_nginx.url("/res.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
-    Lines kept = DownloadWorld::withoutDownloadProgress(world.events());
+    Lines kept = DownloadWorld::withoutDownloadProgress(m_world.events());
     ASSERT_GE(kept.size(), 2u);
     EXPECT_EQ(kept[0], "state saveRealFileSizeBackup " + L(newLength) + " 0");
     EXPECT_EQ(kept[1], "state downloadStart " + L(newLength) + " 0");
     EXPECT_EQ(kept.back(), "success success");
-    EXPECT_TRUE(world.logs().contains("remove file = " + savePath + ".temp"));
-    EXPECT_EQ(readFileBytes(unzipDir + "new.txt"), readFileBytes(source + "/new.txt"));
-    EXPECT_FALSE(fs::exists(unzipDir + "old.txt"));
+    EXPECT_TRUE(m_world.logs().contains("remove file = " + savePath + ".temp"));
+    EXPECT_EQ(readFileBytes(m_unzipDir + "new.txt"), readFileBytes(source + "/new.txt"));
+    EXPECT_FALSE(fs::exists(m_unzipDir + "old.txt"));
     EXPECT_EQ(storedBackupLength(), newLength);
 }
 
@@ -216,17 +220,17 @@ TEST_F(ExtDownloadClientTest, ArchiveAlreadyInPlaceIsUnpackedWithoutDownloading)
 {
     std::string source = serveArchive("here.zip", { { "x.txt", "x" } });
     const long long length = servedSize("here.zip");
-    const std::string savePath = world.folder().file("here.zip");
-    fs::copy_file(nginx.docroot() + "/here.zip", savePath);
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/here.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    const std::string savePath = m_world.folder().file("here.zip");
+    fs::copy_file(m_nginx.docroot() + "/here.zip", savePath);
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/here.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
-    EXPECT_EQ(world.events(),
+    EXPECT_EQ(m_world.events(),
         (Lines { "state downloadDone 0 0", "state uncompressStart 1 0", "uncompressProgress 100 1 1",
             "state uncompressDone 0 0", "success success" }));
-    EXPECT_TRUE(world.logs().contains("download file exist !"));
-    EXPECT_EQ(readFileBytes(unzipDir + "x.txt"), "x");
+    EXPECT_TRUE(m_world.logs().contains("download file exist !"));
+    EXPECT_EQ(readFileBytes(m_unzipDir + "x.txt"), "x");
     (void)length;
 }
 
@@ -234,41 +238,41 @@ TEST_F(ExtDownloadClientTest, CompleteTemporaryFileIsTakenAsItIs)
 {
     serveArchive("whole.zip", { { "w.txt", "whole" } });
     const long long length = servedSize("whole.zip");
-    const std::string savePath = world.folder().file("whole.zip");
-    testsupport::writeFileBytes(savePath + ".temp", readFileBytes(nginx.docroot() + "/whole.zip"));
+    const std::string savePath = m_world.folder().file("whole.zip");
+    testsupport::writeFileBytes(savePath + ".temp", readFileBytes(m_nginx.docroot() + "/whole.zip"));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/whole.zip"), savePath));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/whole.zip"), savePath));
     // The server has nothing left to send; its refusal must not end up in the archive.
-    ASSERT_TRUE(world.pumpUntil(untilLast("state uncompressDone 0 0")))
-        << ::testing::PrintToString(world.events());
-    EXPECT_TRUE(readFileBytes(savePath) == readFileBytes(nginx.docroot() + "/whole.zip"));
+    ASSERT_TRUE(m_world.pumpUntil(untilLast("state uncompressDone 0 0")))
+        << ::testing::PrintToString(m_world.events());
+    EXPECT_TRUE(readFileBytes(savePath) == readFileBytes(m_nginx.docroot() + "/whole.zip"));
 
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events().front(), "state downloadStart " + L(length) + " 0");
-    EXPECT_EQ(world.events().back(), "success success");
-    EXPECT_EQ(readFileBytes(unzipDir + "w.txt"), "whole");
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events().front(), "state downloadStart " + L(length) + " 0");
+    EXPECT_EQ(m_world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(m_unzipDir + "w.txt"), "whole");
 }
 
 TEST_F(ExtDownloadClientTest, PartialFileLongerThanTheArchiveIsDroppedForAFreshStart)
 {
     serveArchive("long.zip", { { "l.txt", "long" } });
     const long long length = servedSize("long.zip");
-    const std::string savePath = world.folder().file("long.zip");
+    const std::string savePath = m_world.folder().file("long.zip");
     testsupport::writeFileBytes(
-        savePath + ".temp", readFileBytes(nginx.docroot() + "/long.zip") + "trailing bytes");
+        savePath + ".temp", readFileBytes(m_nginx.docroot() + "/long.zip") + "trailing bytes");
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(length));
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/long.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events().back(), "error errorNetwork 0 0");
-    EXPECT_TRUE(world.logs().contains("remove file = " + savePath + ".temp"));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/long.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events().back(), "error errorNetwork 0 0");
+    EXPECT_TRUE(m_world.logs().contains("remove file = " + savePath + ".temp"));
     EXPECT_FALSE(fs::exists(savePath + ".temp"));
 
-    ASSERT_TRUE(world.download(nginx.url("/long.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished(2));
-    EXPECT_EQ(world.events().back(), "success success");
-    EXPECT_EQ(readFileBytes(unzipDir + "l.txt"), "long");
+    ASSERT_TRUE(m_world.download(m_nginx.url("/long.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished(2));
+    EXPECT_EQ(m_world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(m_unzipDir + "l.txt"), "long");
 }
 
 // One request's whole event list for each failure the script can see.
@@ -286,30 +290,30 @@ class DownloadFailureTest : public ExtDownloadClientTest,
 TEST_P(DownloadFailureTest, ReportsTheDocumentedEvents)
 {
     const auto& failure = GetParam();
-    nginx.writeFile("file.bin", testsupport::noiseBytes(5000, 5));
-    nginx.writeFile("corrupt.zip", "PK this is not an archive at all, but long enough to be read");
-    testsupport::writeFileBytes(world.folder().file("blocker"), "a file where a folder must go");
-    fs::create_directories(world.folder().file("taken/inner"));
+    m_nginx.writeFile("file.bin", testsupport::noiseBytes(5000, 5));
+    m_nginx.writeFile("corrupt.zip", "PK this is not an archive at all, but long enough to be read");
+    testsupport::writeFileBytes(m_world.folder().file("blocker"), "a file where a folder must go");
+    fs::create_directories(m_world.folder().file("taken/inner"));
     std::string url = failure.urlPath.find("://") != std::string::npos || failure.urlPath.empty()
         ? failure.urlPath
-        : nginx.url(failure.urlPath);
-    std::string savePath = failure.savePath.empty() ? "" : world.folder().file(failure.savePath);
+        : m_nginx.url(failure.urlPath);
+    std::string savePath = failure.savePath.empty() ? "" : m_world.folder().file(failure.savePath);
     Lines expected;
     for (std::string line : failure.events) {
         if (size_t at = line.find("LENGTH"); at != std::string::npos)
             line.replace(at, 6, L(5000));
         expected.push_back(line);
     }
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(url, savePath, failure.needLength));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(url, savePath, failure.needLength));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
     // The worker may post what follows the error (a "downloadDone") a little later: wait
     // until as many events as expected have come, then a few frames for any extra one.
-    EXPECT_TRUE(world.pumpUntil([&](const Lines& events) {
+    EXPECT_TRUE(m_world.pumpUntil([&](const Lines& events) {
         return DownloadWorld::withoutDownloadProgress(events).size() >= expected.size();
     }));
-    world.frames(3);
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
+    m_world.frames(3);
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()), expected);
     if (!savePath.empty() && failure.savePath != "taken") {
         EXPECT_FALSE(present(savePath)) << "a failed download leaves the destination untouched";
     }
@@ -338,114 +342,114 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadFailureTest,
         FailureCase { "NotAnArchive", "/corrupt.zip", "corrupt.zip", true,
             { "state saveRealFileSizeBackup 60 0", "state downloadStart 60 0", "state downloadDone 0 0",
                 "error errorUncompress 1 0" } }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ExtDownloadClientTest, ServerErrorPageNeverReplacesTheFile)
 {
-    nginx.writeFile("page.txt", "the real page");
-    const std::string savePath = world.folder().file("page.txt");
+    m_nginx.writeFile("page.txt", "the real page");
+    const std::string savePath = m_world.folder().file("page.txt");
     testsupport::writeFileBytes(savePath, "the page from the last update");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/broken/page.txt"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    world.frames(3);
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/broken/page.txt"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    m_world.frames(3);
 
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()),
         (Lines { "state downloadStart 13 0", "error errorNetwork 0 0", "state downloadDone 0 0" }));
-    EXPECT_TRUE(world.logs().contains("download res failed!"));
+    EXPECT_TRUE(m_world.logs().contains("download res failed!"));
     EXPECT_EQ(readFileBytes(savePath), "the page from the last update");
 }
 
 TEST_F(ExtDownloadClientTest, ServerErrorDuringAResumeLeavesThePartialArchiveAsItWas)
 {
     std::string source = serveArchive("part.zip", { { "p.bin", testsupport::noiseBytes(40000, 21) } });
-    const std::string archive = readFileBytes(nginx.docroot() + "/part.zip");
-    const std::string savePath = world.folder().file("part.zip");
+    const std::string archive = readFileBytes(m_nginx.docroot() + "/part.zip");
+    const std::string savePath = m_world.folder().file("part.zip");
     const std::string partial = archive.substr(0, 10000);
     testsupport::writeFileBytes(savePath + ".temp", partial);
     engine::UserDefault::getInstance()->setIntegerForKey(
         "realFileSizeBackup", static_cast<int>(archive.size()));
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
     for (const char* path : { "/broken/part.zip", "/moved/part.zip" }) {
-        ASSERT_TRUE(world.download(nginx.url(path), savePath));
-        ASSERT_TRUE(world.pumpUntil(
+        ASSERT_TRUE(m_world.download(m_nginx.url(path), savePath));
+        ASSERT_TRUE(m_world.pumpUntil(
             [](const Lines& lines) { return !lines.empty() && lines.back() == "state downloadDone 0 0"; }));
-        EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()).back(), "state downloadDone 0 0")
+        EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()).back(), "state downloadDone 0 0")
             << path;
         EXPECT_TRUE(readFileBytes(savePath + ".temp") == partial) << path;
         EXPECT_FALSE(fs::exists(savePath)) << path;
-        ASSERT_TRUE(world.lua("events = {}"));
+        ASSERT_TRUE(m_world.lua("events = {}"));
     }
 
-    ASSERT_TRUE(world.download(nginx.url("/part.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events().back(), "success success");
-    EXPECT_EQ(readFileBytes(unzipDir + "p.bin"), readFileBytes(source + "/p.bin"));
+    ASSERT_TRUE(m_world.download(m_nginx.url("/part.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events().back(), "success success");
+    EXPECT_EQ(readFileBytes(m_unzipDir + "p.bin"), readFileBytes(source + "/p.bin"));
 }
 
 TEST_F(ExtDownloadClientTest, UnpackFailureDeletesTheArchiveAndReportsTheResult)
 {
-    std::string archive = nginx.docroot() + "/evil.zip";
+    std::string archive = m_nginx.docroot() + "/evil.zip";
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "fine.txt", "fine" }, { "../evil", "evil" } }));
-    const std::string savePath = world.folder().file("evil.zip");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/evil.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    const std::string savePath = m_world.folder().file("evil.zip");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/evil.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
-    Lines kept = DownloadWorld::withoutDownloadProgress(world.events());
+    Lines kept = DownloadWorld::withoutDownloadProgress(m_world.events());
     EXPECT_EQ(Lines(kept.end() - 3, kept.end()),
         (Lines { "state uncompressStart 2 0", "uncompressProgress 50 2 1", "error errorUncompress 11 0" }));
-    EXPECT_TRUE(world.logs().contains("refused zip entry outside the unpack folder ../evil"));
-    EXPECT_FALSE(fs::exists(world.folder().file("evil")));
+    EXPECT_TRUE(m_world.logs().contains("refused zip entry outside the unpack folder ../evil"));
+    EXPECT_FALSE(fs::exists(m_world.folder().file("evil")));
     EXPECT_FALSE(fs::exists(savePath));
-    EXPECT_EQ(readFileBytes(unzipDir + "fine.txt"), "fine");
+    EXPECT_EQ(readFileBytes(m_unzipDir + "fine.txt"), "fine");
 }
 
 TEST_F(ExtDownloadClientTest, NilRequestIsReported)
 {
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():downloadRes(nil)"));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events(), (Lines { "error errorRequest 0 0" }));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():downloadRes(nil)"));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events(), (Lines { "error errorRequest 0 0" }));
 }
 
 TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
 {
-    nginx.writeFile("one.txt", "first file");
-    nginx.writeFile("two.txt", "second file");
-    nginx.writeFile("three.txt", "third file!");
-    const std::string first = world.folder().file("one.txt");
-    const std::string second = world.folder().file("two.txt");
-    const std::string third = world.folder().file("three.txt");
+    m_nginx.writeFile("one.txt", "first file");
+    m_nginx.writeFile("two.txt", "second file");
+    m_nginx.writeFile("three.txt", "third file!");
+    const std::string first = m_world.folder().file("one.txt");
+    const std::string second = m_world.folder().file("two.txt");
+    const std::string third = m_world.folder().file("three.txt");
     auto successes = [](size_t count) {
         return [count](const Lines& lines) {
             return size_t(std::count(lines.begin(), lines.end(), "success success")) >= count;
         };
     };
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(nginx.url("/one.txt"), first));
-    ASSERT_TRUE(world.download(nginx.url("/two.txt"), second));
-    ASSERT_TRUE(world.pumpUntil(successes(1)));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(m_nginx.url("/one.txt"), first));
+    ASSERT_TRUE(m_world.download(m_nginx.url("/two.txt"), second));
+    ASSERT_TRUE(m_world.pumpUntil(successes(1)));
     // The worker finishes the second request on its own; its events stay queued.
-    ASSERT_TRUE(world.pumpUntil([&](const Lines&) { return fs::exists(second); }));
-    world.frames(20);
+    ASSERT_TRUE(m_world.pumpUntil([&](const Lines&) { return fs::exists(second); }));
+    m_world.frames(20);
     Lines expected { "state downloadStart 10 0", "state downloadDone 0 0", "success success" };
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()), expected);
 
     // The next downloadRes resumes delivery; the second success pauses it again, in
     // front of everything the third request posts.
-    ASSERT_TRUE(world.download(nginx.url("/three.txt"), third));
-    ASSERT_TRUE(world.pumpUntil(successes(2)));
-    ASSERT_TRUE(world.pumpUntil([&](const Lines&) { return fs::exists(third); }));
-    world.frames(20);
+    ASSERT_TRUE(m_world.download(m_nginx.url("/three.txt"), third));
+    ASSERT_TRUE(m_world.pumpUntil(successes(2)));
+    ASSERT_TRUE(m_world.pumpUntil([&](const Lines&) { return fs::exists(third); }));
+    m_world.frames(20);
     expected.insert(
         expected.end(), { "state downloadStart 11 0", "state downloadDone 0 0", "success success" });
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()), expected);
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()), expected);
 
     // Even a downloadRes that only reports its missing request resumes delivery.
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():downloadRes(nil)"));
-    ASSERT_TRUE(world.pumpUntil(successes(3)));
-    Lines all = DownloadWorld::withoutDownloadProgress(world.events());
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():downloadRes(nil)"));
+    ASSERT_TRUE(m_world.pumpUntil(successes(3)));
+    Lines all = DownloadWorld::withoutDownloadProgress(m_world.events());
     // Its error lands before or behind the third success, depending on the worker.
     EXPECT_LE(std::count(all.begin(), all.end(), "error errorRequest 0 0"), 1);
     all.erase(std::remove(all.begin(), all.end(), "error errorRequest 0 0"), all.end());
@@ -460,43 +464,43 @@ TEST_F(ExtDownloadClientTest, EventsBehindASuccessWaitForTheNextDownloadRes)
 TEST_F(ExtDownloadClientTest, WithoutAHandlerNothingIsStoredYetTheArchiveIsHandled)
 {
     serveArchive("quiet.zip", { { "q.txt", "quiet" } });
-    const std::string savePath = world.folder().file("quiet.zip");
-    ASSERT_TRUE(world.download(nginx.url("/quiet.zip"), savePath));
+    const std::string savePath = m_world.folder().file("quiet.zip");
+    ASSERT_TRUE(m_world.download(m_nginx.url("/quiet.zip"), savePath));
     // Delivery without a handler drops the events, and the success still deletes the archive.
-    ASSERT_TRUE(world.pumpUntil(
-        [&](const Lines&) { return fs::exists(unzipDir + "q.txt") && !fs::exists(savePath); }));
+    ASSERT_TRUE(m_world.pumpUntil(
+        [&](const Lines&) { return fs::exists(m_unzipDir + "q.txt") && !fs::exists(savePath); }));
 
     EXPECT_EQ(storedBackupLength(), 0);
-    EXPECT_TRUE(world.events().empty());
+    EXPECT_TRUE(m_world.events().empty());
 }
 
 TEST_F(ExtDownloadClientTest, HandlerRegisteredAfterTheEventsWerePostedStillGetsThem)
 {
-    nginx.writeFile("late.txt", "late");
-    const std::string savePath = world.folder().file("late.txt");
-    ASSERT_TRUE(world.download(nginx.url("/late.txt"), savePath));
+    m_nginx.writeFile("late.txt", "late");
+    const std::string savePath = m_world.folder().file("late.txt");
+    ASSERT_TRUE(m_world.download(m_nginx.url("/late.txt"), savePath));
     // No frame runs meanwhile, so every event is posted before there is a handler.
     auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(savePath) && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(fs::exists(savePath));
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():registerScriptHandler(record)"));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():registerScriptHandler(record)"));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()),
         (Lines { "state downloadStart 4 0", "state downloadDone 0 0", "success success" }));
 }
 
 TEST_F(ExtDownloadClientTest, CollectedRequestDoesNotDisturbTheQueuedDownload)
 {
-    nginx.writeFile("gc.txt", "collected");
-    const std::string savePath = world.folder().file("gc.txt");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.lua("local r = DownloadRequest() r:setUrl('" + nginx.url("/gc.txt")
+    m_nginx.writeFile("gc.txt", "collected");
+    const std::string savePath = m_world.folder().file("gc.txt");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.lua("local r = DownloadRequest() r:setUrl('" + m_nginx.url("/gc.txt")
         + "') r:setSavePath('" + savePath
         + "') r:registerScriptTapHandler(function() end) ExtDownloadClient:getInstance():downloadRes(r) "
           "r:setSavePath('elsewhere') r = nil collectgarbage() collectgarbage()"));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events().back(), "success success");
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events().back(), "success success");
     EXPECT_EQ(readFileBytes(savePath), "collected");
 }
 
@@ -505,24 +509,24 @@ TEST_F(ExtDownloadClientTest, TlsPeerIsVerified)
     NginxFixture tls { withHttps() };
     ASSERT_TRUE(tls.start()) << tls.lastError();
     tls.writeFile("secure.bin", "secret");
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
     // Both the length query and the transfer refuse the self-signed certificate.
-    ASSERT_TRUE(world.download(tls.httpsUrl("/secure.bin"), world.folder().file("a.bin")));
-    ASSERT_TRUE(world.download(tls.httpsUrl("/secure.bin"), world.folder().file("b.bin"), false));
-    ASSERT_TRUE(world.pumpUntilFinished(2));
-    world.frames(3);
+    ASSERT_TRUE(m_world.download(tls.httpsUrl("/secure.bin"), m_world.folder().file("a.bin")));
+    ASSERT_TRUE(m_world.download(tls.httpsUrl("/secure.bin"), m_world.folder().file("b.bin"), false));
+    ASSERT_TRUE(m_world.pumpUntilFinished(2));
+    m_world.frames(3);
 
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()),
         (Lines { "error errorNetwork 0 0", "state downloadStart 100000000 0", "error errorNetwork 0 0",
             "state downloadDone 0 0" }));
-    EXPECT_TRUE(world.logs().contains("download res failed!"));
-    EXPECT_FALSE(fs::exists(world.folder().file("b.bin")));
+    EXPECT_TRUE(m_world.logs().contains("download res failed!"));
+    EXPECT_FALSE(fs::exists(m_world.folder().file("b.bin")));
 }
 
 // Answers nginx will not give.
 class FaultyServerTest : public ::testing::Test {
 protected:
-    DownloadWorld world;
+    DownloadWorld m_world;
 };
 
 TEST_F(FaultyServerTest, LengthQueryWithoutContentLengthMeansNotFound)
@@ -531,10 +535,10 @@ TEST_F(FaultyServerTest, LengthQueryWithoutContentLengthMeansNotFound)
         reply.send(FaultServer::response(200, "", -1));
     });
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/nolength.zip"), world.folder().file("nolength.zip")));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events(), (Lines { "error errorDownFileNotFound 0 0" }));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/nolength.zip"), m_world.folder().file("nolength.zip")));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events(), (Lines { "error errorDownFileNotFound 0 0" }));
 }
 
 TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
@@ -549,13 +553,13 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
         reply.reset();
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder().file("cut.zip");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/cut.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    world.frames(3);
+    const std::string savePath = m_world.folder().file("cut.zip");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/cut.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    m_world.frames(3);
 
-    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(world.events()),
+    EXPECT_EQ(DownloadWorld::withoutDownloadProgress(m_world.events()),
         (Lines { "state saveRealFileSizeBackup 20000 0", "state downloadStart 20000 0",
             "error errorNetwork 0 0", "state downloadDone 0 0" }));
     EXPECT_FALSE(fs::exists(savePath));
@@ -568,7 +572,7 @@ TEST_F(FaultyServerTest, ConnectionResetMidBodyKeepsThePartialTemporaryFileOnly)
 
 TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 {
-    std::string archive = world.folder().file("served.zip");
+    std::string archive = m_world.folder().file("served.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "r.bin", testsupport::noiseBytes(30000, 4), true } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -585,19 +589,19 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
         reply.send(head + body.substr(from));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder().file("r.zip");
+    const std::string savePath = m_world.folder().file("r.zip");
     testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 12345));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
-    std::string unzipDir = world.folder().file("out/");
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/r.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    std::string unzipDir = m_world.folder().file("out/");
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/r.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].header("range"), "bytes=12345-");
-    EXPECT_EQ(world.events().back(), "success success");
-    auto progress = DownloadWorld::downloadProgress(world.events());
+    EXPECT_EQ(m_world.events().back(), "success success");
+    auto progress = DownloadWorld::downloadProgress(m_world.events());
     ASSERT_FALSE(progress.empty());
     EXPECT_GE(
         progress.front().percent, static_cast<int>(12345.0f / static_cast<float>(body.size()) * 100.0f));
@@ -606,7 +610,7 @@ TEST_F(FaultyServerTest, ResumedRequestAsksForTheMissingRangeOnly)
 
 TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
 {
-    std::string archive = world.folder().file("served.zip");
+    std::string archive = m_world.folder().file("served.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "n.txt", "no ranges here" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -615,20 +619,20 @@ TEST_F(FaultyServerTest, ServerWithoutRangesGetsAFreshStartOnTheNextAttempt)
             200, request.method == "HEAD" ? "" : body, static_cast<long long>(body.size())));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder().file("n.zip");
+    const std::string savePath = m_world.folder().file("n.zip");
     testsupport::writeFileBytes(savePath + ".temp", body.substr(0, 40));
     engine::UserDefault::getInstance()->setIntegerForKey("realFileSizeBackup", static_cast<int>(body.size()));
-    std::string unzipDir = world.folder().file("out/");
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/n.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished());
-    EXPECT_EQ(world.events().back(), "error errorNetwork 0 0");
+    std::string unzipDir = m_world.folder().file("out/");
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/n.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+    EXPECT_EQ(m_world.events().back(), "error errorNetwork 0 0");
     EXPECT_FALSE(fs::exists(savePath + ".temp"));
 
-    ASSERT_TRUE(world.download(server.url("/n.zip"), savePath));
-    ASSERT_TRUE(world.pumpUntilFinished(2));
-    EXPECT_EQ(world.events().back(), "success success");
+    ASSERT_TRUE(m_world.download(server.url("/n.zip"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished(2));
+    EXPECT_EQ(m_world.events().back(), "success success");
     EXPECT_EQ(readFileBytes(unzipDir + "n.txt"), "no ranges here");
 }
 
@@ -639,15 +643,15 @@ TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlacehold
         reply.send(FaultServer::response(200, body));
     });
     ASSERT_TRUE(server.start());
-    const std::string savePath = world.folder().file("p.bin");
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/p.bin"), savePath, false));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    const std::string savePath = m_world.folder().file("p.bin");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/p.bin"), savePath, false));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].method, "GET");
-    EXPECT_EQ(world.events().front(), "state downloadStart 100000000 0");
-    auto progress = DownloadWorld::downloadProgress(world.events());
+    EXPECT_EQ(m_world.events().front(), "state downloadStart 100000000 0");
+    auto progress = DownloadWorld::downloadProgress(m_world.events());
     ASSERT_FALSE(progress.empty());
     for (const auto& p : progress)
         EXPECT_EQ(p.total, 100000000);
@@ -658,7 +662,7 @@ TEST_F(FaultyServerTest, WithoutLengthQueryOnlyTheTransferIsAskedAndThePlacehold
 
 TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferBrings)
 {
-    std::string archive = world.folder().file("shrunk.zip");
+    std::string archive = m_world.folder().file("shrunk.zip");
     ASSERT_TRUE(testsupport::writeArchive(archive, { { "s.txt", "the archive as it is now" } }));
     const std::string body = readFileBytes(archive);
     FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
@@ -668,14 +672,14 @@ TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferB
             reply.send(FaultServer::response(200, body));
     });
     ASSERT_TRUE(server.start());
-    std::string unzipDir = world.folder().file("out/");
-    ASSERT_TRUE(world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/shrunk.zip"), world.folder().file("dl/shrunk.zip")));
-    ASSERT_TRUE(world.pumpUntilFinished());
+    std::string unzipDir = m_world.folder().file("out/");
+    ASSERT_TRUE(m_world.lua("ExtDownloadClient:getInstance():setUpZipDir('" + unzipDir + "')"));
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/shrunk.zip"), m_world.folder().file("dl/shrunk.zip")));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
 
-    EXPECT_EQ(world.events().back(), "success success");
-    for (const auto& p : DownloadWorld::downloadProgress(world.events())) {
+    EXPECT_EQ(m_world.events().back(), "success success");
+    for (const auto& p : DownloadWorld::downloadProgress(m_world.events())) {
         EXPECT_GE(p.percent, 0);
         EXPECT_LE(p.percent, 100);
     }
@@ -695,13 +699,13 @@ TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     });
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(world.registerHandler());
-    ASSERT_TRUE(world.download(server.url("/slow.bin"), world.folder().file("slow.bin")));
-    ASSERT_TRUE(world.pumpUntil(
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/slow.bin"), m_world.folder().file("slow.bin")));
+    ASSERT_TRUE(m_world.pumpUntil(
         [](const Lines& lines) { return !lines.empty() && lines.back().rfind("downloadProgress", 0) == 0; }));
 
     ExtDownloadClient::destroyInstance();
-    EXPECT_FALSE(fs::exists(world.folder().file("slow.bin")));
+    EXPECT_FALSE(fs::exists(m_world.folder().file("slow.bin")));
 }
 
 // Downloads fetch web addresses only: a local file or another service, named by the
@@ -711,7 +715,7 @@ TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirec
 {
     testsupport::ConnectionCounter ftpService;
     ASSERT_TRUE(ftpService.start());
-    const std::string secretPath = world.folder().file("secret.txt");
+    const std::string secretPath = m_world.folder().file("secret.txt");
     testsupport::writeFileBytes(secretPath, std::string(4000, 's'));
     const std::string fileUrl = "file://" + secretPath;
     const std::string ftpUrl = "ftp://127.0.0.1:" + std::to_string(ftpService.port()) + "/secret.txt";
@@ -721,7 +725,7 @@ TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirec
             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     });
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
 
     struct Case {
         const char* name;
@@ -738,8 +742,8 @@ TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirec
     for (const Case& c : cases) {
         for (bool needLength : { true, false }) {
             savePaths.push_back(
-                world.folder().file(std::string(c.name) + (needLength ? "-a.bin" : "-b.bin")));
-            ASSERT_TRUE(world.download(c.url, savePaths.back(), needLength));
+                m_world.folder().file(std::string(c.name) + (needLength ? "-a.bin" : "-b.bin")));
+            ASSERT_TRUE(m_world.download(c.url, savePaths.back(), needLength));
             if (needLength) {
                 expected.push_back("error errorNetwork 0 0");
             } else {
@@ -749,17 +753,17 @@ TEST_F(FaultyServerTest, LocalFilesAndOtherServicesAreRefusedEvenThroughARedirec
             }
         }
     }
-    ASSERT_TRUE(world.pumpUntilFinished(savePaths.size()));
-    world.frames(3);
+    ASSERT_TRUE(m_world.pumpUntilFinished(savePaths.size()));
+    m_world.frames(3);
 
     // No progress either: not a byte of the local file was read.
-    EXPECT_EQ(world.events(), expected);
+    EXPECT_EQ(m_world.events(), expected);
     EXPECT_EQ(ftpService.connections(), 0);
     for (const std::string& path : savePaths) {
         EXPECT_FALSE(present(path)) << path;
         EXPECT_EQ(readFileBytes(path + ".temp").find('s'), std::string::npos) << path;
     }
-    EXPECT_TRUE(world.logs().contains("download res failed!"));
+    EXPECT_TRUE(m_world.logs().contains("download res failed!"));
 }
 
 TEST(DownloadRequestTest, ZipPathNeedsTheExactSuffixAndSomethingBeforeIt)

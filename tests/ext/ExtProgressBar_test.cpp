@@ -26,15 +26,15 @@ protected:
     void SetUp() override
     {
         WidgetWorld::SetUp();
-        REQUIRE_GL(gl);
-        ASSERT_TRUE(testsupport::writeSolidPng(dir.file("back.png"), 12, 12, { 0, 0, 255, 255 }));
-        ASSERT_TRUE(testsupport::writeSolidPng(dir.file("fill.png"), 12, 12, { 255, 0, 0, 255 }));
-        ASSERT_TRUE(testsupport::writeSolidPng(dir.file("wide_back.png"), 100, 20, { 0, 0, 255, 255 }));
-        ASSERT_TRUE(testsupport::writeSolidPng(dir.file("wide_fill.png"), 100, 20, { 255, 0, 0, 255 }));
-        ASSERT_EQ(run("BACK, FILL = '" + dir.file("back.png") + "', '" + dir.file("fill.png")
+        REQUIRE_GL(m_gl);
+        ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("back.png"), 12, 12, { 0, 0, 255, 255 }));
+        ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("fill.png"), 12, 12, { 255, 0, 0, 255 }));
+        ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("wide_back.png"), 100, 20, { 0, 0, 255, 255 }));
+        ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("wide_fill.png"), 100, 20, { 255, 0, 0, 255 }));
+        ASSERT_EQ(run("BACK, FILL = '" + m_dir.file("back.png") + "', '" + m_dir.file("fill.png")
                       + "'\n"
                         "WBACK, WFILL = '"
-                      + dir.file("wide_back.png") + "', '" + dir.file("wide_fill.png")
+                      + m_dir.file("wide_back.png") + "', '" + m_dir.file("wide_fill.png")
                       + "'\n"
                         "font = LabelBMFont:create('0', '" COURTSIDE_SOURCE_DIR
                         "/examples/gallery/assets/score.fnt')\n"
@@ -46,8 +46,8 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         WidgetWorld::TearDown();
     }
-    HeadlessGL gl { 240, 40 }; // textures need a context
-    TempFolder dir;
+    HeadlessGL m_gl { 240, 40 }; // textures need a context
+    TempFolder m_dir;
 };
 
 // Both widgets share one value model; each case runs on a bar and on a timer widget.
@@ -130,6 +130,36 @@ TEST_F(ProgressWidgets, ValueSetAtOnceEndsARunningAnimationWithoutAnEvent)
     }
 }
 
+TEST_F(ProgressWidgets, AHandlerThatSetsTheValueItHasIsCalledOncePerArrival)
+{
+    // "Keep it where it arrived": the value it already has, animated, arrives at once. From
+    // inside the end event that must not send the event again, or the handler calls itself
+    // until the script stack overflows.
+    for (const Maker& m : kMakers) {
+        SCOPED_TRACE(m.name);
+        ASSERT_EQ(run(std::string("w = ") + m.make
+                      + "\n"
+                        "scene:addChild(w)\n"
+                        "ends, nextValue = 0, 30\n"
+                        "w:registerScriptBarHandler(function(x)\n"
+                        "    ends = ends + 1\n"
+                        "    x:setCurValue(x:getCurValue())\n"
+                        "end)\n"
+                        "w:setCurValue(0) return ends"),
+            "1");
+        // An animation started from the handler still runs and ends with its own event.
+        ASSERT_EQ(run("w:registerScriptBarHandler(function(x)\n"
+                      "    ends = ends + 1\n"
+                      "    if nextValue then local v = nextValue; nextValue = nil; x:setCurValue(v) end\n"
+                      "end)\n"
+                      "w:setCurValue(0) return ends"),
+            "2");
+        frames(120);
+        EXPECT_EQ(run("return w:getCurValue(), ends"), "30|3");
+        run("w:removeFromParent()");
+    }
+}
+
 TEST_F(ProgressWidgets, LabelsShowCurrentOverMax)
 {
     // The bar's label follows the value; setMaxValue(200) reads 200/200.
@@ -172,7 +202,7 @@ TEST_F(ProgressWidgets, CreationFormsGiveNullWhenAnImageIsMissing)
                   "  ExtProgressTime:createWithFrameName('no-frame', 'no-frame') == nil"),
         "true|true|true|true");
     // Frames from the cache: both forms work, and a nil frame gives nil.
-    engine::Sprite* probe = engine::Sprite::create(dir.file("back.png"));
+    engine::Sprite* probe = engine::Sprite::create(m_dir.file("back.png"));
     ASSERT_NE(probe, nullptr);
     cache.addSpriteFrame(
         engine::SpriteFrame::createWithTexture(probe->getTexture(), engine::Rect(0, 0, 12, 12)), "back");
@@ -222,16 +252,16 @@ TEST_F(ProgressWidgets, HandlerThatRemovesItsWidgetDoesNotCrash)
 TEST_F(ProgressWidgets, FillWidthFollowsTheValue)
 {
     ExtProgressBar* bar = ExtProgressBar::create(
-        dir.file("back.png").c_str(), dir.file("fill.png").c_str(), engine::Size(200, 20));
+        m_dir.file("back.png").c_str(), m_dir.file("fill.png").c_str(), engine::Size(200, 20));
     ASSERT_NE(bar, nullptr);
     bar->setPosition(engine::Point(10, 10));
     ExtProgressTime* timer
-        = ExtProgressTime::create(dir.file("wide_back.png").c_str(), dir.file("wide_fill.png").c_str());
+        = ExtProgressTime::create(m_dir.file("wide_back.png").c_str(), m_dir.file("wide_fill.png").c_str());
     ASSERT_NE(timer, nullptr);
     auto redIn = [&](int y) {
         int count = 0;
-        for (int x = 0; x < gl.width(); ++x) {
-            engine::Color4B p = gl.pixel(x, y);
+        for (int x = 0; x < m_gl.width(); ++x) {
+            engine::Color4B p = m_gl.pixel(x, y);
             count += p.r > 200 && p.b < 50 ? 1 : 0;
         }
         return count;
@@ -245,12 +275,12 @@ TEST_F(ProgressWidgets, FillWidthFollowsTheValue)
         SCOPED_TRACE(c.value);
         bar->setCurValue(c.value, false);
         timer->setCurValue(c.value, false);
-        gl.beginFrame();
+        m_gl.beginFrame();
         bar->visit();
         EXPECT_NEAR(redIn(20), c.barRed, 1);
         // The background shows beside the fill.
-        EXPECT_EQ(gl.pixel(210, 20).b, c.value == 100 ? 0 : 255);
-        gl.beginFrame();
+        EXPECT_EQ(m_gl.pixel(210, 20).b, c.value == 100 ? 0 : 255);
+        m_gl.beginFrame();
         timer->visit();
         EXPECT_NEAR(redIn(10), c.timerRed, 1);
     }

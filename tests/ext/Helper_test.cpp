@@ -28,18 +28,19 @@ class HelperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client = ExtDownloadClient::getInstance();
-        scheduler()->resumeTarget(client->getHelper());
+        m_client = ExtDownloadClient::getInstance();
+        scheduler()->resumeTarget(m_client->getHelper());
     }
     static engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
 
     void post(int type, int a, int b)
     {
         if (type == _Message::kState || type == _Message::kError)
-            client->getHelper()->sendMessage(new _Message { type, _Message::CodePayload { a, client, b } });
+            m_client->getHelper()->sendMessage(
+                new _Message { type, _Message::CodePayload { a, m_client, b } });
         else
-            client->getHelper()->sendMessage(
-                new _Message { type, _Message::ProgressPayload { a, b, client } });
+            m_client->getHelper()->sendMessage(
+                new _Message { type, _Message::ProgressPayload { a, b, m_client } });
     }
     void postSuccess(const std::string& savePath)
     {
@@ -47,12 +48,12 @@ protected:
         request->setSavePath(savePath.c_str());
         auto* response = new DownloadResponse(request);
         request->release();
-        client->getHelper()->sendMessage(
-            new _Message { _Message::kSuccess, _Message::SuccessPayload { response, client } });
+        m_client->getHelper()->sendMessage(
+            new _Message { _Message::kSuccess, _Message::SuccessPayload { response, m_client } });
     }
 
-    DownloadWorld world;
-    ExtDownloadClient* client = nullptr;
+    DownloadWorld m_world;
+    ExtDownloadClient* m_client = nullptr;
 };
 
 struct DeliveryCase {
@@ -90,79 +91,79 @@ TEST_F(HelperTest, EachMessageReachesTheScriptWithItsArguments)
         { _Message::kError, 10, 0, "error errorUnknown 0 0" },
         { _Message::kError, -1, 0, "error errorUnknown 0 0" },
     };
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
     Lines expected;
     for (const auto& c : cases) {
         post(c.type, c.a, c.b);
         expected.push_back(c.line);
     }
-    client->getHelper()->sendMessage(
-        new _Message { 99, _Message::CodePayload { 0, client, 0 } }); // unknown: dropped
+    m_client->getHelper()->sendMessage(
+        new _Message { 99, _Message::CodePayload { 0, m_client, 0 } }); // unknown: dropped
 
     // One message per frame, in posting order.
-    world.frames(1);
-    EXPECT_EQ(world.events(), Lines { expected.front() });
-    world.frames(static_cast<int>(std::size(cases)) + 1);
-    EXPECT_EQ(world.events(), expected);
+    m_world.frames(1);
+    EXPECT_EQ(m_world.events(), Lines { expected.front() });
+    m_world.frames(static_cast<int>(std::size(cases)) + 1);
+    EXPECT_EQ(m_world.events(), expected);
     EXPECT_EQ(Helper::pendingMessages(), 0u);
 }
 
 TEST_F(HelperTest, RememberedLengthIsStoredOnlyWhenAHandlerHearsIt)
 {
     post(_Message::kState, 4, 5555);
-    world.frames(2);
+    m_world.frames(2);
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup"), 0);
 
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
     post(_Message::kState, 4, 7777);
-    world.frames(2);
-    EXPECT_EQ(world.events(), Lines { "state saveRealFileSizeBackup 7777 0" });
+    m_world.frames(2);
+    EXPECT_EQ(m_world.events(), Lines { "state saveRealFileSizeBackup 7777 0" });
     engine::UserDefault::purge(); // the value must have reached the disk
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("realFileSizeBackup"), 7777);
 }
 
 TEST_F(HelperTest, SuccessDeletesTheArchivePausesAndHoldsBackWhatFollows)
 {
-    ASSERT_TRUE(world.registerHandler());
-    const std::string archive = world.folder().file("done.zip");
-    const std::string plain = world.folder().file("done.txt");
+    ASSERT_TRUE(m_world.registerHandler());
+    const std::string archive = m_world.folder().file("done.zip");
+    const std::string plain = m_world.folder().file("done.txt");
     testsupport::writeFileBytes(archive, "zip bytes");
     testsupport::writeFileBytes(plain, "plain bytes");
     postSuccess(archive);
     post(_Message::kState, 1, 0);
-    world.frames(5);
+    m_world.frames(5);
 
-    EXPECT_EQ(world.events(), Lines { "success success" });
+    EXPECT_EQ(m_world.events(), Lines { "success success" });
     EXPECT_FALSE(fs::exists(archive));
-    EXPECT_TRUE(scheduler()->isTargetPaused(client->getHelper()));
+    EXPECT_TRUE(scheduler()->isTargetPaused(m_client->getHelper()));
     EXPECT_EQ(Helper::pendingMessages(), 1u);
 
-    scheduler()->resumeTarget(client->getHelper());
+    scheduler()->resumeTarget(m_client->getHelper());
     postSuccess(plain); // not an archive: kept
-    world.frames(5);
-    EXPECT_EQ(world.events(), (Lines { "success success", "state downloadDone 0 0", "success success" }));
+    m_world.frames(5);
+    EXPECT_EQ(m_world.events(), (Lines { "success success", "state downloadDone 0 0", "success success" }));
     EXPECT_EQ(testsupport::readFileBytes(plain), "plain bytes");
 }
 
 TEST_F(HelperTest, MissingArchiveOnSuccessIsOnlyLogged)
 {
-    ASSERT_TRUE(world.registerHandler());
-    const std::string archive = world.folder().file("gone.zip");
+    ASSERT_TRUE(m_world.registerHandler());
+    const std::string archive = m_world.folder().file("gone.zip");
     postSuccess(archive);
-    world.frames(1);
-    EXPECT_EQ(world.events(), Lines { "success success" });
-    EXPECT_TRUE(world.logs().contains("can not remove downloaded zip file " + archive));
+    m_world.frames(1);
+    EXPECT_EQ(m_world.events(), Lines { "success success" });
+    EXPECT_TRUE(m_world.logs().contains("can not remove downloaded zip file " + archive));
 }
 
 TEST_F(HelperTest, HandlerThatDestroysTheClientEndsDeliveryCleanly)
 {
-    ASSERT_TRUE(world.lua(
+    ASSERT_TRUE(m_world.lua(
         "function record(...) events[#events + 1] = select(1, ...) ExtDownloadClient:destroyInstance() end"));
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
     post(_Message::kState, 0, 1);
     post(_Message::kState, 1, 0);
-    world.frames(3);
-    EXPECT_EQ(world.events(), Lines { "state" });
+    m_world.frames(3);
+    EXPECT_EQ(m_world.events(), Lines { "state" });
     EXPECT_EQ(Helper::pendingMessages(), 0u);
 }
 
@@ -182,15 +183,15 @@ TEST_F(HelperTest, AnyEventsHandlerMayDestroyTheClient)
         { _Message::kUncompressProgress, "uncompressProgress 50 2 1" },
         { _Message::kError, "error errorNetwork 1 0" },
     };
-    ASSERT_TRUE(world.lua("function destroying(...) record(...) ExtDownloadClient:destroyInstance() end"));
+    ASSERT_TRUE(m_world.lua("function destroying(...) record(...) ExtDownloadClient:destroyInstance() end"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        client = ExtDownloadClient::getInstance();
-        scheduler()->resumeTarget(client->getHelper());
+        m_client = ExtDownloadClient::getInstance();
+        scheduler()->resumeTarget(m_client->getHelper());
         ASSERT_TRUE(
-            world.lua("events = {} ExtDownloadClient:getInstance():registerScriptHandler(destroying)"));
+            m_world.lua("events = {} ExtDownloadClient:getInstance():registerScriptHandler(destroying)"));
         if (c.type == -1)
-            postSuccess(world.folder().file("plain.txt"));
+            postSuccess(m_world.folder().file("plain.txt"));
         else if (c.type == _Message::kState)
             post(c.type, 1, 0);
         else if (c.type == _Message::kError)
@@ -198,10 +199,10 @@ TEST_F(HelperTest, AnyEventsHandlerMayDestroyTheClient)
         else
             post(c.type, 1, 2);
         post(_Message::kState, 3, 0); // behind it: freed with the client, never delivered
-        world.frames(3);
-        EXPECT_EQ(world.events(), Lines { c.line });
+        m_world.frames(3);
+        EXPECT_EQ(m_world.events(), Lines { c.line });
         EXPECT_EQ(Helper::pendingMessages(), 0u);
-        EXPECT_FALSE(world.logs().containsSubstring("[LUA ERROR]"));
+        EXPECT_FALSE(m_world.logs().containsSubstring("[LUA ERROR]"));
     }
 }
 
@@ -210,24 +211,24 @@ TEST_F(HelperTest, AnyEventsHandlerMayDestroyTheClient)
 // handler of the new state works as before.
 TEST_F(HelperTest, HandlerOfAClosedScriptStateIsDroppedSilently)
 {
-    ASSERT_TRUE(world.registerHandler());
-    world.restartScripts();
+    ASSERT_TRUE(m_world.registerHandler());
+    m_world.restartScripts();
     post(_Message::kState, 1, 0);
-    world.frames(2);
-    EXPECT_EQ(world.events(), Lines {});
-    EXPECT_EQ(client->getScriptHandler(), 0);
-    EXPECT_FALSE(world.logs().containsSubstring("no script handler"));
-    EXPECT_FALSE(world.logs().containsSubstring("[LUA ERROR]"));
+    m_world.frames(2);
+    EXPECT_EQ(m_world.events(), Lines {});
+    EXPECT_EQ(m_client->getScriptHandler(), 0);
+    EXPECT_FALSE(m_world.logs().containsSubstring("no script handler"));
+    EXPECT_FALSE(m_world.logs().containsSubstring("[LUA ERROR]"));
 
-    ASSERT_TRUE(world.registerHandler());
+    ASSERT_TRUE(m_world.registerHandler());
     post(_Message::kState, 0, 9);
-    world.frames(2);
-    EXPECT_EQ(world.events(), Lines { "state downloadStart 9 0" });
+    m_world.frames(2);
+    EXPECT_EQ(m_world.events(), Lines { "state downloadStart 9 0" });
 }
 
 TEST_F(HelperTest, MessagesStillQueuedAreFreedWithTheClient)
 {
-    postSuccess(world.folder().file("never.zip"));
+    postSuccess(m_world.folder().file("never.zip"));
     post(_Message::kDownloadProgress, 1, 2);
     ExtDownloadClient::destroyInstance();
     EXPECT_EQ(Helper::pendingMessages(), 0u);
@@ -236,12 +237,12 @@ TEST_F(HelperTest, MessagesStillQueuedAreFreedWithTheClient)
 TEST_F(HelperTest, ClientStartsWithDeliveryPaused)
 {
     ExtDownloadClient::destroyInstance();
-    client = ExtDownloadClient::getInstance();
-    ASSERT_TRUE(world.registerHandler());
+    m_client = ExtDownloadClient::getInstance();
+    ASSERT_TRUE(m_world.registerHandler());
     post(_Message::kState, 1, 0);
-    world.frames(3);
-    EXPECT_TRUE(world.events().empty());
-    EXPECT_TRUE(scheduler()->isTargetPaused(client->getHelper()));
+    m_world.frames(3);
+    EXPECT_TRUE(m_world.events().empty());
+    EXPECT_TRUE(scheduler()->isTargetPaused(m_client->getHelper()));
 }
 
 } // namespace

@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         WidgetWorld::SetUp();
-        REQUIRE_GL(gl);
+        REQUIRE_GL(m_gl);
     }
-    HeadlessGL gl { 200, 200 };
+    HeadlessGL m_gl { 200, 200 };
 };
 
 TEST_F(DrawingWidgets, RadarIsSquareWithItsCornersOnTheSpokes)
@@ -57,7 +57,7 @@ TEST_F(DrawingWidgets, RadarCornerColoursBlendToWhite)
 {
     LayerColorExt* layer = LayerColorExt::create(Color4B { 0, 0, 0, 255 }, 200, 200);
     ASSERT_NE(layer, nullptr);
-    gl.beginFrame();
+    m_gl.beginFrame();
     layer->visit();
     struct Probe {
         const char* name;
@@ -74,7 +74,7 @@ TEST_F(DrawingWidgets, RadarCornerColoursBlendToWhite)
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);
-        const Color4B c = gl.pixel(p.x, p.y);
+        const Color4B c = m_gl.pixel(p.x, p.y);
         EXPECT_EQ(c.r > 150, p.r) << int(c.r);
         EXPECT_EQ(c.g > 150, p.g) << int(c.g);
         EXPECT_EQ(c.b > 150, p.b) << int(c.b);
@@ -89,25 +89,25 @@ TEST_F(DrawingWidgets, RadarCornerColoursBlendToWhite)
         }
     }
     // Outside the pentagon nothing is drawn.
-    EXPECT_EQ(gl.countInk(0, 0, 20, 20), 0);
-    EXPECT_EQ(gl.countInk(180, 180, 20, 20), 0);
+    EXPECT_EQ(m_gl.countInk(0, 0, 20, 20), 0);
+    EXPECT_EQ(m_gl.countInk(180, 180, 20, 20), 0);
 
     // The stored colour does not reach the drawing.
-    const Color4B before = gl.pixel(140, 150);
+    const Color4B before = m_gl.pixel(140, 150);
     layer->setColor(engine::Color3B { 255, 0, 0 });
     EXPECT_EQ(layer->getColor().r, 255);
-    gl.beginFrame();
+    m_gl.beginFrame();
     layer->visit();
-    const Color4B after = gl.pixel(140, 150);
+    const Color4B after = m_gl.pixel(140, 150);
     EXPECT_EQ(before.r, after.r);
     EXPECT_EQ(before.g, after.g);
     EXPECT_EQ(before.b, after.b);
 
     // All percentages 0: the shape collapses to the centre.
     layer->setPercentage(0, 0, 0, 0, 0);
-    gl.beginFrame();
+    m_gl.beginFrame();
     layer->visit();
-    EXPECT_EQ(gl.countInk(0, 0, 200, 200), 0);
+    EXPECT_EQ(m_gl.countInk(0, 0, 200, 200), 0);
 }
 
 TEST_F(DrawingWidgets, RadarOpacityBlendsEveryWedgeOnce)
@@ -118,14 +118,14 @@ TEST_F(DrawingWidgets, RadarOpacityBlendsEveryWedgeOnce)
     EXPECT_EQ(layer->getOpacity(), 128);
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(layer->getVertexColors()[i].a, 128.f / 255.f);
-    gl.beginFrame();
+    m_gl.beginFrame();
     layer->visit();
     // Just off the centre in each wedge the colour is nearly white at half strength; a
     // wedge drawn twice would show about three quarters.
     const int probes[][2] = { { 100, 96 }, { 104, 101 }, { 102, 104 }, { 98, 104 }, { 96, 101 } };
     for (const auto& p : probes) {
         SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
-        const Color4B c = gl.pixel(p[0], p[1]);
+        const Color4B c = m_gl.pixel(p[0], p[1]);
         EXPECT_NEAR(c.r, 128, 12);
         EXPECT_NEAR(c.g, 128, 12);
         EXPECT_NEAR(c.b, 128, 12);
@@ -160,30 +160,30 @@ TEST_F(DrawingWidgets, DrawNodeRulesSplitIntoEqualBands)
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->getDrawNode()->getVertexCount(), 0u);
     none->setPosition(engine::Point(40, 40));
-    gl.beginFrame();
+    m_gl.beginFrame();
     none->visit();
-    EXPECT_EQ(gl.countInk(0, 0, 200, 200), 0);
+    EXPECT_EQ(m_gl.countInk(0, 0, 200, 200), 0);
 
     ExtDrawNode* four = ExtDrawNode::create(engine::Size(120, 90), 4);
     ASSERT_NE(four, nullptr);
     four->setPosition(engine::Point(40, 40));
-    gl.beginFrame();
+    m_gl.beginFrame();
     four->visit();
     // The outline's four edges, two points wide and centred on the rectangle's edges.
     for (const auto& edge : { std::array<int, 4> { 40, 100, 1, 1 }, std::array<int, 4> { 159, 100, 1, 1 },
              std::array<int, 4> { 100, 40, 1, 1 }, std::array<int, 4> { 100, 129, 1, 1 } })
-        EXPECT_EQ(gl.countInk(edge[0], edge[1], edge[2], edge[3]), 1) << edge[0] << "," << edge[1];
-    const Color4B grey = gl.pixel(40, 100);
+        EXPECT_EQ(m_gl.countInk(edge[0], edge[1], edge[2], edge[3]), 1) << edge[0] << "," << edge[1];
+    const Color4B grey = m_gl.pixel(40, 100);
     EXPECT_NEAR(grey.r, 51, 2);
     EXPECT_NEAR(grey.g, 51, 2);
     EXPECT_NEAR(grey.b, 51, 2);
     // Rules at one and two thirds of the height (y = 30 and 60 in the node).
-    EXPECT_EQ(gl.countInk(50, 69, 100, 2), 200);
-    EXPECT_EQ(gl.countInk(50, 99, 100, 2), 200);
+    EXPECT_EQ(m_gl.countInk(50, 69, 100, 2), 200);
+    EXPECT_EQ(m_gl.countInk(50, 99, 100, 2), 200);
     // Nothing inside the bands between them.
-    EXPECT_EQ(gl.countInk(50, 45, 100, 20), 0);
-    EXPECT_EQ(gl.countInk(50, 75, 100, 20), 0);
-    EXPECT_EQ(gl.countInk(50, 105, 100, 20), 0);
+    EXPECT_EQ(m_gl.countInk(50, 45, 100, 20), 0);
+    EXPECT_EQ(m_gl.countInk(50, 75, 100, 20), 0);
+    EXPECT_EQ(m_gl.countInk(50, 105, 100, 20), 0);
 }
 
 TEST_F(DrawingWidgets, DrawLineHasTheGivenWidth)
@@ -196,15 +196,15 @@ TEST_F(DrawingWidgets, DrawLineHasTheGivenWidth)
     auto* node = static_cast<ExtDrawNode*>(*static_cast<void**>(lua_touserdata(L, -1)));
     lua_pop(L, 1);
     ASSERT_NE(node, nullptr);
-    gl.beginFrame();
+    m_gl.beginFrame();
     node->visit();
     // Six points thick: rows 97 to 102 inked, red.
-    EXPECT_EQ(gl.countInk(60, 96, 1, 8), 6);
-    EXPECT_EQ(gl.pixel(60, 97).r, 255);
-    EXPECT_EQ(gl.pixel(60, 102).r, 255);
-    EXPECT_EQ(gl.pixel(60, 103).r, 0);
-    EXPECT_EQ(gl.countInk(96, 40, 8, 1), 1);
-    EXPECT_EQ(std::max(gl.pixel(99, 40).g, gl.pixel(100, 40).g), 255);
+    EXPECT_EQ(m_gl.countInk(60, 96, 1, 8), 6);
+    EXPECT_EQ(m_gl.pixel(60, 97).r, 255);
+    EXPECT_EQ(m_gl.pixel(60, 102).r, 255);
+    EXPECT_EQ(m_gl.pixel(60, 103).r, 0);
+    EXPECT_EQ(m_gl.countInk(96, 40, 8, 1), 1);
+    EXPECT_EQ(std::max(m_gl.pixel(99, 40).g, m_gl.pixel(100, 40).g), 255);
 }
 
 } // namespace

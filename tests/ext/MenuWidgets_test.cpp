@@ -30,7 +30,7 @@ protected:
         on->setPosition(Point(x, 100));
         return TabItemButton::createWithSprites(on, off);
     }
-    TouchDispatcher* touches() const { return director->getTouchDispatcher(); }
+    TouchDispatcher* touches() const { return m_director->getTouchDispatcher(); }
     void tap(Point p)
     {
         touches()->touchBeganAt(1, p);
@@ -71,7 +71,7 @@ TEST_F(MenuWidgets, TabBarFromAListCallsTheNativeCallbackBeforeTheScript)
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->getChildrenCount(), 1u);
 
-    scene->addChild(bar);
+    m_scene->addChild(bar);
     bar->setTouchEnabled(true);
     TabTarget target;
     target.L = L;
@@ -113,10 +113,10 @@ TEST_F(MenuWidgets, CarouselTellsItsPageDelegateJustBeforeThePageHandler)
     CircleUi* carousel = CircleUi::create(Size(300, 100));
     Array* items = Array::create();
     for (int i = 0; i < 5; ++i)
-        items->addObject(LayerColor::create(Color4B(255, 255, 255, 255), 60, 60));
+        items->addObject(LayerColor::create(Color4B { 255, 255, 255, 255 }, 60, 60));
     ASSERT_EQ(carousel->addPersNodes(items, Size(60, 60)), 5);
     carousel->setPosition(Point(250, 500));
-    scene->addChild(carousel);
+    m_scene->addChild(carousel);
     PageRecorder recorder;
     recorder.L = L;
     carousel->setPageDelegate(&recorder);

@@ -66,12 +66,12 @@ protected:
     // A 320 x 400 paged table at (100, 100).
     BSTableView* makePages()
     {
-        BSTableView* table = BSTableView::create(&pages, Size(320, 400), Size(320, 400), 0.f);
-        table->setTableDelegate(&pages);
+        BSTableView* table = BSTableView::create(&m_pages, Size(320, 400), Size(320, 400), 0.f);
+        table->setTableDelegate(&m_pages);
         table->setPosition(Point(100, 100));
-        scene->addChild(table);
+        m_scene->addChild(table);
         table->reloadData();
-        pages.events.clear();
+        m_pages.events.clear();
         return table;
     }
     void drag(Point from, float dx, int steps)
@@ -82,7 +82,7 @@ protected:
                 1, from + Point(dx * static_cast<float>(i) / static_cast<float>(steps), 0));
     }
 
-    Pages pages;
+    Pages m_pages;
 };
 
 TEST_F(TableWidgets, TapHighlightsThenUnhighlightsAndTouchesTheCell)
@@ -90,31 +90,31 @@ TEST_F(TableWidgets, TapHighlightsThenUnhighlightsAndTouchesTheCell)
     BSTableView* table = makePages();
     touches()->touchBeganAt(1, { 200, 300 });
     touches()->touchEndedAt(1, { 200, 300 });
-    EXPECT_EQ(pages.joined(), "highlight 0, unhighlight 0, touched 0");
+    EXPECT_EQ(m_pages.joined(), "highlight 0, unhighlight 0, touched 0");
 
     // A drag: the highlight goes once the drag starts, no touch, a page change.
-    pages.events.clear();
+    m_pages.events.clear();
     drag({ 300, 300 }, -150, 10);
     touches()->touchEndedAt(1, { 150, 300 });
-    EXPECT_EQ(pages.joined(), "highlight 0, unhighlight 0, page 1");
+    EXPECT_EQ(m_pages.joined(), "highlight 0, unhighlight 0, page 1");
     frames(12);
     EXPECT_EQ(table->getContentOffset().x, -320);
 
     // A second finger, a cancel, leaving the scene: the highlight never stays.
-    pages.events.clear();
+    m_pages.events.clear();
     touches()->touchBeganAt(1, { 200, 300 });
     touches()->touchBeganAt(2, { 250, 300 });
     touches()->touchEndedAt(1, { 200, 300 });
     touches()->touchEndedAt(2, { 250, 300 });
-    EXPECT_EQ(pages.joined(), "highlight 1, unhighlight 1");
-    pages.events.clear();
+    EXPECT_EQ(m_pages.joined(), "highlight 1, unhighlight 1");
+    m_pages.events.clear();
     touches()->touchBeganAt(1, { 200, 300 });
     touches()->touchCancelledAt(1, { 200, 300 });
-    EXPECT_EQ(pages.joined(), "highlight 1, unhighlight 1");
-    pages.events.clear();
+    EXPECT_EQ(m_pages.joined(), "highlight 1, unhighlight 1");
+    m_pages.events.clear();
     touches()->touchBeganAt(1, { 200, 300 });
     table->removeFromParent();
-    EXPECT_EQ(pages.joined(), "highlight 1, unhighlight 1");
+    EXPECT_EQ(m_pages.joined(), "highlight 1, unhighlight 1");
     touches()->touchEndedAt(1, { 200, 300 });
 }
 
@@ -183,7 +183,7 @@ protected:
         lua_getglobal(L, "tv");
         auto* table = static_cast<TableView*>(tolua_tousertype(L, -1, nullptr));
         lua_settop(L, 0);
-        scene->addChild(table);
+        m_scene->addChild(table);
         table->reloadData();
         return table;
     }

@@ -37,9 +37,9 @@ protected:
     void SetUp() override
     {
         WidgetWorld::SetUp();
-        REQUIRE_GL(gl);
+        REQUIRE_GL(m_gl);
     }
-    HeadlessGL gl { 160, 80 };
+    HeadlessGL m_gl { 160, 80 };
 };
 
 std::vector<float> letterXs(engine::Node* label)
@@ -172,19 +172,19 @@ TEST_F(TextLabels, StrokeRingsTheGlyphsInTheStrokeColour)
         // The glyphs alone, white, at the same place.
         engine::LabelTTF* plain = engine::LabelTTF::create(text, font, 28);
         ASSERT_NE(plain, nullptr);
-        const std::vector<Color4B> glyphs = drawn(gl, plain);
+        const std::vector<Color4B> glyphs = drawn(m_gl, plain);
         StrokeLabelTTF* stroke = StrokeLabelTTF::create(text, font, 28, 3, Color3B { 255, 0, 0 },
             engine::TextHAlignment::Center, engine::TextVAlignment::Top);
         ASSERT_NE(stroke, nullptr);
-        const std::vector<Color4B> stroked = drawn(gl, stroke);
+        const std::vector<Color4B> stroked = drawn(m_gl, stroke);
 
-        const int w = gl.width();
+        const int w = m_gl.width();
         auto glyphAt = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < w && y < gl.height()
+            return x >= 0 && y >= 0 && x < w && y < m_gl.height()
                 && glyphs[static_cast<size_t>(y * w + x)].g > 128;
         };
         int ring = 0, farRed = 0, lostGlyph = 0, glyphPixels = 0;
-        for (int y = 0; y < gl.height(); ++y) {
+        for (int y = 0; y < m_gl.height(); ++y) {
             for (int x = 0; x < w; ++x) {
                 const Color4B p = stroked[static_cast<size_t>(y * w + x)];
                 const bool red = p.r > 150 && p.g < 80 && p.b < 80;
@@ -226,8 +226,8 @@ TEST_F(TextLabels, StrokeOfTheSameSizeRedrawsItsTargetCleanly)
     ASSERT_EQ(changed->getContentSize().width, fresh->getContentSize().width);
     EXPECT_EQ(changed->getStrokeSprite(), sprite);
     // Nothing of the old text stays behind.
-    const std::vector<Color4B> a = drawn(gl, changed);
-    const std::vector<Color4B> b = drawn(gl, fresh);
+    const std::vector<Color4B> a = drawn(m_gl, changed);
+    const std::vector<Color4B> b = drawn(m_gl, fresh);
     int differ = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         differ += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b ? 1 : 0;

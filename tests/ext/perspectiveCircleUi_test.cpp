@@ -117,7 +117,7 @@ TEST_F(PerspectiveCarouselTest, LongDragStepsEachTimeItPassesAnArc)
 {
     REQUIRE_GL(*m_gl);
     run("ring:setTouchSize(Size(200, 100))");
-    auto* ring = static_cast<perspectiveCircleUi*>(scene->getChildren()->objectAtIndex(0));
+    auto* ring = static_cast<perspectiveCircleUi*>(m_scene->getChildren()->objectAtIndex(0));
     began(190, 50);
     for (int i = 1; i <= 4; ++i)
         moved(190.f - 40.f * static_cast<float>(i), 50);
@@ -177,7 +177,7 @@ TEST_F(PerspectiveCarouselTest, CancelledDragSnapsBackAndForgetsItsOffset)
 {
     REQUIRE_GL(*m_gl);
     run("ring:setTouchSize(Size(200, 100))");
-    auto* ring = static_cast<perspectiveCircleUi*>(scene->getChildren()->objectAtIndex(0));
+    auto* ring = static_cast<perspectiveCircleUi*>(m_scene->getChildren()->objectAtIndex(0));
     began(150, 50);
     moved(120, 50);
     EXPECT_NEAR(ring->getDragOffset(), 30, 1e-4);
@@ -195,7 +195,7 @@ TEST_F(PerspectiveCarouselTest, CancelledDragSnapsBackAndForgetsItsOffset)
 TEST_F(PerspectiveCarouselTest, RemovedItemsLeaveTheRing)
 {
     REQUIRE_GL(*m_gl);
-    auto* ring = static_cast<perspectiveCircleUi*>(scene->getChildren()->objectAtIndex(0));
+    auto* ring = static_cast<perspectiveCircleUi*>(m_scene->getChildren()->objectAtIndex(0));
     run("ring:getChildByTag(11):removeFromParent(); collectgarbage(); ring:setCurrentShow(0)");
     frames(13);
     EXPECT_EQ(ring->getItemCount(), 3);

@@ -17,11 +17,11 @@ namespace {
 
 void quiet()
 {
-    static bool once = [] {
+    static bool s_once = [] {
         engine::setLogToStderr(false);
         return true;
     }();
-    (void)once;
+    (void)s_once;
 }
 
 } // namespace

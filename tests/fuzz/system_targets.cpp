@@ -16,11 +16,11 @@ namespace {
 
 void quiet()
 {
-    static bool once = [] {
+    static bool s_once = [] {
         engine::setLogToStderr(false);
         return true;
     }();
-    (void)once;
+    (void)s_once;
 }
 
 // Feeds the head through the client's own parser, in the pieces a socket might give.

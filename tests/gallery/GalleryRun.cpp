@@ -55,7 +55,8 @@ bool Picture::load(const std::string& path)
 
 Rgb Picture::at(int x, int y) const
 {
-    const unsigned char* p = m_rgba.data() + (static_cast<std::size_t>(y) * m_width + x) * 4;
+    const unsigned char* p = m_rgba.data() + static_cast<std::size_t>(y * m_width + x) * 4;
+
     return { p[0], p[1], p[2] };
 }
 

@@ -102,7 +102,7 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line)
 int find(const std::vector<std::string>& lines, const std::string& prefix, int from = 0)
 {
     for (int i = from; i < static_cast<int>(lines.size()); ++i)
-        if (lines[i].rfind(prefix, 0) == 0)
+        if (lines[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0)
             return i;
     return -1;
 }

@@ -203,7 +203,7 @@ TEST_P(ResourceVersion, ResetsTheWritableFolderUnlessItIsCurrent)
 INSTANTIATE_TEST_SUITE_P(Stored, ResourceVersion,
     testing::Values(VersionCase { "absent", false, "", true }, VersionCase { "empty", true, "", true },
         VersionCase { "other", true, "m0.9.99", true }, VersionCase { "equal", true, "m1.0.01", false }),
-    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<VersionCase>& testCase) { return std::string(testCase.param.name); });
 
 // When the folder cannot be reset, the old version's files must not be taken for the
 // new version's: the key stays unset and the next start tries again.
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenMain,
     testing::Values(BrokenMainCase { "missing", nullptr, "main.lua" },
         BrokenMainCase { "syntax", "this is not lua", "[LUA ERROR]" },
         BrokenMainCase { "raises", "error('main failed on purpose')", "main failed on purpose" }),
-    [](const testing::TestParamInfo<BrokenMainCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenMainCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(Restart, WaitsForTheNextFrameAndDropsActionsAtOnce)
 {
@@ -463,9 +463,9 @@ TEST(Restart, PurgesResolvedPathsAndUnusedTextures)
     world.writeGameFile("main.lua", "");
     fs::create_directories(world.gameDir() / "image");
     ASSERT_TRUE(testsupport::writeSolidPng(
-        (world.gameDir() / "image" / "unused.png").string(), 2, 2, engine::Color4B(1, 2, 3, 255)));
+        (world.gameDir() / "image" / "unused.png").string(), 2, 2, engine::Color4B { 1, 2, 3, 255 }));
     ASSERT_TRUE(testsupport::writeSolidPng(
-        (world.gameDir() / "image" / "kept.png").string(), 2, 2, engine::Color4B(4, 5, 6, 255)));
+        (world.gameDir() / "image" / "kept.png").string(), 2, 2, engine::Color4B { 4, 5, 6, 255 }));
     world.writeGameFile("image/ball.png", "packaged");
     world.launch(64.f, 96.f);
 

@@ -3,6 +3,7 @@
 #include "host/ApplicationHost.h"
 #include "host/NDKHelper.h"
 #include "support/TempFolder.h"
+#include "vuRori/vuRoriNode.h"
 
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -45,7 +46,11 @@ public:
         NDKHelper::clearSentMessages();
         engine::ScriptEngineManager::instance().removeScriptEngine();
         engine::Director::getInstance()->reset();
+        // As at the host's shutdown: with the nodes gone, the animation and sheet records
+        // go too, so that no test leaves them cached (and leaked at exit) for the next.
+        vuRoriNode::removeAllUnusing();
         engine::GLView::destroyInstance();
+
         engine::NotificationCenter::purge();
         engine::UserDefault::purge();
         // Later tests in the same executable find the file utilities as they were.

@@ -74,7 +74,7 @@ TEST(NativeInit, ALaterCallReloadsGLStateAndKeepsTheGame)
     engine::LuaEngine* scripts = host->getScriptEngine();
 
     auto* scene = engine::Scene::create();
-    scene->addChild(engine::LayerColor::create(engine::Color4B(200, 30, 40, 255)));
+    scene->addChild(engine::LayerColor::create(engine::Color4B { 200, 30, 40, 255 }));
     engine::Director::getInstance()->runWithScene(scene);
     world.frames(1);
     ASSERT_EQ(gl.pixel(32, 48).r, 200);
@@ -110,7 +110,7 @@ TEST(NativeInit, TexturesSurviveTheReload)
     world.writeGameFile("main.lua", "");
     std::filesystem::create_directories(world.gameDir() / "image");
     ASSERT_TRUE(testsupport::writeSolidPng(
-        (world.gameDir() / "image" / "dot.png").string(), 4, 4, engine::Color4B(10, 20, 30, 255)));
+        (world.gameDir() / "image" / "dot.png").string(), 4, 4, engine::Color4B { 10, 20, 30, 255 }));
     courtside_native_init(32, 48);
     world.adoptHost();
     engine::Texture2D* texture = engine::TextureCache::getInstance().addImage("dot.png");

@@ -96,6 +96,11 @@ TEST(RegistryRows, KeepTheFixedOrderAndMarkWhatIsLinked)
         EXPECT_EQ(modules[i].name, expected[i]) << "row " << i;
     EXPECT_TRUE(modules.front().linked);
     EXPECT_TRUE(modules[35].linked);
+    // Row 33, in its order: the engine extensions, the script-proxy module, LuaHttpClient
+    // (whose creation takes the proxy module's event-handler object).
+    EXPECT_TRUE(modules[32].linked);
+    EXPECT_TRUE(modules[33].linked);
+    EXPECT_TRUE(modules[34].linked);
     EXPECT_TRUE(modules[38].linked);
     EXPECT_TRUE(modules[39].linked);
 }

@@ -16,8 +16,10 @@ void PrintTo(const CodingCase& c, std::ostream* out)
     // Hexadecimal bytes: test names stay plain text whatever the case holds.
     static const char kDigits[] = "0123456789abcdef";
     *out << "bytes-";
-    for (unsigned char byte : c.input)
+    for (char ch : c.input) {
+        const auto byte = static_cast<unsigned char>(ch);
         *out << kDigits[byte >> 4] << kDigits[byte & 15];
+    }
 }
 
 class UrlEncodingTable : public testing::TestWithParam<CodingCase> { };

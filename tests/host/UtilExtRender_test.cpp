@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!m_gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
     }
     HeadlessGL m_gl { 80, 60 };
 };

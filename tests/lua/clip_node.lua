@@ -75,3 +75,23 @@ test.case('a surplus argument to create raises the binding error', function()
     test.truthy(not ok, 'raised')
     test.truthy(message:find("'%[no object%]' expected"), message)
 end)
+
+test.case('NaN and huge window sizes clip as far as they reach, never wrap', function()
+    local nan = 0 / 0
+    local cases = {
+        { size = Size(nan, nan), at = Point(0, 0), shows = false },
+        { size = Size(1e30, 1e30), at = Point(0, 0), shows = true },
+        { size = Size(1e30, 1e30), at = Point(-1e30, -1e30), shows = false },
+    }
+    for i, c in ipairs(cases) do
+        local clip = ClipNode:create(c.size)
+        clip:setPosition(c.at)
+        local inside = filled(100)
+        inside:setPosition(Point(50 - c.at.x, 50 - c.at.y)) -- world 50..150
+        clip:addChild(inside)
+        test.scene:addChild(clip)
+        test.frames(1)
+        test.equal(rgb(100, 100), c.shows and '255,128,0' or '0,0,0', 'case ' .. i)
+        clip:removeFromParent()
+    end
+end)

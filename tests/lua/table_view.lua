@@ -362,3 +362,37 @@ test.case('a reload from inside the cell source or the scroll handler does not r
     test.truthy(t:getContainer():getChildrenCount() <= 15, 'cells in use stay bounded')
     t:removeFromParent()
 end)
+
+test.case('a drag beyond the start cut short by leaving the scene settles when the table comes back', function()
+    local t = makeTable(30)
+    local top = t:getContentOffset().y
+    local away = Scene:create()
+    away:retain()
+    test.scene:retain()
+    for _, leave in ipairs({ 'scene', 'removal' }) do
+        test.touchBegan(200, 400)
+        for i = 1, 10 do test.touchMoved(200, 400 - i * 10) end
+        test.truthy(t:getContentOffset().y < top, leave .. ': dragged beyond the start')
+        if leave == 'scene' then
+            Director:getInstance():replaceScene(away)
+            test.frames(2)
+            test.touchEnded(200, 300) -- never reaches the table
+            Director:getInstance():replaceScene(test.scene)
+        else
+            t:retain()
+            t:removeFromParent()
+            test.touchEnded(200, 300)
+            test.scene:addChild(t)
+            t:release()
+        end
+        test.frames(30)
+        test.equal(t:getContentOffset().y, top, leave .. ': back at the start')
+        drag(200, 150, 0, 100)
+        test.truthy(t:getContentOffset().y > top, leave .. ': the next drag scrolls')
+        test.frames(120)
+        t:setContentOffset(Point(0, top), false)
+    end
+    away:release()
+    test.scene:release()
+    t:removeFromParent()
+end)

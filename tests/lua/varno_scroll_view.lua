@@ -320,3 +320,36 @@ test.case('isNodeVisible and pause', function()
     test.truthy(mover:getPositionY() > 0, 'resumed')
     view:removeFromParent()
 end)
+
+test.case('a drag beyond the edge cut short by leaving the scene settles when the view comes back', function()
+    local view = makeView()
+    local away = Scene:create()
+    away:retain()
+    test.scene:retain()
+    for _, leave in ipairs({ 'scene', 'removal' }) do
+        local x, y = drag(200, 110, 0, 60)
+        test.truthy(offsetY(view) > 0, leave .. ': dragged beyond the lower edge')
+        if leave == 'scene' then
+            Director:getInstance():replaceScene(away)
+            test.frames(2)
+            test.touchEnded(x, y) -- never reaches the view
+            Director:getInstance():replaceScene(test.scene)
+        else
+            view:retain()
+            view:removeFromParent()
+            test.touchEnded(x, y)
+            test.scene:addChild(view)
+            view:release()
+        end
+        test.frames(30)
+        test.equal(offsetY(view), 0, leave .. ': back within its limits')
+        local start = offsetY(view)
+        x, y = drag(200, 110, 0, 30)
+        test.equal(offsetY(view), start + 20, leave .. ': the next drag works')
+        test.touchEnded(x, y)
+        test.frames(70)
+    end
+    away:release()
+    test.scene:release()
+    view:removeFromParent()
+end)

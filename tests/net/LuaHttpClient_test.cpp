@@ -84,11 +84,11 @@ TEST_F(LuaHttpClientTest, DownloadCreatesTheFoldersAndReplacesAnOlderFile)
     EXPECT_EQ(events(), "started 200 5,finished 5 0");
     EXPECT_EQ(readFile(root() + "image/icons/a.png"), "newer");
 
-    EXPECT_TRUE(logs.contains("file url is " + nginx.url("/res/image/icons/a.png")));
+    EXPECT_TRUE(m_logs.contains("file url is " + nginx.url("/res/image/icons/a.png")));
     for (const char* line : { "LuaHttpClient::onStarted", "LuaHttpClient::onReceive",
              "LuaHttpClient::onFinished", "--------- update message is 1", "--------- update message is 2",
              "--------- update message is 3" })
-        EXPECT_TRUE(logs.contains(line)) << line;
+        EXPECT_TRUE(m_logs.contains(line)) << line;
 }
 
 TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)

@@ -105,7 +105,7 @@ TEST_F(LuaHttpExtensions, HandlersMayDeleteTheirRequestOrDestroyTheClient)
 
     ASSERT_EQ(run("calls = {} send('fresh', note)"), "");
     ASSERT_TRUE(pumpUntil("calls[#calls] == 'fresh'"));
-    EXPECT_FALSE(logs.containsSubstring("[LUA ERROR]"));
+    EXPECT_FALSE(m_logs.containsSubstring("[LUA ERROR]"));
 }
 
 TEST_F(LuaHttpExtensions, RequestDataKeepsExactlyTheGivenBytes)

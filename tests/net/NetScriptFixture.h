@@ -64,7 +64,7 @@ protected:
             engine::Director::getInstance()->mainLoop();
     }
 
-    testsupport::LogCapture logs;
+    testsupport::LogCapture m_logs;
     std::string m_folder;
     std::string m_previousWritablePath;
 };

@@ -108,7 +108,9 @@ TEST(UtilHttpClientRequest, BuildsGetAndPostRequestsFromTheUrl)
         SCOPED_TRACE(std::string(c.post ? "POST " : "GET ") + c.url);
         util_httpClient client;
         ASSERT_TRUE(c.post ? client.urlPostChange(c.url) : client.urlChange(c.url));
-        EXPECT_EQ(std::string(client.getRequest().c_str(), client.getRequest().GetLength()), c.request);
+        EXPECT_EQ(std::string(
+                      client.getRequest().c_str(), static_cast<std::size_t>(client.getRequest().GetLength())),
+            c.request);
         EXPECT_STREQ(client.getHost().c_str(), c.host);
         EXPECT_EQ(client.getPort(), c.port);
     }
@@ -188,7 +190,8 @@ TEST(UtilHttpClientHeader, ParsesAHeaderBlockSplitAtAnyByte)
         ASSERT_NE(client.findHeader("X-Twice"), nullptr);
         EXPECT_STREQ(client.findHeader("X-Twice")->c_str(), "second");
         EXPECT_EQ(client.getHeaders().size(), 3u);
-        EXPECT_EQ(std::string(client.receivedData(), client.receivedLength()), body);
+        EXPECT_EQ(
+            std::string(client.receivedData(), static_cast<std::size_t>(client.receivedLength())), body);
     }
 }
 

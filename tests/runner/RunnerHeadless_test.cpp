@@ -1,6 +1,7 @@
 // The runner drawing headless: screenshots, input files and shutdown.
 #include "runner/RunnerProcess.h"
 #include "support/HeadlessGL.h"
+#include "support/NginxFixture.h"
 #include "support/TempFolder.h"
 
 #include <png.h>
@@ -9,12 +10,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -55,7 +58,7 @@ struct PngPicture {
     std::vector<unsigned char> rgba;
     Rgb at(int x, int y) const
     {
-        const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        const unsigned char* p = rgba.data() + static_cast<size_t>(y * width + x) * 4;
         return { p[0], p[1], p[2] };
     }
 };
@@ -508,16 +511,64 @@ TEST_F(RunnerHeadless, AWritableFolderThatCannotBeMadeOrWrittenStopsTheRunBefore
     std::filesystem::permissions(m_dir.file("read-only"), std::filesystem::perms::owner_all);
 }
 
+// Leaks are only tracked in the sanitizer build, where these run with LeakSanitizer on in
+// the runner (the suppressions of tests/lsan.supp come through LSAN_OPTIONS).
+#if defined(__SANITIZE_ADDRESS__)
 TEST_F(RunnerHeadless, ShutdownLeavesNothingLeaked)
 {
-    if (!kSanitized)
-        GTEST_SKIP() << "leaks are only tracked in the sanitizer build";
-    write("input.txt", "0 down 10 10\n1 up 10 10\n2 background\n3 foreground\n4 restart\n");
-    auto r = runHeadless({ "--size", "64x96", "--frames", "8", "--input", m_dir.file("input.txt"),
-                             "--screenshot", m_dir.file("shot.png") },
-        { "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" });
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+    struct Case {
+        const char* label;
+        // Runs the game; returns the result and what the game must have said.
+        std::function<ProcessResult()> run;
+        std::vector<std::string> wanted;
+    };
+    const std::string leakCheck = "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0";
+    testsupport::NginxFixture nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.lastError();
+    nginx.writeFile("hello.txt", "hello");
+    nginx.writeFile("fetched/hello.txt", "hello");
+    {
+        std::ifstream zip(
+            std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/update.zip", std::ios::binary);
+        nginx.writeFile("update.zip", std::string(std::istreambuf_iterator<char>(zip), {}));
+    }
+    const Case cases[] = {
+        // Touches, the lifecycle and a restart on the still court.
+        { "lifecycle",
+            [&] {
+                write("input.txt", "0 down 10 10\n1 up 10 10\n2 background\n3 foreground\n4 restart\n");
+                return runHeadless({ "--size", "64x96", "--frames", "8", "--input", m_dir.file("input.txt"),
+                                       "--screenshot", m_dir.file("shot.png") },
+                    { leakCheck });
+            },
+            { "main.lua runs" } },
+        // An animation, a download with unpacking and two HTTP clients, all finished: the
+        // game ends itself once they are (the frame limit only bounds a broken run).
+        { "busy",
+            [&] {
+                return runnertest::runRunner(
+                    { "--headless", "--fast", "--size", "64x96", "--frames", "20000", "--writable",
+                        m_dir.file("busy-writable"),
+                        std::string(COURTSIDE_SOURCE_DIR) + "/tests/runner/busygame" },
+                    m_dir.path(),
+                    { leakCheck,
+                        "COURTSIDE_TEST_ASSETS=" + std::string(COURTSIDE_SOURCE_DIR)
+                            + "/examples/gallery/assets/",
+                        "COURTSIDE_TEST_BASE=" + nginx.url("") });
+            },
+            { "section ended: dribble", "section ended: shoot", "http 200 hello", "download done",
+                "script done", "all done" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProcessResult r = c.run();
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+        std::vector<std::string> lines = gameLines(r.err);
+        for (const std::string& line : c.wanted)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.err;
+    }
 }
+#endif
 
 } // namespace

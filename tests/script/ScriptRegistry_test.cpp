@@ -23,18 +23,18 @@ class ScriptRegistry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
+        m_director->mainLoop();
         start();
     }
     void TearDown() override
     {
         engine::ScriptEngineManager::instance().removeScriptEngine();
-        director->reset();
+        m_director->reset();
         engine::PoolManager::instance().currentPool().clear();
     }
     // What the host's script-engine start does.
@@ -42,19 +42,19 @@ protected:
     {
         auto& manager = engine::ScriptEngineManager::instance();
         manager.removeScriptEngine();
-        engineNow = engine::LuaEngine::defaultEngine();
-        manager.setScriptEngine(engineNow);
-        L = engineNow->getLuaStack()->getLuaState();
+        m_engineNow = engine::LuaEngine::defaultEngine();
+        manager.setScriptEngine(m_engineNow);
+        L = m_engineNow->getLuaStack()->getLuaState();
         ASSERT_EQ(luaopen_newLuaLib(L), 1);
         lua_settop(L, 0);
-        engineNow->getLuaStack()->pushObject(scene, "Scene");
+        m_engineNow->getLuaStack()->pushObject(m_scene, "Scene");
         lua_setglobal(L, "scene");
     }
     // What the host's restart step does: clean, close the state itself, start again.
     void restart()
     {
-        engineNow->getLuaStack()->clean();
-        engineNow->getLuaStack()->close();
+        m_engineNow->getLuaStack()->clean();
+        m_engineNow->getLuaStack()->close();
         start();
     }
     std::string run(const std::string& code)
@@ -82,11 +82,11 @@ protected:
         return result;
     }
 
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
-    engine::LuaEngine* engineNow = nullptr;
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
+    engine::LuaEngine* m_engineNow = nullptr;
     lua_State* L = nullptr;
-    testsupport::LogCapture log;
+    testsupport::LogCapture m_log;
 };
 
 TEST_F(ScriptRegistry, EngineClassesComeBeforeTheModulesThatDeriveFromThem)
@@ -125,17 +125,17 @@ TEST_F(ScriptRegistry, ARestartGivesAFreshStateAndForgetsTheOldHandlers)
     EXPECT_EQ(eval("marker"), "nil");
     EXPECT_EQ(eval("type(Node)"), "table");
     // The layer survived in the scene; its old handler and the old entry are gone quietly.
-    director->getTouchDispatcher()->touchBeganAt(1, { 5, 5 });
-    director->getTouchDispatcher()->touchEndedAt(1, { 5, 5 });
-    director->mainLoop();
-    EXPECT_FALSE(log.containsSubstring("[LUA ERROR]"));
+    m_director->getTouchDispatcher()->touchBeganAt(1, { 5, 5 });
+    m_director->getTouchDispatcher()->touchEndedAt(1, { 5, 5 });
+    m_director->mainLoop();
+    EXPECT_FALSE(m_log.containsSubstring("[LUA ERROR]"));
     EXPECT_EQ(engine::LuaHandlerRegistry::count(L), 0);
     // And the new state works as the first did.
     ASSERT_EQ(run("touched = 0\n"
                   "scene:getChildren():objectAtIndex(0):registerScriptTouchHandler(function() touched = "
                   "touched + 1 end)"),
         "");
-    director->getTouchDispatcher()->touchBeganAt(2, { 5, 5 });
+    m_director->getTouchDispatcher()->touchBeganAt(2, { 5, 5 });
     EXPECT_EQ(eval("touched"), "1");
 }
 
@@ -143,8 +143,8 @@ TEST_F(ScriptRegistry, ObjectsCollectedAtTheRestartStayAliveWhileTheSceneHoldsTh
 {
     ASSERT_EQ(run("kept = Node() kept:setTag(42) scene:addChild(kept)"), "");
     restart();
-    ASSERT_NE(scene->getChildByTag(42), nullptr);
-    EXPECT_EQ(scene->getChildByTag(42)->getReferenceCount(), 1u);
+    ASSERT_NE(m_scene->getChildByTag(42), nullptr);
+    EXPECT_EQ(m_scene->getChildByTag(42)->getReferenceCount(), 1u);
 }
 
 TEST_F(ScriptRegistry, EventHandlerObjectsCallTheirFunctionUntilReleased)

@@ -11,6 +11,12 @@
 
 namespace testsupport {
 
+bool surfaceRequired()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 HeadlessGL::HeadlessGL(int width, int height)
     : m_surface(engine::EglSurface::create(width, height))
     , m_width(width)
@@ -59,7 +65,7 @@ engine::Color4B HeadlessGL::pixel(int x, int y) const
 
 int HeadlessGL::countInk(int x, int y, int w, int h, const engine::Color4B& background) const
 {
-    std::vector<unsigned char> p(static_cast<std::size_t>(w) * h * 4);
+    std::vector<unsigned char> p(static_cast<std::size_t>(w * h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
     int count = 0;
@@ -77,7 +83,7 @@ std::vector<unsigned char> readTexture(unsigned texture, int width, int height)
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -92,7 +98,7 @@ bool writeTestPng(const std::string& path, int width, int height, const unsigned
 
 bool writeSolidPng(const std::string& path, int width, int height, const engine::Color4B& color)
 {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height) * 4);
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = color.r;
         pixels[i + 1] = color.g;

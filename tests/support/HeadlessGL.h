@@ -56,11 +56,24 @@ bool writeTestPng(const std::string& path, int width, int height, const unsigned
 // Writes a PNG filled with one colour.
 bool writeSolidPng(const std::string& path, int width, int height, const engine::Color4B& color);
 
-// Prints a GoogleTest skip when no headless context can be made here.
+// True when CI=true: a CI machine is set up to give every surface the tests use, so a
+// missing one there is a fault to report, not a test to pass over.
+bool surfaceRequired();
+
+// Skips the test for want of a surface (a GL context, a display); fails it under CI=true.
+#define SKIP_WITHOUT_SURFACE(why)                                                                            \
+    do {                                                                                                     \
+        if (testsupport::surfaceRequired())                                                                  \
+            GTEST_FAIL() << why << " (CI=true requires it)";                                                 \
+        else                                                                                                 \
+            GTEST_SKIP() << why;                                                                             \
+    } while (0)
+
+// Skips (fails under CI=true) when no headless context can be made here.
 #define REQUIRE_GL(gl)                                                                                       \
     do {                                                                                                     \
         if (!(gl).ok())                                                                                      \
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";                                               \
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");                                         \
     } while (0)
 
 } // namespace testsupport

@@ -46,21 +46,21 @@ protected:
         m_anim = m_dir->file("actor.vurori");
         b.write(m_anim);
 
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
+        m_director->mainLoop();
         setGlobal("ANIM", m_anim);
         setGlobal("SHEET", m_sheet);
-        m_engine->getLuaStack()->pushObject(scene, "Scene");
+        m_engine->getLuaStack()->pushObject(m_scene, "Scene");
         lua_setglobal(L, "scene");
     }
     void TearDown() override
     {
         run("collectgarbage()");
-        director->reset();
+        m_director->reset();
         engine::PoolManager::instance().currentPool().clear();
         vuRoriNode::removeAllUnusing();
         iSuperAnimMap.clear();
@@ -78,11 +78,11 @@ protected:
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            director->mainLoop();
+            m_director->mainLoop();
     }
 
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
     std::unique_ptr<testsupport::HeadlessGL> m_gl;
     std::unique_ptr<testsupport::TempFolder> m_dir;
     std::string m_sheet;

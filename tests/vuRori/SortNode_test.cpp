@@ -266,7 +266,7 @@ TEST_F(SortNodeTest, LineModeLeavesCopiesEveryTenPointsWhileTheActorStays)
     REQUIRE_GL(*m_gl);
     run("a = SortNode:create(ANIM, 1, SHEET); scene:addChild(a); a:setPosition(Point(50, 50));"
         "a:playSection('run'); a:moveLineTo(zcMoveTo:create(1, Point(150, 50), 0), 3, 0.5)");
-    auto* actor = static_cast<SortNode*>(scene->getChildren()->objectAtIndex(0));
+    auto* actor = static_cast<SortNode*>(m_scene->getChildren()->objectAtIndex(0));
     ASSERT_NE(actor, nullptr);
     frames(61);
     // 100/60 points a frame: a copy each time the offset is more than 10 past the last one.
@@ -306,7 +306,7 @@ TEST_F(SortNodeTest, TrailCopiesShareTheSectionEndHandlerWithoutOwningIt)
         "a:registerScriptTapHandler(function(n, id, name) ends[#ends + 1] = id .. name end);"
         "a:playSection('hop'); a:moveLineTo(zcMoveTo:create(0.3, Point(60, 0), 0), 1, 0)");
     const int handlers = handlerCount();
-    auto* actor = static_cast<SortNode*>(scene->getChildren()->objectAtIndex(0));
+    auto* actor = static_cast<SortNode*>(m_scene->getChildren()->objectAtIndex(0));
     int copies = 0;
     for (int frame = 0; frame < 40; ++frame) {
         frames(1);
@@ -330,7 +330,7 @@ TEST_F(SortNodeTest, StopMoveForgetsTheTrailButLeavesItsCopies)
     run("a = SortNode:create(ANIM, 1, SHEET); scene:addChild(a); a:setPosition(Point(0, 0));"
         "a:moveLineTo(zcMoveTo:create(1, Point(100, 0), 0), 0, 5)");
     frames(30);
-    auto* actor = static_cast<SortNode*>(scene->getChildren()->objectAtIndex(0));
+    auto* actor = static_cast<SortNode*>(m_scene->getChildren()->objectAtIndex(0));
     const int copies = actor->getTrailCount();
     EXPECT_EQ(copies, 4);
     run("a:stopMove(); a:setRotation(30)");
@@ -407,7 +407,7 @@ protected:
         };
         for (int frame = 0; frame < 300; ++frame) {
             frames(1);
-            for (engine::Ref* child : *scene->getChildren()) {
+            for (engine::Ref* child : *m_scene->getChildren()) {
                 auto* node = static_cast<engine::Node*>(child);
                 const float x = node->getPositionX(), y = node->getPositionY();
                 const int z = node->getZOrder();

@@ -77,12 +77,12 @@ bool writeBitmapFont(const std::string& folder, const std::string& name, const s
         error = "too many characters for one page";
         return false;
     }
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(pageW) * pageH * 4, 0);
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(pageW * pageH) * 4, 0);
     for (const Cell& cell : cells)
         for (int row = 0; row < cell.image.height; ++row)
-            std::copy_n(&cell.image.rgba[static_cast<std::size_t>(row) * cell.image.width * 4],
+            std::copy_n(&cell.image.rgba[static_cast<std::size_t>(row * cell.image.width) * 4],
                 static_cast<std::size_t>(cell.image.width) * 4,
-                &page[(static_cast<std::size_t>(cell.y + row) * pageW + cell.x) * 4]);
+                &page[static_cast<std::size_t>((cell.y + row) * pageW + cell.x) * 4]);
 
     std::string pagePath = folder + "/" + name + ".png";
     if (!engine::writePng(pagePath, page.data(), pageW, pageH)) {

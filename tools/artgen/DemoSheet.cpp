@@ -27,7 +27,8 @@ Image paint(const std::function<Pixel(float x, float y)>& shader)
     Image image(kFrame * kFrame);
     for (int y = 0; y < kFrame; ++y)
         for (int x = 0; x < kFrame; ++x)
-            image[y * kFrame + x] = shader(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            image[static_cast<std::size_t>(y * kFrame + x)]
+                = shader(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
     return image;
 }
 
@@ -81,9 +82,9 @@ bool writeDemoSheet(const std::string& folder, const std::string& name, std::str
 {
     std::vector<Image> images = frames();
     const int columns = 4, sheetW = 256, sheetH = 128;
-    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheetW) * sheetH * 4, 0);
+    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheetW * sheetH) * 4, 0);
     auto put = [&](int x, int y, const Pixel& p) {
-        std::uint8_t* q = &sheet[(static_cast<std::size_t>(y) * sheetW + x) * 4];
+        std::uint8_t* q = &sheet[static_cast<std::size_t>(y * sheetW + x) * 4];
         q[0] = p.r, q[1] = p.g, q[2] = p.b, q[3] = p.a;
     };
 
@@ -100,7 +101,7 @@ bool writeDemoSheet(const std::string& folder, const std::string& name, std::str
             minX = kFrame, minY = kFrame, maxX = 0, maxY = 0;
             for (int y = 0; y < kFrame; ++y)
                 for (int x = 0; x < kFrame; ++x)
-                    if (image[y * kFrame + x].a) {
+                    if (image[static_cast<std::size_t>(y * kFrame + x)].a) {
                         minX = std::min(minX, x), maxX = std::max(maxX, x + 1);
                         minY = std::min(minY, y), maxY = std::max(maxY, y + 1);
                     }
@@ -108,7 +109,7 @@ bool writeDemoSheet(const std::string& folder, const std::string& name, std::str
         int w = maxX - minX, h = maxY - minY;
         for (int y = minY; y < maxY; ++y)
             for (int x = minX; x < maxX; ++x) {
-                const Pixel& p = image[y * kFrame + x];
+                const Pixel& p = image[static_cast<std::size_t>(y * kFrame + x)];
                 int lx = x - minX, ly = y - minY;
                 if (rotated)
                     put(cellX + (h - 1 - ly), cellY + lx, p); // turned 90° clockwise
@@ -116,8 +117,8 @@ bool writeDemoSheet(const std::string& folder, const std::string& name, std::str
                     put(cellX + lx, cellY + ly, p);
             }
         // The trimmed rectangle's centre relative to the original's, y up.
-        float offsetX = (minX + maxX) / 2.f - kFrame / 2.f;
-        float offsetY = kFrame / 2.f - (minY + maxY) / 2.f;
+        float offsetX = static_cast<float>(minX + maxX - kFrame) / 2.f;
+        float offsetY = static_cast<float>(kFrame - minY - maxY) / 2.f;
         frameList << "<key>" << name << ".swf" << i + 1 << ".png</key><dict>"
                   << "<key>frame</key><string>{{" << cellX << "," << cellY << "},{" << w << "," << h
                   << "}}</string>"

@@ -17,7 +17,7 @@ Rgba mix(const Rgba& from, const Rgba& to, float t)
 Canvas::Canvas(int width, int height)
     : m_width(width)
     , m_height(height)
-    , m_pixels(static_cast<std::size_t>(width) * height * 4, 0.f)
+    , m_pixels(static_cast<std::size_t>(width * height) * 4, 0.f)
 {
 }
 
@@ -28,7 +28,7 @@ void Canvas::blend(int x, int y, const Rgba& colour, float coverage)
     float a = std::clamp(colour.a * coverage, 0.f, 1.f);
     if (a <= 0)
         return;
-    float* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
+    float* p = &m_pixels[offset(x, y)];
     p[0] = colour.r * a + p[0] * (1 - a);
     p[1] = colour.g * a + p[1] * (1 - a);
     p[2] = colour.b * a + p[2] * (1 - a);
@@ -39,7 +39,7 @@ void Canvas::fill(const Distance& distance, const Paint& paint)
 {
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
+            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             float coverage = std::clamp(0.5f - distance(px, py), 0.f, 1.f);
             if (coverage > 0)
                 blend(x, y, paint(px, py), coverage);
@@ -62,8 +62,8 @@ void Canvas::paste(const Canvas& other, int x, int y)
             int tx = x + col;
             if (tx < 0 || tx >= m_width)
                 continue;
-            const float* from = &other.m_pixels[(static_cast<std::size_t>(row) * other.m_width + col) * 4];
-            std::copy(from, from + 4, &m_pixels[(static_cast<std::size_t>(ty) * m_width + tx) * 4]);
+            const float* from = &other.m_pixels[other.offset(col, row)];
+            std::copy(from, from + 4, &m_pixels[offset(tx, ty)]);
         }
     }
 }
@@ -72,7 +72,7 @@ void Canvas::drawOver(const Canvas& other, int x, int y)
 {
     for (int row = 0; row < other.m_height; ++row)
         for (int col = 0; col < other.m_width; ++col) {
-            const float* from = &other.m_pixels[(static_cast<std::size_t>(row) * other.m_width + col) * 4];
+            const float* from = &other.m_pixels[other.offset(col, row)];
             if (from[3] <= 0)
                 continue;
             // Premultiplied source: its colour is the straight colour times alpha.
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> Canvas::toRgba8() const
         = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
         float a = m_pixels[i + 3];
-        for (int c = 0; c < 3; ++c)
+        for (std::size_t c = 0; c < 3; ++c)
             out[i + c] = a > 0 ? byte(m_pixels[i + c] / a) : 0;
         out[i + 3] = byte(a);
     }
@@ -136,7 +136,8 @@ float star(float x, float y, float cx, float cy, float outer, float inner)
     constexpr float kPi = 3.14159265f;
     float vx[10], vy[10];
     for (int i = 0; i < 10; ++i) {
-        float angle = -kPi / 2 + i * kPi / 5;
+        float angle = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+
         float r = i % 2 ? inner : outer;
         vx[i] = cx + r * std::cos(angle);
         vy[i] = cy + r * std::sin(angle);

@@ -40,7 +40,11 @@ public:
     bool writePng(const std::string& path) const;
 
 private:
+    // Offset of pixel (x, y), which the caller has checked to lie inside.
+    std::size_t offset(int x, int y) const { return static_cast<std::size_t>(y * m_width + x) * 4; }
+
     int m_width;
+
     int m_height;
     std::vector<float> m_pixels; // premultiplied r, g, b, a
 };

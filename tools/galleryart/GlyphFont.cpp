@@ -42,8 +42,8 @@ int GlyphFont::measure(const std::string& text, int pixelSize)
     if (!setSize(pixelSize))
         return 0;
     long width = 0;
-    for (unsigned char c : text)
-        if (FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) == 0)
+    for (char c : text)
+        if (FT_Load_Char(m_face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT) == 0)
             width += m_face->glyph->advance.x >> 6;
     return static_cast<int>(width);
 }
@@ -54,15 +54,16 @@ void GlyphFont::draw(
     if (!setSize(pixelSize))
         return;
     float pen = x;
-    for (unsigned char c : text) {
-        if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) != 0)
+    for (char c : text) {
+        if (FT_Load_Char(m_face, static_cast<unsigned char>(c), FT_LOAD_RENDER) != 0)
             continue;
         FT_GlyphSlot g = m_face->glyph;
         int left = static_cast<int>(std::lround(pen)) + g->bitmap_left;
         int top = static_cast<int>(std::lround(y)) - g->bitmap_top;
         for (unsigned row = 0; row < g->bitmap.rows; ++row)
             for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                float coverage = g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f;
+                float coverage
+                    = g->bitmap.buffer[row * static_cast<unsigned>(std::abs(g->bitmap.pitch)) + col] / 255.f;
                 canvas.blend(left + static_cast<int>(col), top + static_cast<int>(row), colour, coverage);
             }
         pen += static_cast<float>(g->advance.x >> 6);
@@ -88,6 +89,8 @@ bool GlyphFont::writeBitmapFont(
         std::vector<float> ink; // the glyph's own coverage
     };
     std::vector<Glyph> glyphs;
+    // Index of (x, y) in a glyph's coverage; the callers keep both inside the glyph.
+    auto at = [](const Glyph& glyph, int x, int y) { return static_cast<std::size_t>(y * glyph.width + x); };
     int penX = 1, penY = 1, rowHeight = 0;
     for (int id = 32; id < 127; ++id) {
         if (FT_Load_Char(m_face, static_cast<FT_ULong>(id), FT_LOAD_RENDER) != 0)
@@ -100,11 +103,12 @@ bool GlyphFont::writeBitmapFont(
         glyph.xOffset = g->bitmap_left - pad + style.outline;
         glyph.yOffset = base - g->bitmap_top - pad;
         glyph.xAdvance = static_cast<int>(g->advance.x >> 6) + style.outline;
-        glyph.ink.assign(static_cast<std::size_t>(glyph.width) * glyph.height, 0.f);
+        glyph.ink.assign(static_cast<std::size_t>(glyph.width * glyph.height), 0.f);
+        const unsigned pitch = static_cast<unsigned>(std::abs(g->bitmap.pitch));
         for (unsigned row = 0; row < g->bitmap.rows; ++row)
             for (unsigned col = 0; col < g->bitmap.width; ++col)
-                glyph.ink[(row + pad) * glyph.width + col + pad]
-                    = g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f;
+                glyph.ink[at(glyph, static_cast<int>(col) + pad, static_cast<int>(row) + pad)]
+                    = g->bitmap.buffer[row * pitch + col] / 255.f;
         // The rim: the ink grown by a disc of the outline's radius.
         glyph.mask.assign(glyph.ink.size(), 0.f);
         const int r = style.outline;
@@ -116,10 +120,11 @@ bool GlyphFont::writeBitmapFont(
                         int sx = x + dx, sy = y + dy;
                         if (sx < 0 || sy < 0 || sx >= glyph.width || sy >= glyph.height)
                             continue;
-                        float weight = std::clamp(r + 0.5f - std::hypot(float(dx), float(dy)), 0.f, 1.f);
-                        best = std::max(best, glyph.ink[sy * glyph.width + sx] * weight);
+                        float weight = std::clamp(
+                            static_cast<float>(r) + 0.5f - std::hypot(float(dx), float(dy)), 0.f, 1.f);
+                        best = std::max(best, glyph.ink[at(glyph, sx, sy)] * weight);
                     }
-                glyph.mask[y * glyph.width + x] = best;
+                glyph.mask[at(glyph, x, y)] = best;
             }
         if (penX + glyph.width + 1 > pageWidth) {
             penX = 1;
@@ -140,7 +145,7 @@ bool GlyphFont::writeBitmapFont(
     for (const Glyph& glyph : glyphs)
         for (int y = 0; y < glyph.height; ++y)
             for (int x = 0; x < glyph.width; ++x) {
-                std::size_t i = static_cast<std::size_t>(y) * glyph.width + x;
+                std::size_t i = at(glyph, x, y);
                 page.blend(glyph.x + x, glyph.y + y, style.rim, glyph.mask[i]);
                 // The fill shades from top to bottom of the line, the same for every letter.
                 float t

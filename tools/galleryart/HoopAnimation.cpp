@@ -133,7 +133,7 @@ void dribble(Writer& w)
             placeHoop(w);
             w.anchor("bounce");
         }
-        placeBall(w, i == 0, 90, height, -i * 6.f, squash);
+        placeBall(w, i == 0, 90, height, static_cast<float>(-i) * 6.f, squash);
         if (i == frames / 2)
             w.anchor("top");
         w.show();
@@ -155,19 +155,19 @@ void shoot(Writer& w)
             float x0 = 90, y0 = kFloor - 150, x1 = 170, y1 = -40, x2 = kRimX, y2 = kRimY - 16;
             float x = (1 - t) * (1 - t) * x0 + 2 * (1 - t) * t * x1 + t * t * x2;
             float y = (1 - t) * (1 - t) * y0 + 2 * (1 - t) * t * y1 + t * t * y2;
-            placeBall(w, i == 0, x, kFloor - 22 - y, -i * 14.f);
+            placeBall(w, i == 0, x, kFloor - 22 - y, static_cast<float>(-i) * 14.f);
         } else if (i <= 36) {
             // Through the net and down to the floor.
             float t = static_cast<float>(i - flight) / 10.f;
             float y = kRimY - 16 + t * (kFloor - 22 - (kRimY - 16));
-            placeBall(w, 0, kRimX, kFloor - 22 - y, -i * 14.f);
+            placeBall(w, 0, kRimX, kFloor - 22 - y, static_cast<float>(-i) * 14.f);
         }
         if (i == flight + 2)
             w.anchor("swish");
         if (i >= flight + 2 && i < flight + 8) {
             // The net stretches and lights up as the ball goes through.
             int k = i - flight - 2;
-            float stretch = 1.f + 0.25f * std::sin(kPi * (k + 1) / 6.f);
+            float stretch = 1.f + 0.25f * std::sin(kPi * static_cast<float>(k + 1) / 6.f);
             // Gold: blue and green multiplied down, a little red added, fading out.
             int fade = 6 - k;
             int mult[4] = { 256, 256 - 12 * fade, 256 - 36 * fade, 256 };
@@ -201,12 +201,14 @@ void cheer(Writer& w)
             = { 256, static_cast<int>(256 - 40 * glow), static_cast<int>(256 - 150 * glow), 256 };
         w.place(0, kBoardDepth, at(335, 70), boardMult);
         for (int s = 0; s < 5; ++s) {
-            float local = std::fmax(0.f, t * 1.4f - s * 0.08f);
+            float local = std::fmax(0.f, t * 1.4f - static_cast<float>(s) * 0.08f);
             float scale = 0.3f + 1.3f * std::fmin(local, 1.f);
             int alpha = static_cast<int>(256 * std::fmax(0.f, 1.f - local));
             int mult[4] = { 256, 256, 256, alpha };
             w.place(i == 0 ? kSpark : 0, kSparkDepth + s,
-                at(sparkX[s], sparkY[s] + 40, scale, scale, i * 12.f + s * 30.f), mult);
+                at(sparkX[s], sparkY[s] + 40, scale, scale,
+                    static_cast<float>(i) * 12.f + static_cast<float>(s) * 30.f),
+                mult);
         }
         if (i == frames / 2)
             w.anchor("fade");
@@ -221,12 +223,12 @@ void dribblerSection(Writer& w, const char* name, int frames, float bounce)
     w.label(name);
     const float floor = kDribblerStageHeight - 8;
     for (int i = 0; i < frames; ++i) {
-        float t = static_cast<float>(i) / frames;
+        float t = static_cast<float>(i) / static_cast<float>(frames);
         float height = bounce * (1.f - (2 * t - 1) * (2 * t - 1));
         float squash = i == 0 ? 0.15f : 0.f;
         w.place(i == 0 ? 1 : 0, 2,
             at(kDribblerStageWidth / 2.f, floor - 22 - height + squash * 22, 1 + squash, 1 - squash,
-                -i * 8.f));
+                static_cast<float>(-i) * 8.f));
         float spread = 1.f - 0.5f * height / 80.f;
         w.place(i == 0 ? 2 : 0, 1, at(kDribblerStageWidth / 2.f, floor + 3, spread, spread));
         w.show();
@@ -244,7 +246,9 @@ void cardSection(Writer& w, const char* name, int frames)
             w.place(1, 1, at(cx, kCardStageHeight / 2.f, 0.84f, 0.86f, 90));
             w.place(3, 3, at(cx, 22));
         }
-        w.place(i == 0 ? 2 : 0, 2, at(cx, kCardStageHeight * 0.62f, 1.1f, 1.1f, -360.f * i / frames));
+        w.place(i == 0 ? 2 : 0, 2,
+            at(cx, kCardStageHeight * 0.62f, 1.1f, 1.1f,
+                -360.f * static_cast<float>(i) / static_cast<float>(frames)));
         w.show();
     }
 }

@@ -31,13 +31,14 @@ const Rgba kWhite { 1, 1, 1, 1 };
 Canvas ball(int size)
 {
     Canvas c(size, size);
-    float r = size / 2.f - 1, cx = size / 2.f, cy = size / 2.f;
+    const float s = static_cast<float>(size);
+    float r = s / 2.f - 1, cx = s / 2.f, cy = s / 2.f;
     c.fill([&](float x, float y) { return circle(x, y, cx, cy, r); },
         [&](float x, float y) {
             float light = std::hypot(x - cx + r * 0.35f, y - cy + r * 0.35f) / (2 * r);
             return mix(Rgba { 1.f, 0.62f, 0.28f, 1 }, Rgba { 0.62f, 0.24f, 0.05f, 1 }, light);
         });
-    float w = std::max(0.8f, size / 40.f);
+    float w = std::max(0.8f, s / 40.f);
     auto inBall = [&](float x, float y, float d) { return std::max(d, circle(x, y, cx, cy, r)); };
     c.fill([&](float x, float y) { return inBall(x, y, segment(x, y, cx, 0, cx, float(size), w)); }, kSeam);
     c.fill([&](float x, float y) { return inBall(x, y, segment(x, y, 0, cy, float(size), cy, w)); }, kSeam);
@@ -53,9 +54,10 @@ Canvas ball(int size)
 Canvas disc(int size, const Rgba& colour)
 {
     Canvas c(size, size);
-    c.fill([&](float x, float y) { return circle(x, y, size / 2.f, size / 2.f, size / 2.f - 1); },
+    const float s = static_cast<float>(size);
+    c.fill([&](float x, float y) { return circle(x, y, s / 2.f, s / 2.f, s / 2.f - 1); },
         [&](float, float y) {
-            return mix(colour, Rgba { colour.r * 0.75f, colour.g * 0.75f, colour.b * 0.75f, 1 }, y / size);
+            return mix(colour, Rgba { colour.r * 0.75f, colour.g * 0.75f, colour.b * 0.75f, 1 }, y / s);
         });
     return c;
 }
@@ -63,10 +65,11 @@ Canvas disc(int size, const Rgba& colour)
 Canvas starImage(int size, const Rgba& colour)
 {
     Canvas c(size, size);
-    float cx = size / 2.f, cy = size / 2.f + size * 0.04f;
-    c.fill([&](float x, float y) { return star(x, y, cx, cy, size * 0.47f, size * 0.2f); },
+    const float s = static_cast<float>(size);
+    float cx = s / 2.f, cy = s / 2.f + s * 0.04f;
+    c.fill([&](float x, float y) { return star(x, y, cx, cy, s * 0.47f, s * 0.2f); },
         [&](float, float y) {
-            return mix(Rgba { 1, 0.97f, 0.7f, 1 }, colour, y / size);
+            return mix(Rgba { 1, 0.97f, 0.7f, 1 }, colour, y / s);
         });
     return c;
 }
@@ -88,10 +91,10 @@ Canvas panel(int size, const Rgba& fill, const Rgba& rim, float radius)
 Canvas barFill(int width, int height)
 {
     Canvas c(width, height);
-    float h = float(height);
-    c.fill([&](float x, float y) { return roundedBox(x, y, 0.5f, 0.5f, width - 0.5f, h - 0.5f, h / 2 - 1); },
+    float h = float(height), wide = float(width);
+    c.fill([&](float x, float y) { return roundedBox(x, y, 0.5f, 0.5f, wide - 0.5f, h - 0.5f, h / 2 - 1); },
         [&](float x, float y) {
-            Rgba base = mix(Rgba { 1.f, 0.82f, 0.3f, 1 }, kOrange, x / width);
+            Rgba base = mix(Rgba { 1.f, 0.82f, 0.3f, 1 }, kOrange, x / wide);
             float stripe = std::fmod(x + y, 22.f) < 11.f ? 1.f : 0.86f;
             float shade = 1.1f - 0.35f * (y / h);
             return Rgba { base.r * stripe * shade, base.g * stripe * shade, base.b * stripe * shade, 1 };
@@ -102,7 +105,7 @@ Canvas barFill(int width, int height)
 Canvas glow(int size)
 {
     Canvas c(size, size);
-    float cx = size / 2.f;
+    float cx = static_cast<float>(size) / 2.f;
     c.fill([&](float x, float y) { return circle(x, y, cx, cx, cx - 1); },
         [&](float x, float y) {
             float t = std::hypot(x - cx, y - cx) / cx;
@@ -143,14 +146,16 @@ Canvas net()
     Canvas c(76, 60);
     const Rgba thread { 0.96f, 0.96f, 0.96f, 0.95f };
     for (int i = 0; i <= 6; ++i) {
-        float top = 4 + i * 68.f / 6, bottom = 18 + i * 40.f / 6;
+        const float step = static_cast<float>(i);
+        float top = 4 + step * 68.f / 6, bottom = 18 + step * 40.f / 6;
         c.fill([&](float x, float y) { return segment(x, y, top, 2, bottom, 58, 0.9f); }, thread);
-        float otherBottom = 18 + (6 - i) * 40.f / 6;
+        float otherBottom = 18 + (6 - step) * 40.f / 6;
         c.fill([&](float x, float y) { return segment(x, y, top, 2, otherBottom, 58, 0.7f); },
             Rgba { 0.9f, 0.9f, 0.92f, 0.55f });
     }
     for (int k = 0; k < 4; ++k) {
-        float y0 = 4 + k * 17.f, inset = 4 + k * 14.f / 3;
+        const float band = static_cast<float>(k);
+        float y0 = 4 + band * 17.f, inset = 4 + band * 14.f / 3;
         c.fill([&](float x, float y) { return segment(x, y, inset, y0, 76 - inset, y0, 0.8f); }, thread);
     }
     return c;
@@ -189,7 +194,7 @@ Canvas banner(GlyphFont& font)
     c.drawOver(ball(64), 20, 16);
     const std::string title = "COURT PACK 2";
     int width = font.measure(title, 38);
-    float x = 100 + (306 - width) / 2.f;
+    float x = 100 + static_cast<float>(306 - width) / 2.f;
     font.draw(c, title, x + 2, 65, 38, Rgba { 0, 0, 0, 0.5f });
     font.draw(c, title, x, 63, 38, kWhite);
     return c;

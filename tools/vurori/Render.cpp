@@ -46,7 +46,7 @@ int renderSection(const std::string& animationFile, const std::string& sheetFile
     surface.reset(engine::GLSurface::create(true, width, height, "vurori"));
     view->setSurface(surface.get());
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    node->setPosition(engine::Point(width / 2.f, height / 2.f));
+    node->setPosition(engine::Point(static_cast<float>(width) / 2.f, static_cast<float>(height) / 2.f));
     node->onEnter();
     int status = 0;
     if (!node->playSection(section.c_str())) {

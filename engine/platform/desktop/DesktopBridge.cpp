@@ -5,6 +5,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/desktop/DesktopSurface.h"
 #include "engine/renderer/GLStateCache.h"
@@ -191,7 +192,13 @@ void courtside_desktop_shutdown(void)
         director->end();
     ScriptEngineManager::instance().removeScriptEngine();
     director->reset();
+    // The application's own workers and caches go before the engine's caches, which
+    // the application's records pin (sheets pin their first frame).
+    if (Application* app = Application::getInstance())
+        app->applicationWillTerminate();
+    HttpClient::destroyInstance();
     director->purgeCachedData();
+
     PoolManager::instance().currentPool().clear();
     GLView::destroyInstance();
     delete s_surface;

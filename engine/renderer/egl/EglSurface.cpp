@@ -23,10 +23,10 @@ struct EglShared {
 // GL object the caches still name.
 EglShared& shared()
 {
-    static EglShared s;
-    if (s.tried)
-        return s;
-    s.tried = true;
+    static EglShared s_shared;
+    if (s_shared.tried)
+        return s_shared;
+    s_shared.tried = true;
 
     // llvmpipe starts a rasteriser thread per processor, and each grows memory of its own
     // for the first many thousand frames (17 MB over 6,000 gallery frames with 15 threads,
@@ -38,21 +38,21 @@ EglShared& shared()
         = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
         log("EGL: eglGetPlatformDisplayEXT is not available");
-        return s;
+        return s_shared;
     }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) {
         log("EGL: no surfaceless display (error 0x%x)", eglGetError());
-        return s;
+        return s_shared;
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) {
         log("EGL: eglInitialize failed (error 0x%x)", eglGetError());
-        return s;
+        return s_shared;
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         log("EGL: OpenGL ES API not available (error 0x%x)", eglGetError());
-        return s;
+        return s_shared;
     }
     const EGLint configAttribs[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
         EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
@@ -61,18 +61,18 @@ EglShared& shared()
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
         log("EGL: no RGBA8 pbuffer configuration for OpenGL ES 2");
-        return s;
+        return s_shared;
     }
     const EGLint contextAttribs[] = { EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE };
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
         log("EGL: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
-        return s;
+        return s_shared;
     }
-    s.display = display;
-    s.config = config;
-    s.context = context;
-    return s;
+    s_shared.display = display;
+    s_shared.config = config;
+    s_shared.context = context;
+    return s_shared;
 }
 
 } // namespace

@@ -4,7 +4,32 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+
 namespace engine {
+
+namespace {
+
+int pinDriver(dl_phdr_info* info, size_t, void*)
+{
+    const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+    if (name.ends_with("_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// SDL's EGL display loads Mesa's driver and unloads it when video quits, orphaning what
+// the driver keeps for the process (its once-only tables). Marked never to be unloaded,
+// the driver keeps owning them.
+void keepDriversLoaded()
+{
+    dl_iterate_phdr(&pinDriver, nullptr);
+}
+
+} // namespace
 
 SdlSurface* SdlSurface::create(int width, int height, const char* title)
 {
@@ -45,6 +70,7 @@ SdlSurface* SdlSurface::create(int width, int height, const char* title)
     }
     // The frame loop paces itself; vsync would double-wait on some drivers.
     SDL_GL_SetSwapInterval(0);
+    keepDriversLoaded();
     return new SdlSurface(window, context);
 }
 

@@ -162,8 +162,9 @@ private:
                 return 1;
             }
             CapturedFrame pixel = captureFramebuffer(x, y, 1, 1);
-            for (int i = 0; i < 4; ++i)
+            for (std::size_t i = 0; i < 4; ++i)
                 lua_pushinteger(co, pixel.pixels.size() == 4 ? pixel.pixels[i] : 0);
+
             return 4;
         } else if (name == "screenshot") {
             std::string path = lua_tostring(co, field(2)) ? lua_tostring(co, -1) : "";

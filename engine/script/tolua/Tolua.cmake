@@ -40,6 +40,7 @@ endfunction()
 
 function(courtside_tolua_generate out_var gen_dir)
   set(outputs)
+  set(headers)
   foreach(pkg ${ARGN})
     get_filename_component(pkg ${pkg} ABSOLUTE)
     get_filename_component(module ${pkg} NAME_WE)
@@ -65,6 +66,16 @@ function(courtside_tolua_generate out_var gen_dir)
     # Generated code is tolua++'s, not ours: its warnings are not ours to fix.
     set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
     list(APPEND outputs ${cpp})
+    list(APPEND headers ${hdr})
   endforeach()
+  # courtside_bindings generates every binding without compiling anything: scripts/test
+  # runs clang-tidy before the builds, and our sources include the generated headers.
+  if(NOT TARGET courtside_bindings)
+    add_custom_target(courtside_bindings)
+  endif()
+  string(MD5 bindings_id "${CMAKE_CURRENT_SOURCE_DIR};${gen_dir}")
+  add_custom_target(courtside_bindings_${bindings_id} DEPENDS ${outputs} ${headers})
+  add_dependencies(courtside_bindings courtside_bindings_${bindings_id})
   set(${out_var} ${outputs} PARENT_SCOPE)
+
 endfunction()

@@ -26,7 +26,7 @@ protected:
     {
         Node* node = Node::create();
         node->setPosition(at);
-        scene->addChild(node);
+        m_scene->addChild(node);
         return node;
     }
 };
@@ -47,7 +47,7 @@ struct Tracked : Node {
 TEST_F(ActionTest, MovesEndExactlyOnTheTargetThroughSetPosition)
 {
     auto* tracked = new Tracked();
-    scene->addChild(tracked);
+    m_scene->addChild(tracked);
     tracked->release();
     tracked->setPosition(Point(0.1f, 0.7f));
     tracked->positions.clear();
@@ -69,7 +69,7 @@ TEST_F(ActionTest, SequencesRunZeroDurationMembersAtOnceAndKeepGoing)
     std::vector<std::string> log;
     auto* tracked = new Tracked();
     tracked->log = &log;
-    scene->addChild(tracked);
+    m_scene->addChild(tracked);
     tracked->release();
     tracked->runAction(Sequence::create(MoveTo::create(0, Point(50, 50)), MoveBy::create(0, Point(1, 1)),
         CallFunc::create(tracked, callfunc_selector(Tracked::done)), DelayTime::create(0.2f),
@@ -96,7 +96,7 @@ TEST_F(ActionTest, SequencesRunZeroDurationMembersAtOnceAndKeepGoing)
 TEST_F(ActionTest, SequenceHandsLeftoverTimeToTheNextMember)
 {
     Node* node = addNode();
-    director->setAnimationInterval(0.25);
+    m_director->setAnimationInterval(0.25);
     node->runAction(
         Sequence::create(MoveTo::create(0.1f, Point(10, 0)), MoveTo::create(1.f, Point(110, 0)), nullptr));
     frames(1);
@@ -128,7 +128,7 @@ struct Zoomable : Node, ActionTweenDelegate {
 TEST_F(ActionTest, TweenHandsEveryStepToTheDelegateAndEndsOnTo)
 {
     auto* zoom = new Zoomable();
-    scene->addChild(zoom);
+    m_scene->addChild(zoom);
     zoom->release();
     zoom->runAction(ActionTween::create(0.1f, "zoomScale", 1.f, 2.5f));
     frames(10);
@@ -169,7 +169,7 @@ TEST_F(ActionTest, CallbacksMayStopActionsAndRemoveNodes)
     }),
         MoveBy::create(1.f, Point(100, 0)), nullptr));
     frames(10);
-    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(m_scene->getChildrenCount(), 1u);
     EXPECT_EQ(actions()->getTargetCount(), 0u);
     EXPECT_LT(other->getPositionX(), 10.f);
 }

@@ -18,33 +18,33 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        button = ControlButton::create();
-        button->setPreferredSize(Size(80, 40));
-        button->setPosition(Point(100, 100)); // spans (60..140, 80..120)
+        m_button = ControlButton::create();
+        m_button->setPreferredSize(Size(80, 40));
+        m_button->setPosition(Point(100, 100)); // spans (60..140, 80..120)
         ControlHandler handler;
         handler.selector = static_cast<SEL_ControlHandler>(&Target::onEvent);
-        button->addTargetWithAction(&target, handler,
+        m_button->addTargetWithAction(&m_target, handler,
             kControlEventTouchDown | kControlEventTouchUpInside | kControlEventTouchUpOutside
                 | kControlEventTouchCancel);
-        scene->addChild(button);
+        m_scene->addChild(m_button);
     }
     std::vector<unsigned> take()
     {
-        auto e = target.events;
-        target.events.clear();
+        auto e = m_target.events;
+        m_target.events.clear();
         return e;
     }
 
-    Target target;
-    ControlButton* button = nullptr;
+    Target m_target;
+    ControlButton* m_button = nullptr;
 };
 
 TEST_F(ControlButtonTest, TouchesInsideOutsideAndCancelled)
 {
     touches()->touchBeganAt(1, { 100, 100 });
-    EXPECT_TRUE(button->isHighlighted());
+    EXPECT_TRUE(m_button->isHighlighted());
     touches()->touchMovedAt(1, { 200, 100 });
-    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_FALSE(m_button->isHighlighted());
     touches()->touchEndedAt(1, { 200, 100 });
     EXPECT_EQ(take(), (std::vector<unsigned> { kControlEventTouchDown, kControlEventTouchUpOutside }));
 
@@ -55,7 +55,7 @@ TEST_F(ControlButtonTest, TouchesInsideOutsideAndCancelled)
     touches()->touchBeganAt(1, { 100, 100 });
     touches()->touchCancelledAt(1, { 100, 100 });
     EXPECT_EQ(take(), (std::vector<unsigned> { kControlEventTouchDown, kControlEventTouchCancel }));
-    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_FALSE(m_button->isHighlighted());
 
     touches()->touchBeganAt(1, { 59, 100 }); // just outside
     touches()->touchEndedAt(1, { 59, 100 });
@@ -91,8 +91,8 @@ TEST_F(ControlButtonTest, StateIsClearedWhenTheTouchIsLost)
     };
     for (const Case& c : cases) {
         touches()->touchBeganAt(1, { 100, 100 });
-        c.lose(button, scene);
-        EXPECT_FALSE(button->isHighlighted()) << c.what;
+        c.lose(m_button, m_scene);
+        EXPECT_FALSE(m_button->isHighlighted()) << c.what;
         touches()->touchEndedAt(1, { 100, 100 });
         take();
         touches()->touchBeganAt(2, { 100, 100 });
@@ -100,7 +100,7 @@ TEST_F(ControlButtonTest, StateIsClearedWhenTheTouchIsLost)
         EXPECT_EQ(take(), (std::vector<unsigned> { kControlEventTouchDown, kControlEventTouchUpInside }))
             << c.what;
     }
-    button->setEnabled(false);
+    m_button->setEnabled(false);
     touches()->touchBeganAt(3, { 100, 100 });
     touches()->touchEndedAt(3, { 100, 100 });
     EXPECT_TRUE(take().empty());
@@ -112,13 +112,13 @@ TEST_F(ControlButtonTest, AHandlerMayRemoveTheButton)
     struct Remover : Ref {
         void onEvent(Ref* sender, unsigned) { static_cast<Node*>(sender)->removeFromParent(); }
     } remover;
-    button->removeAllTargets();
+    m_button->removeAllTargets();
     ControlHandler handler;
     handler.selector = static_cast<SEL_ControlHandler>(&Remover::onEvent);
-    button->addTargetWithAction(&remover, handler, kControlEventTouchUpInside);
+    m_button->addTargetWithAction(&remover, handler, kControlEventTouchUpInside);
     touches()->touchBeganAt(1, { 100, 100 });
     touches()->touchEndedAt(1, { 100, 100 });
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(m_scene->getChildrenCount(), 0u);
     drain();
 }
 

@@ -20,11 +20,11 @@ std::vector<std::uint8_t> fromHex(const std::string& hex)
 
 std::string toHex(const std::vector<std::uint8_t>& bytes)
 {
-    static const char* digits = "0123456789abcdef";
+    static const char* s_digits = "0123456789abcdef";
     std::string hex;
     for (std::uint8_t b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
+        hex += s_digits[b >> 4];
+        hex += s_digits[b & 15];
     }
     return hex;
 }

@@ -17,27 +17,27 @@ class DirectorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
     }
-    void TearDown() override { director->reset(); }
+    void TearDown() override { m_director->reset(); }
 
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
-            director->mainLoop();
+            m_director->mainLoop();
     }
     void drain() { engine::PoolManager::instance().currentPool().clear(); }
 
-    engine::Scheduler* scheduler() const { return director->getScheduler(); }
-    engine::ActionManager* actions() const { return director->getActionManager(); }
-    engine::TouchDispatcher* touches() const { return director->getTouchDispatcher(); }
+    engine::Scheduler* scheduler() const { return m_director->getScheduler(); }
+    engine::ActionManager* actions() const { return m_director->getActionManager(); }
+    engine::TouchDispatcher* touches() const { return m_director->getTouchDispatcher(); }
 
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
 };
 
 } // namespace testsupport

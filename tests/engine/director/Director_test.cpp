@@ -37,14 +37,14 @@ TEST_F(DirectorTest, HeadlessFramesRunTheSchedulerAndDrainThePool)
     dropped->autorelease();
 
     auto* counter = new Counter();
-    scene->addChild(counter);
+    m_scene->addChild(counter);
     counter->release();
     counter->schedule(schedule_selector(Counter::tick));
-    EXPECT_EQ(director->getOpenGLView(), nullptr);
+    EXPECT_EQ(m_director->getOpenGLView(), nullptr);
     frames(3);
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(counter->ticks, 3);
-    EXPECT_EQ(director->getTotalFrames(), 3u);
+    EXPECT_EQ(m_director->getTotalFrames(), 3u);
     EXPECT_FLOAT_EQ(counter->dts[0], 1.f / 60.f);
     EXPECT_EQ(PoolManager::instance().currentPool().size(), 0u);
 }
@@ -52,20 +52,20 @@ TEST_F(DirectorTest, HeadlessFramesRunTheSchedulerAndDrainThePool)
 TEST_F(DirectorTest, StoppedAnimationDoesNoWorkButStillDrains)
 {
     auto* counter = new Counter();
-    scene->addChild(counter);
+    m_scene->addChild(counter);
     counter->release();
     counter->schedule(schedule_selector(Counter::tick));
     counter->runAction(MoveBy::create(1.f, Point(60, 0)));
     frames(2);
-    director->stopAnimation();
-    EXPECT_FALSE(director->isAnimating());
+    m_director->stopAnimation();
+    EXPECT_FALSE(m_director->isAnimating());
     Node::create(); // autoreleased while stopped
     frames(5);
     EXPECT_EQ(PoolManager::instance().currentPool().size(), 0u);
     EXPECT_EQ(counter->ticks, 2);
     EXPECT_NEAR(counter->getPositionX(), 2.f, 1e-4f);
-    director->setFixedTimeStep(false);
-    director->startAnimation();
+    m_director->setFixedTimeStep(false);
+    m_director->startAnimation();
     frames(1);
     // The first frame after a restart is one interval, not the time spent stopped.
     EXPECT_FLOAT_EQ(counter->dts.back(), 1.f / 60.f);
@@ -74,30 +74,30 @@ TEST_F(DirectorTest, StoppedAnimationDoesNoWorkButStillDrains)
 TEST_F(DirectorTest, ReplaceSceneWaitsForTheNextFrameAndCleansTheOldOne)
 {
     auto* counter = new Counter();
-    scene->addChild(counter);
+    m_scene->addChild(counter);
     counter->release();
     counter->schedule(schedule_selector(Counter::tick));
     Scene* next = Scene::create();
-    scene->retain();
-    director->replaceScene(next);
-    EXPECT_EQ(director->getRunningScene(), scene);
-    EXPECT_TRUE(scene->isRunning());
+    m_scene->retain();
+    m_director->replaceScene(next);
+    EXPECT_EQ(m_director->getRunningScene(), m_scene);
+    EXPECT_TRUE(m_scene->isRunning());
     frames(1);
-    EXPECT_EQ(director->getRunningScene(), next);
-    EXPECT_FALSE(scene->isRunning());
+    EXPECT_EQ(m_director->getRunningScene(), next);
+    EXPECT_FALSE(m_scene->isRunning());
     EXPECT_TRUE(next->isRunning());
     frames(2);
     EXPECT_EQ(counter->ticks, 0); // cleaned up before it ever ran
-    scene->release();
+    m_scene->release();
 
     Scene* pushed = Scene::create();
-    director->pushScene(pushed);
+    m_director->pushScene(pushed);
     frames(1);
-    EXPECT_EQ(director->getRunningScene(), pushed);
-    EXPECT_EQ(director->getSceneCount(), 2u);
-    director->popScene();
+    EXPECT_EQ(m_director->getRunningScene(), pushed);
+    EXPECT_EQ(m_director->getSceneCount(), 2u);
+    m_director->popScene();
     frames(1);
-    EXPECT_EQ(director->getRunningScene(), next);
+    EXPECT_EQ(m_director->getRunningScene(), next);
     EXPECT_TRUE(next->isRunning());
 }
 
@@ -107,29 +107,29 @@ TEST_F(DirectorTest, EndTearsTheSceneDownAndStopsFrames)
         void tick(float) { Director::getInstance()->end(); }
     };
     auto* ender = new Ender();
-    scene->addChild(ender);
+    m_scene->addChild(ender);
     ender->release();
     ender->retain();
     ender->schedule(schedule_selector(Ender::tick));
     frames(1); // end() inside a callback: teardown at the end of the frame
-    EXPECT_TRUE(director->isEnded());
-    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_TRUE(m_director->isEnded());
+    EXPECT_EQ(m_director->getRunningScene(), nullptr);
     EXPECT_FALSE(ender->isRunning());
     EXPECT_FALSE(ender->isScheduled(schedule_selector(Ender::tick)));
-    unsigned total = director->getTotalFrames();
+    unsigned total = m_director->getTotalFrames();
     frames(2);
-    EXPECT_EQ(director->getTotalFrames(), total);
+    EXPECT_EQ(m_director->getTotalFrames(), total);
     ender->release();
 }
 
 TEST_F(DirectorTest, SizesWithoutAViewAndLayerColourState)
 {
-    EXPECT_EQ(director->getWinSize(), Size(640, 960));
-    EXPECT_EQ(director->getVisibleSize(), Size(640, 960));
-    EXPECT_EQ(director->getVisibleOrigin(), Point(0, 0));
-    EXPECT_EQ(director->getContentScaleFactor(), 1.f);
-    director->setHeadlessWinSize(Size(640, 1136));
-    EXPECT_EQ(scene->getContentSize(), Size(640, 960)); // sized when it was made
+    EXPECT_EQ(m_director->getWinSize(), Size(640, 960));
+    EXPECT_EQ(m_director->getVisibleSize(), Size(640, 960));
+    EXPECT_EQ(m_director->getVisibleOrigin(), Point(0, 0));
+    EXPECT_EQ(m_director->getContentScaleFactor(), 1.f);
+    m_director->setHeadlessWinSize(Size(640, 1136));
+    EXPECT_EQ(m_scene->getContentSize(), Size(640, 960)); // sized when it was made
     EXPECT_EQ(Layer::create()->getContentSize(), Size(640, 1136));
 
     LayerColor* layer = LayerColor::create(Color4B { 50, 70, 110, 255 }, 10, 300);
@@ -153,10 +153,10 @@ TEST_F(DirectorTest, ResetDropsEverythingScheduledAndRegistered)
         void tick(float) { ++ticks; }
     } plain;
     scheduler()->scheduleSelector(schedule_selector(Plain::tick), &plain, 0, false);
-    director->setDisplayStats(true);
-    director->reset();
-    EXPECT_FALSE(director->isDisplayStats());
-    EXPECT_EQ(director->getRunningScene(), nullptr);
+    m_director->setDisplayStats(true);
+    m_director->reset();
+    EXPECT_FALSE(m_director->isDisplayStats());
+    EXPECT_EQ(m_director->getRunningScene(), nullptr);
     frames(2);
     EXPECT_EQ(plain.ticks, 0);
 }

@@ -18,11 +18,11 @@ class DrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        gl.beginFrame();
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        m_gl.beginFrame();
     }
-    HeadlessGL gl { 64, 64 };
+    HeadlessGL m_gl { 64, 64 };
 };
 
 TEST_F(DrawTest, PolygonFillsAndOutlinesWithTheFullBorderWidth)
@@ -31,13 +31,13 @@ TEST_F(DrawTest, PolygonFillsAndOutlinesWithTheFullBorderWidth)
     const engine::Point square[] = { { 10, 10 }, { 10, 40 }, { 40, 40 }, { 40, 10 } };
     node->drawPolygon(square, 4, { 1, 0, 0, 1 }, 4, { 0, 0, 1, 1 });
     node->visit();
-    EXPECT_EQ(gl.pixel(25, 25), kRed);
+    EXPECT_EQ(m_gl.pixel(25, 25), kRed);
     // A 4-point border centred on the edge x = 10 covers x 8..12.
-    EXPECT_EQ(gl.pixel(8, 25), kBlue);
-    EXPECT_EQ(gl.pixel(11, 25), kBlue);
-    EXPECT_EQ(gl.pixel(12, 25), kRed);
-    EXPECT_EQ(gl.pixel(7, 25), kBlack);
-    EXPECT_EQ(gl.pixel(8, 8), kBlue); // corners are closed
+    EXPECT_EQ(m_gl.pixel(8, 25), kBlue);
+    EXPECT_EQ(m_gl.pixel(11, 25), kBlue);
+    EXPECT_EQ(m_gl.pixel(12, 25), kRed);
+    EXPECT_EQ(m_gl.pixel(7, 25), kBlack);
+    EXPECT_EQ(m_gl.pixel(8, 8), kBlue); // corners are closed
 }
 
 TEST_F(DrawTest, TransparentFillDrawsOnlyTheOutline)
@@ -47,10 +47,10 @@ TEST_F(DrawTest, TransparentFillDrawsOnlyTheOutline)
     node->setPosition(engine::Point(10, 10));
     node->drawPolygon(box, 4, { 0, 0, 0, 0 }, 2, { 0.2f, 0.2f, 0.2f, 1 });
     node->visit();
-    EXPECT_EQ(gl.pixel(25, 25), kBlack);
-    engine::Color4B edge = gl.pixel(10, 25);
+    EXPECT_EQ(m_gl.pixel(25, 25), kBlack);
+    engine::Color4B edge = m_gl.pixel(10, 25);
     EXPECT_NEAR(edge.r, 51, 1);
-    EXPECT_EQ(gl.countInk(12, 12, 26, 26), 0);
+    EXPECT_EQ(m_gl.countInk(12, 12, 26, 26), 0);
 }
 
 TEST_F(DrawTest, DegeneratePolygonDrawsALineOfThatWidth)
@@ -63,9 +63,9 @@ TEST_F(DrawTest, DegeneratePolygonDrawsALineOfThatWidth)
     // Six pixels thick (y 27..32), and drawn once: half-transparent red stays half.
     int lit = 0;
     for (int y = 20; y < 40; ++y)
-        lit += gl.pixel(30, y).r > 0;
+        lit += m_gl.pixel(30, y).r > 0;
     EXPECT_EQ(lit, 6);
-    EXPECT_NEAR(gl.pixel(30, 30).r, 128, 2);
+    EXPECT_NEAR(m_gl.pixel(30, 30).r, 128, 2);
 }
 
 TEST_F(DrawTest, SegmentRadiusIsHalfTheThicknessAndClearForgetsShapes)
@@ -73,9 +73,9 @@ TEST_F(DrawTest, SegmentRadiusIsHalfTheThicknessAndClearForgetsShapes)
     engine::DrawNode* node = engine::DrawNode::create();
     node->drawSegment({ 5, 10 }, { 5, 50 }, 2, { 0, 0, 1, 1 });
     node->visit();
-    EXPECT_EQ(gl.pixel(3, 30), kBlue);
-    EXPECT_EQ(gl.pixel(6, 30), kBlue);
-    EXPECT_EQ(gl.pixel(7, 30), kBlack);
+    EXPECT_EQ(m_gl.pixel(3, 30), kBlue);
+    EXPECT_EQ(m_gl.pixel(6, 30), kBlue);
+    EXPECT_EQ(m_gl.pixel(7, 30), kBlack);
     node->clear();
     EXPECT_EQ(node->getVertexCount(), 0u);
 }
@@ -96,12 +96,12 @@ TEST_F(DrawTest, PrimitivesDrawInTheCurrentNodeSpaceWithTheDrawColour)
     node->autorelease();
     node->setPosition(engine::Point(5, 10));
     node->visit();
-    engine::Color4B p = gl.pixel(10, 10);
+    engine::Color4B p = m_gl.pixel(10, 10);
     // (41, 23, 21) at alpha 150/255 over black.
     EXPECT_NEAR(p.r, 24, 2);
     EXPECT_NEAR(p.g, 14, 2);
-    EXPECT_EQ(gl.pixel(10, 12), kBlack);
-    EXPECT_EQ(gl.pixel(3, 10), kBlack);
+    EXPECT_EQ(m_gl.pixel(10, 12), kBlack);
+    EXPECT_EQ(m_gl.pixel(3, 10), kBlack);
     engine::Color4F c = engine::draw::getDrawColor();
     EXPECT_NEAR(c.a, 150 / 255.f, 1e-6f);
     engine::draw::resetPrimitiveState();
@@ -112,16 +112,16 @@ TEST_F(DrawTest, ColourLayerFillsItsRectangleWithItsBlendFunction)
     engine::LayerColor* layer = engine::LayerColor::create({ 0, 0, 255, 255 }, 20, 10);
     layer->setPosition(engine::Point(4, 6));
     layer->visit();
-    EXPECT_EQ(gl.pixel(4, 6), kBlue);
-    EXPECT_EQ(gl.pixel(23, 15), kBlue);
-    EXPECT_EQ(gl.pixel(24, 15), kBlack);
-    EXPECT_EQ(gl.pixel(23, 16), kBlack);
+    EXPECT_EQ(m_gl.pixel(4, 6), kBlue);
+    EXPECT_EQ(m_gl.pixel(23, 15), kBlue);
+    EXPECT_EQ(m_gl.pixel(24, 15), kBlack);
+    EXPECT_EQ(m_gl.pixel(23, 16), kBlack);
 
     // Half-opaque red blends over the blue with the default (source alpha, 1 - source alpha).
     engine::LayerColor* over = engine::LayerColor::create({ 255, 0, 0, 128 }, 10, 10);
     over->setPosition(engine::Point(4, 6));
     over->visit();
-    engine::Color4B mixed = gl.pixel(5, 7);
+    engine::Color4B mixed = m_gl.pixel(5, 7);
     EXPECT_NEAR(mixed.r, 128, 2);
     EXPECT_NEAR(mixed.b, 127, 2);
 
@@ -130,7 +130,7 @@ TEST_F(DrawTest, ColourLayerFillsItsRectangleWithItsBlendFunction)
     add->setBlendFunc(engine::BlendFunc { GL_ONE, GL_ONE });
     add->setPosition(engine::Point(20, 6));
     add->visit();
-    EXPECT_EQ(gl.pixel(21, 7), (engine::Color4B { 255, 0, 255, 255 }));
+    EXPECT_EQ(m_gl.pixel(21, 7), (engine::Color4B { 255, 0, 255, 255 }));
 }
 
 } // namespace

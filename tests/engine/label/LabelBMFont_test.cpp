@@ -34,18 +34,18 @@ class BMFontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
         std::vector<unsigned char> page(16 * 8 * 4, 0);
         const unsigned char colors[3][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
-        for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 12; ++x) {
+        for (std::size_t y = 0; y < 6; ++y)
+            for (std::size_t x = 0; x < 12; ++x) {
                 unsigned char* p = &page[(y * 16 + x) * 4];
                 p[0] = colors[x / 4][0], p[1] = colors[x / 4][1], p[2] = colors[x / 4][2], p[3] = 255;
             }
-        ASSERT_TRUE(testsupport::writeTestPng(dir.file("page.png"), 16, 8, page.data()));
-        std::ofstream(dir.file("test.fnt"), std::ios::binary) << kFnt;
-        engine::FileUtils::getInstance()->setSearchPaths({ dir.path() });
+        ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("page.png"), 16, 8, page.data()));
+        std::ofstream(m_dir.file("test.fnt"), std::ios::binary) << kFnt;
+        engine::FileUtils::getInstance()->setSearchPaths({ m_dir.path() });
     }
     void TearDown() override
     {
@@ -59,8 +59,8 @@ protected:
         return static_cast<engine::Sprite*>(label->getChildren()->objectAtIndex(i));
     }
 
-    HeadlessGL gl { 64, 32 };
-    TempFolder dir;
+    HeadlessGL m_gl { 64, 32 };
+    TempFolder m_dir;
 };
 
 TEST_F(BMFontTest, OneChildPerLetterInTextOrder)
@@ -80,14 +80,14 @@ TEST_F(BMFontTest, OneChildPerLetterInTextOrder)
     label->setPosition(engine::Point(10, 10));
     // Letters move one by one, as spaced labels do.
     letter(label, 2)->setPosition(letter(label, 2)->getPosition() + engine::Point(4, 0));
-    gl.beginFrame();
+    m_gl.beginFrame();
     label->visit();
     const engine::Color4B red { 255, 0, 0, 255 }, green { 0, 255, 0, 255 }, blue { 0, 0, 255, 255 };
-    EXPECT_EQ(gl.pixel(11, 13), red); // A: x 10..14, y 11..17
-    EXPECT_EQ(gl.pixel(16, 13), green); // B: x 15..19
-    EXPECT_EQ(gl.pixel(20, 13), (engine::Color4B { 0, 0, 0, 255 }));
-    EXPECT_EQ(gl.pixel(25, 13), blue); // C moved from 21..25 to 25..29
-    EXPECT_EQ(gl.pixel(10, 10), (engine::Color4B { 0, 0, 0, 255 })); // the y offset of 1
+    EXPECT_EQ(m_gl.pixel(11, 13), red); // A: x 10..14, y 11..17
+    EXPECT_EQ(m_gl.pixel(16, 13), green); // B: x 15..19
+    EXPECT_EQ(m_gl.pixel(20, 13), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(m_gl.pixel(25, 13), blue); // C moved from 21..25 to 25..29
+    EXPECT_EQ(m_gl.pixel(10, 10), (engine::Color4B { 0, 0, 0, 255 })); // the y offset of 1
 }
 
 TEST_F(BMFontTest, SetStringRelaysTheLetters)
@@ -135,14 +135,14 @@ TEST_F(BMFontTest, MissingFontOrPageGivesNullAndNamesTheFile)
     testsupport::LogCapture logs;
     EXPECT_EQ(engine::LabelBMFont::create("A", "none.fnt"), nullptr);
     EXPECT_TRUE(logs.contains("LabelBMFont: cannot load font none.fnt"));
-    std::ofstream(dir.file("nopage.fnt")) << "common lineHeight=8\npage id=0 file=\"gone.png\"\n";
+    std::ofstream(m_dir.file("nopage.fnt")) << "common lineHeight=8\npage id=0 file=\"gone.png\"\n";
     EXPECT_EQ(engine::LabelBMFont::create("A", "nopage.fnt"), nullptr);
     EXPECT_TRUE(logs.contains("LabelBMFont: cannot load font nopage.fnt"));
     // A page naming a folder (the font's own) fails the same way instead of throwing.
     for (const char* page : { ".", "", "sub" }) {
         SCOPED_TRACE(page);
-        std::filesystem::create_directories(dir.file("sub"));
-        std::ofstream(dir.file("folderpage.fnt"), std::ios::trunc)
+        std::filesystem::create_directories(m_dir.file("sub"));
+        std::ofstream(m_dir.file("folderpage.fnt"), std::ios::trunc)
             << "common lineHeight=8\npage id=0 file=\"" << page << "\"\n";
         engine::LabelBMFont::purgeCachedData();
         EXPECT_EQ(engine::LabelBMFont::create("A", "folderpage.fnt"), nullptr);

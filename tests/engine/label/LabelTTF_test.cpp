@@ -16,9 +16,9 @@ class LabelTTFTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        gl.beginFrame();
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        m_gl.beginFrame();
     }
 
     // Draws the label with its lower-left corner at (x, y).
@@ -34,7 +34,7 @@ protected:
     {
         int first = -1, last = -1;
         for (int cx = x; cx < x + w; ++cx)
-            if (gl.countInk(cx, y, 1, h) > 0) {
+            if (m_gl.countInk(cx, y, 1, h) > 0) {
                 if (first < 0)
                     first = cx;
                 last = cx;
@@ -42,7 +42,7 @@ protected:
         return { first, last };
     }
 
-    HeadlessGL gl { 160, 64 };
+    HeadlessGL m_gl { 160, 64 };
 };
 
 TEST_F(LabelTTFTest, FontNamesResolveToInstalledFaces)
@@ -74,8 +74,8 @@ TEST_F(LabelTTFTest, DrawsTextAndKeepsItsProperties)
     EXPECT_GT(size.width, 30.f);
     EXPECT_GT(size.height, 10.f);
     drawAt(label, 4, 4);
-    EXPECT_GT(gl.countInk(4, 4, static_cast<int>(size.width), static_cast<int>(size.height)), 20);
-    EXPECT_EQ(gl.countInk(static_cast<int>(size.width) + 6, 0, 40, 64), 0);
+    EXPECT_GT(m_gl.countInk(4, 4, static_cast<int>(size.width), static_cast<int>(size.height)), 20);
+    EXPECT_EQ(m_gl.countInk(static_cast<int>(size.width) + 6, 0, 40, 64), 0);
 
     // The texture follows the text; the same text does not render again.
     label->setString("00:00:00:00");
@@ -97,9 +97,9 @@ TEST_F(LabelTTFTest, ChineseTextDrawsInkThroughTheFallbackFace)
     drawAt(label, 0, 10);
     engine::LabelTTF* day = engine::LabelTTF::create("天", "Arial-BoldMT", 20);
     ASSERT_NE(day, nullptr);
-    gl.beginFrame();
+    m_gl.beginFrame();
     drawAt(day, 0, 10);
-    EXPECT_GT(gl.countInk(0, 10, 24, 30), 40);
+    EXPECT_GT(m_gl.countInk(0, 10, 24, 30), 40);
 }
 
 TEST_F(LabelTTFTest, StrokeWidensTheLabelAndSurroundsTheGlyphs)
@@ -116,17 +116,17 @@ TEST_F(LabelTTFTest, StrokeWidensTheLabelAndSurroundsTheGlyphs)
     EXPECT_FLOAT_EQ(label->getStrokeSize(), 3.f);
     EXPECT_FLOAT_EQ(label->getContentSize().width, plain.width + 6);
     EXPECT_FLOAT_EQ(label->getContentSize().height, plain.height + 6);
-    gl.beginFrame();
+    m_gl.beginFrame();
     drawAt(label, 17, 7); // the glyphs land where they were
     auto strokedInk = inkColumns(0, 0, 160, 64);
     EXPECT_LE(strokedInk.first, plainInk.first - 2);
     EXPECT_GE(strokedInk.second, plainInk.second + 2);
     // Just left of the stem is the red stroke; the stem itself stays white.
-    engine::Color4B edge = gl.pixel(strokedInk.first + 1, 20);
+    engine::Color4B edge = m_gl.pixel(strokedInk.first + 1, 20);
     EXPECT_GT(edge.r, 200);
     EXPECT_LT(edge.g, 60);
     int mid = (plainInk.first + plainInk.second) / 2;
-    EXPECT_GT(gl.pixel(mid, 20).g, 200);
+    EXPECT_GT(m_gl.pixel(mid, 20).g, 200);
 }
 
 TEST_F(LabelTTFTest, FillColourWaitsForTheNextRender)
@@ -137,11 +137,11 @@ TEST_F(LabelTTFTest, FillColourWaitsForTheNextRender)
     drawAt(label, 10, 10);
     auto ink = inkColumns(0, 0, 160, 64);
     int mid = (ink.first + ink.second) / 2;
-    EXPECT_GT(gl.pixel(mid, 20).g, 200); // still white: not rendered yet
+    EXPECT_GT(m_gl.pixel(mid, 20).g, 200); // still white: not rendered yet
     label->enableStroke(engine::Color3B { 0, 0, 0 }, 1); // renders, with the new fill
-    gl.beginFrame();
+    m_gl.beginFrame();
     drawAt(label, 9, 9);
-    engine::Color4B stem = gl.pixel(mid, 20);
+    engine::Color4B stem = m_gl.pixel(mid, 20);
     EXPECT_GT(stem.b, 200);
     EXPECT_LT(stem.g, 40);
 }
@@ -164,9 +164,9 @@ TEST_P(LabelAlignment, InkSitsWhereTheAlignmentSays)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), engine::Size(120, 40));
     drawAt(label, 10, 10);
-    int total = gl.countInk(10, 10, 120, 40);
+    int total = m_gl.countInk(10, 10, 120, 40);
     ASSERT_GT(total, 10);
-    EXPECT_EQ(gl.countInk(c.minX, c.minY, c.maxX - c.minX, c.maxY - c.minY), total);
+    EXPECT_EQ(m_gl.countInk(c.minX, c.minY, c.maxX - c.minX, c.maxY - c.minY), total);
 }
 
 const AlignCase kAlignments[] = {
@@ -176,7 +176,7 @@ const AlignCase kAlignments[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Alignments, LabelAlignment, ::testing::ValuesIn(kAlignments),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(LabelTTFTest, FixedWidthWrapsWords)
 {
@@ -226,7 +226,7 @@ TEST_F(LabelTTFTest, EmptyTextDrawsNothing)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), engine::Size());
     drawAt(label, 0, 0);
-    EXPECT_EQ(gl.countInk(0, 0, 160, 64), 0);
+    EXPECT_EQ(m_gl.countInk(0, 0, 160, 64), 0);
     label->setString("a");
     EXPECT_GT(label->getContentSize().width, 0.f);
 }

@@ -11,8 +11,8 @@ namespace engine {
 // GoogleTest prints runs of a failed comparison with this.
 inline std::ostream& operator<<(std::ostream& out, const RichLabelTTF::Run& r)
 {
-    return out << "{" << r.text << " " << int(r.color.r) << "," << int(r.color.g) << "," << int(r.color.b) << " "
-               << r.size << (r.breakBefore ? " break" : "") << "}";
+    return out << "{" << r.text << " " << int(r.color.r) << "," << int(r.color.g) << "," << int(r.color.b)
+               << " " << r.size << (r.breakBefore ? " break" : "") << "}";
 }
 } // namespace engine
 
@@ -49,11 +49,11 @@ class RichLabelGL : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
+        if (!m_gl.ok())
             GTEST_SKIP() << "no headless OpenGL ES 2 context";
     }
     void TearDown() override { TextureCache::getInstance().removeAllTextures(); }
-    testsupport::HeadlessGL gl { 64, 64 };
+    testsupport::HeadlessGL m_gl { 64, 64 };
 };
 
 TEST_F(RichLabelGL, RunsSitOnLinesFromTheTop)
@@ -90,16 +90,16 @@ TEST_F(RichLabelGL, ClipLayerDrawsOnlyInsideItsRectangle)
     red->setPosition(Point(-10, -10));
     clip->addChild(red);
     clip->onEnter();
-    gl.beginFrame();
+    m_gl.beginFrame();
     clip->visit();
-    EXPECT_EQ(gl.pixel(15, 15).r, 255);
-    EXPECT_EQ(gl.pixel(29, 29).r, 255);
-    EXPECT_EQ(gl.pixel(5, 5).r, 0);
-    EXPECT_EQ(gl.pixel(40, 40).r, 0);
+    EXPECT_EQ(m_gl.pixel(15, 15).r, 255);
+    EXPECT_EQ(m_gl.pixel(29, 29).r, 255);
+    EXPECT_EQ(m_gl.pixel(5, 5).r, 0);
+    EXPECT_EQ(m_gl.pixel(40, 40).r, 0);
     clip->setClippingEnabled(false);
-    gl.beginFrame();
+    m_gl.beginFrame();
     clip->visit();
-    EXPECT_EQ(gl.pixel(40, 40).r, 255);
+    EXPECT_EQ(m_gl.pixel(40, 40).r, 255);
     clip->onExit();
 }
 

@@ -48,17 +48,20 @@ class CurlSetup : public testing::Test {
 protected:
     void SetUp() override
     {
-        secret.write("secret.txt", "local file content");
-        ASSERT_TRUE(counter.start());
-        ASSERT_TRUE(server.start());
+        m_secret.write("secret.txt", "local file content");
+        ASSERT_TRUE(m_counter.start());
+        ASSERT_TRUE(m_server.start());
     }
-    std::string fileUrl() const { return "file://" + secret.file("secret.txt"); }
-    std::string ftpUrl() const { return "ftp://127.0.0.1:" + std::to_string(counter.port()) + "/secret.txt"; }
+    std::string fileUrl() const { return "file://" + m_secret.file("secret.txt"); }
+    std::string ftpUrl() const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(m_counter.port()) + "/secret.txt";
+    }
 
-    testsupport::TempFolder secret;
-    ConnectionCounter counter;
+    testsupport::TempFolder m_secret;
+    ConnectionCounter m_counter;
     // /to-file and /to-ftp redirect away from the web; /to-web to /page on itself.
-    FaultServer server { [this](const FaultServer::Request& request, FaultServer::Reply& reply) {
+    FaultServer m_server { [this](const FaultServer::Request& request, FaultServer::Reply& reply) {
         std::string target;
         if (request.path == "/to-file")
             target = fileUrl();
@@ -84,8 +87,8 @@ TEST_F(CurlSetup, OnlyWebAddressesAreFetchedEvenThroughARedirect)
     const Case refused[] = {
         { "file", fileUrl() },
         { "ftp", ftpUrl() },
-        { "redirect to file", server.url("/to-file") },
-        { "redirect to ftp", server.url("/to-ftp") },
+        { "redirect to file", m_server.url("/to-file") },
+        { "redirect to ftp", m_server.url("/to-ftp") },
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -93,10 +96,10 @@ TEST_F(CurlSetup, OnlyWebAddressesAreFetchedEvenThroughARedirect)
         EXPECT_EQ(transfer.code, CURLE_UNSUPPORTED_PROTOCOL);
         EXPECT_EQ(transfer.body.find("local file content"), std::string::npos);
     }
-    EXPECT_EQ(counter.connections(), 0) << "an ftp address was connected to";
+    EXPECT_EQ(m_counter.connections(), 0) << "an ftp address was connected to";
 
     // Redirects within the web still work.
-    const Transfer web = fetch(server.url("/to-web"));
+    const Transfer web = fetch(m_server.url("/to-web"));
     EXPECT_EQ(web.code, CURLE_OK);
     EXPECT_EQ(web.status, 200);
     EXPECT_EQ(web.body, "web page");

@@ -63,12 +63,12 @@ protected:
     {
         engine::Director::getInstance()->reset();
         engine::Director::getInstance()->setFixedTimeStep(true);
-        sink = new ResponseSink();
+        m_sink = new ResponseSink();
     }
     void TearDown() override
     {
         HttpClient::destroyInstance();
-        sink->release();
+        m_sink->release();
         engine::Director::getInstance()->reset();
     }
 
@@ -79,7 +79,7 @@ protected:
         r->setUrl(url.c_str());
         r->setRequestType(type);
         r->setTag(tag);
-        r->setResponseCallback(sink, httpresponse_selector(ResponseSink::onResponse));
+        r->setResponseCallback(m_sink, httpresponse_selector(ResponseSink::onResponse));
         return r;
     }
 
@@ -97,7 +97,7 @@ protected:
     }
     bool pumpUntilSeen(size_t count)
     {
-        return pumpUntil([&] { return sink->seen.size() >= count; });
+        return pumpUntil([&] { return m_sink->seen.size() >= count; });
     }
     void frames(int count)
     {
@@ -105,7 +105,7 @@ protected:
             engine::Director::getInstance()->mainLoop();
     }
 
-    ResponseSink* sink = nullptr;
+    ResponseSink* m_sink = nullptr;
 };
 
 TEST_F(EngineHttpClient, SharedClientStartsWithTenAndTwentySeconds)
@@ -135,10 +135,10 @@ TEST_F(EngineHttpClient, DeliversEveryBodyByteOnceOnTheMainThread)
     HttpClient::getInstance()->send(request(nginx.url("/missing"), HttpRequest::kHttpGet, "missing"));
     ASSERT_TRUE(pumpUntilSeen(3));
     frames(5);
-    ASSERT_EQ(sink->seen.size(), 3u); // once per request, however many frames follow
+    ASSERT_EQ(m_sink->seen.size(), 3u); // once per request, however many frames follow
     EXPECT_EQ(HttpClient::getInstance()->pendingRequests(), 0u);
 
-    const auto& first = sink->seen[0];
+    const auto& first = m_sink->seen[0];
     EXPECT_EQ(first.tag, "binary");
     EXPECT_TRUE(first.succeeded);
     EXPECT_EQ(first.code, 200);
@@ -146,10 +146,10 @@ TEST_F(EngineHttpClient, DeliversEveryBodyByteOnceOnTheMainThread)
     EXPECT_EQ(first.text, binary.substr(0, binary.find('\0')));
     EXPECT_EQ(first.thread, std::this_thread::get_id());
 
-    EXPECT_EQ(sink->seen[1].tag, "");
-    EXPECT_EQ(sink->seen[1].text, "plain text");
+    EXPECT_EQ(m_sink->seen[1].tag, "");
+    EXPECT_EQ(m_sink->seen[1].text, "plain text");
 
-    const auto& missing = sink->seen[2];
+    const auto& missing = m_sink->seen[2];
     EXPECT_FALSE(missing.succeeded);
     EXPECT_EQ(missing.code, 404);
     EXPECT_NE(std::string(missing.body.begin(), missing.body.end()).find("404 Not Found"), std::string::npos);
@@ -170,8 +170,8 @@ TEST_F(EngineHttpClient, PostSendsTheExactBytesAndTheExtraHeaderLines)
     HttpClient::getInstance()->send(post);
     ASSERT_TRUE(pumpUntilSeen(1));
 
-    EXPECT_TRUE(sink->seen[0].succeeded);
-    EXPECT_EQ(sink->seen[0].code, 201);
+    EXPECT_TRUE(m_sink->seen[0].succeeded);
+    EXPECT_EQ(m_sink->seen[0].code, 201);
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string sent = server.requests()[0];
     EXPECT_EQ(sent.rfind("POST /api/save HTTP/1.1\r\n", 0), 0u) << sent;
@@ -206,7 +206,7 @@ TEST_F(EngineHttpClient, FailuresArriveAsUnsuccessfulResponsesWithAnErrorText)
     ASSERT_TRUE(pumpUntilSeen(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const auto& seen = sink->seen[i];
+        const auto& seen = m_sink->seen[i];
         EXPECT_EQ(seen.tag, cases[i].name);
         EXPECT_FALSE(seen.succeeded);
         EXPECT_EQ(seen.code, 0);
@@ -225,8 +225,8 @@ TEST_F(EngineHttpClient, ReadTimeoutEndsAStalledTransfer)
     HttpClient::getInstance()->setTimeoutForRead(1);
     HttpClient::getInstance()->send(request("http://127.0.0.1:" + std::to_string(server.port()) + "/stall"));
     ASSERT_TRUE(pumpUntilSeen(1));
-    EXPECT_FALSE(sink->seen[0].succeeded);
-    EXPECT_EQ(sink->seen[0].error, "Read timed out after 1 seconds without data");
+    EXPECT_FALSE(m_sink->seen[0].succeeded);
+    EXPECT_EQ(m_sink->seen[0].error, "Read timed out after 1 seconds without data");
 }
 
 TEST_F(EngineHttpClient, DestroyingTheClientAbandonsTransfersWithoutDelivering)
@@ -244,7 +244,7 @@ TEST_F(EngineHttpClient, DestroyingTheClientAbandonsTransfersWithoutDelivering)
     frames(2);
     HttpClient::destroyInstance(); // must return although the first transfer never ends
     frames(3);
-    EXPECT_TRUE(sink->seen.empty());
+    EXPECT_TRUE(m_sink->seen.empty());
     EXPECT_EQ(stalled->getReferenceCount(), 1u); // the client gave its reference back
     stalled->release();
 }
@@ -257,14 +257,14 @@ TEST_F(EngineHttpClient, ARequestDeletedBeforeItsResponseIsForgotten)
     auto* doomed = new HttpRequest();
     doomed->setUrl(nginx.url("/a.txt").c_str());
     doomed->setRequestType(HttpRequest::kHttpGet);
-    doomed->setResponseCallback(sink, httpresponse_selector(ResponseSink::onResponse));
+    doomed->setResponseCallback(m_sink, httpresponse_selector(ResponseSink::onResponse));
     HttpClient::getInstance()->send(doomed);
     delete doomed; // as a script's delete() does
     HttpClient::getInstance()->send(request(nginx.url("/a.txt"), HttpRequest::kHttpGet, "kept"));
     ASSERT_TRUE(pumpUntilSeen(1));
     frames(5);
-    ASSERT_EQ(sink->seen.size(), 1u);
-    EXPECT_EQ(sink->seen[0].tag, "kept");
+    ASSERT_EQ(m_sink->seen.size(), 1u);
+    EXPECT_EQ(m_sink->seen[0].tag, "kept");
     EXPECT_EQ(HttpClient::getInstance()->pendingRequests(), 0u);
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         engine::FileUtils::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(temp.str());
+        engine::FileUtils::getInstance()->setWritablePath(m_temp.str());
         UserDefault::purge();
     }
     void TearDown() override
@@ -36,7 +36,7 @@ protected:
         return text.str();
     }
 
-    testsupport::TempFolder temp;
+    testsupport::TempFolder m_temp;
 };
 
 TEST_F(UserDefaultTest, FlushedValuesSurviveAReload)

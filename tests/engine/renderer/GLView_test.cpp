@@ -9,6 +9,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using engine::GLView;
 using engine::ResolutionPolicy;
 using testsupport::HeadlessGL;
@@ -67,7 +70,7 @@ TEST_P(GLViewPolicy, ScalesViewportAndVisibleArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, GLViewPolicy, ::testing::ValuesIn(kPolicyCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(GLView, VisibleSizeIsTheFrameSizeBeforeADesignResolution)
 {
@@ -140,6 +143,54 @@ TEST(GLView, ScissorInPointsHonoursScaleAndViewportOffset)
     // A box set directly in pixels is reported back in points.
     glScissor(32 + 0, 32 + 20, 8, 4);
     EXPECT_EQ(view->getScissorRect(), engine::Rect(16, 10, 4, 2));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TEST(GLView, ScissorFromNaNOrHugePointsIsABoxGLCanHold)
+{
+    // Clip rectangles come from script-set sizes and positions: NaN, infinite and huge
+    // values must give a box of non-negative size, never an overflowing one.
+    HeadlessGL gl(64, 64);
+    REQUIRE_GL(gl);
+    GLView* view = gl.view();
+    view->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll); // scale 2
+    gl.beginFrame();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float x, y, w, h;
+        bool empty; // nothing may be drawn
+    };
+    const Case cases[] = {
+        { nan, 0, 10, 10, true },
+        { 0, nan, 10, 10, true },
+        { 0, 0, nan, nan, true },
+        { 0, 0, inf, inf, false },
+        { -inf, -inf, inf, inf, true },
+        { -1e30f, -1e30f, 2e30f, 2e30f, false },
+        { -1e30f, -1e30f, 1e30f, 1e30f, true },
+        { 1e30f, 1e30f, 10, 10, true },
+        { 0, 0, 1e30f, 1e30f, false },
+    };
+    glEnable(GL_SCISSOR_TEST);
+    for (const Case& c : cases) {
+        view->setScissorInPoints(c.x, c.y, c.w, c.h);
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_GE(box[2], 0) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_GE(box[3], 0) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, 0, 64, 64);
+        const bool red = gl.pixel(32, 32) == engine::Color4B { 255, 0, 0, 255 };
+        EXPECT_EQ(red, !c.empty) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // What comes back can be intersected with a child's rectangle.
+        engine::Rect back = view->getScissorRect();
+        EXPECT_FALSE(std::isnan(back.size.width) || std::isnan(back.size.height));
+        EXPECT_FALSE(std::isnan(back.origin.x) || std::isnan(back.origin.y));
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 

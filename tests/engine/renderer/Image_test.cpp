@@ -55,10 +55,10 @@ bool writeJpeg(const std::string& path, int w, int h, unsigned char r, unsigned 
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[x * 3] = r;
-        row[x * 3 + 1] = g;
-        row[x * 3 + 2] = b;
+    for (std::size_t x = 0; x < row.size(); x += 3) {
+        row[x] = r;
+        row[x + 1] = g;
+        row[x + 2] = b;
     }
     while (info.next_scanline < info.image_height) {
         JSAMPROW p = row.data();

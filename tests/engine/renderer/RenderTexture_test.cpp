@@ -24,10 +24,10 @@ class RenderTextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
     }
-    HeadlessGL gl { 48, 48 };
+    HeadlessGL m_gl { 48, 48 };
 };
 
 TEST_F(RenderTextureTest, SpriteShowsWhatWasDrawnUprightCentredOnThePosition)
@@ -43,14 +43,14 @@ TEST_F(RenderTextureTest, SpriteShowsWhatWasDrawnUprightCentredOnThePosition)
     corner->visit();
     target->end();
 
-    gl.beginFrame();
+    m_gl.beginFrame();
     target->setPosition(engine::Point(24, 24)); // covers 8..40 on both axes
     target->visit();
-    EXPECT_EQ(gl.pixel(10, 10), kRed);
-    EXPECT_EQ(gl.pixel(39, 23), kRed);
-    EXPECT_EQ(gl.pixel(20, 30), kBlack);
-    EXPECT_EQ(gl.pixel(10, 38), kBlue);
-    EXPECT_EQ(gl.pixel(7, 10), kBlack);
+    EXPECT_EQ(m_gl.pixel(10, 10), kRed);
+    EXPECT_EQ(m_gl.pixel(39, 23), kRed);
+    EXPECT_EQ(m_gl.pixel(20, 30), kBlack);
+    EXPECT_EQ(m_gl.pixel(10, 38), kBlue);
+    EXPECT_EQ(m_gl.pixel(7, 10), kBlack);
 
     // The target's own pixels, top row first: the blue corner comes first.
     engine::CapturedFrame pixels = target->readPixels();
@@ -65,7 +65,7 @@ TEST_F(RenderTextureTest, EndRestoresFramebufferViewportMatricesAndScissor)
     engine::RenderTexture* inner = engine::RenderTexture::create(8, 8);
     ASSERT_NE(outer, nullptr);
     ASSERT_NE(inner, nullptr);
-    gl.beginFrame();
+    m_gl.beginFrame();
     glViewport(3, 4, 20, 30);
     glEnable(GL_SCISSOR_TEST);
     engine::MatrixStack::modelView().push();
@@ -181,8 +181,9 @@ TEST_F(RenderTextureTest, LabelBakedWithAnOutlineShowsUprightAndWider)
     }
     label->setColor(engine::Color3B { 255, 255, 255 });
     label->setBlendFunc(saved);
-    label->setPosition(engine::Point(w / 2.f, h / 2.f));
+    label->setPosition(engine::Point(static_cast<float>(w) / 2.f, static_cast<float>(h) / 2.f));
     label->visit();
+
     target->end();
     target->getTexture()->setAliasTexParameters();
 
@@ -190,14 +191,14 @@ TEST_F(RenderTextureTest, LabelBakedWithAnOutlineShowsUprightAndWider)
     baked->setFlipY(true);
     baked->setAnchorPoint(engine::Point(0, 0));
     baked->setPosition(engine::Point(4, 4));
-    gl.beginFrame();
+    m_gl.beginFrame();
     baked->visit();
     // Upright: the T's bar is near the top, so the top rows hold more ink than the bottom.
-    int top = gl.countInk(4, 4 + h - 12, w, 6), bottom = gl.countInk(4, 4 + 6, w, 6);
+    int top = m_gl.countInk(4, 4 + h - 12, w, 6), bottom = m_gl.countInk(4, 4 + 6, w, 6);
     EXPECT_GT(top, bottom + 10);
     // Red outline around white letters: both show.
     int red = 0, white = 0;
-    engine::CapturedFrame frame = gl.read();
+    engine::CapturedFrame frame = m_gl.read();
     for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
         red += frame.pixels[i] > 200 && frame.pixels[i + 1] < 80;
         white += frame.pixels[i] > 200 && frame.pixels[i + 1] > 200;

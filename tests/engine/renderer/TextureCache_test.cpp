@@ -18,10 +18,10 @@ class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
         engine::TextureCache::getInstance().removeAllTextures();
-        engine::FileUtils::getInstance()->setResourceRoot(dir.path());
+        engine::FileUtils::getInstance()->setResourceRoot(m_dir.path());
     }
     void TearDown() override
     {
@@ -29,17 +29,17 @@ protected:
         engine::FileUtils::getInstance()->setResourceRoot("");
     }
 
-    HeadlessGL gl { 8, 8 };
-    TempFolder dir;
+    HeadlessGL m_gl { 8, 8 };
+    TempFolder m_dir;
 };
 
 TEST_F(TextureCacheTest, SameFileGivesTheSameTexturePremultiplied)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("half.png"), 2, 2, { 200, 100, 50, 128 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("half.png"), 2, 2, { 200, 100, 50, 128 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* a = cache.addImage("half.png");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(cache.addImage(dir.file("half.png")), a); // the full path is the key
+    EXPECT_EQ(cache.addImage(m_dir.file("half.png")), a); // the full path is the key
     EXPECT_EQ(cache.textureForKey("half.png"), a);
     EXPECT_EQ(a->getPixelsWide(), 2);
     EXPECT_EQ(a->getContentSize(), engine::Size(2, 2));
@@ -61,7 +61,7 @@ TEST_F(TextureCacheTest, MissingOrBrokenFileGivesNullAndNamesTheFile)
 
 TEST_F(TextureCacheTest, FolderInPlaceOfAnImageGivesNullNotAnException)
 {
-    std::filesystem::create_directory(dir.file("folder.png"));
+    std::filesystem::create_directory(m_dir.file("folder.png"));
     testsupport::LogCapture logs;
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     EXPECT_EQ(cache.addImage("folder.png"), nullptr);
@@ -69,19 +69,19 @@ TEST_F(TextureCacheTest, FolderInPlaceOfAnImageGivesNullNotAnException)
     EXPECT_EQ(cache.addImage("."), nullptr);
 
     // A texture whose file became a folder before a context loss reloads blank.
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("swapped.png"), 1, 1, { 1, 2, 3, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("swapped.png"), 1, 1, { 1, 2, 3, 255 }));
     engine::Texture2D* texture = cache.addImage("swapped.png");
     ASSERT_NE(texture, nullptr);
-    std::filesystem::remove(dir.file("swapped.png"));
-    std::filesystem::create_directory(dir.file("swapped.png"));
+    std::filesystem::remove(m_dir.file("swapped.png"));
+    std::filesystem::create_directory(m_dir.file("swapped.png"));
     EXPECT_FALSE(texture->reload());
     EXPECT_NE(texture->getName(), 0u);
 }
 
 TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("kept.png"), 1, 1, { 1, 2, 3, 255 }));
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("dropped.png"), 1, 1, { 1, 2, 3, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("kept.png"), 1, 1, { 1, 2, 3, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("dropped.png"), 1, 1, { 1, 2, 3, 255 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* kept = cache.addImage("kept.png");
     ASSERT_NE(cache.addImage("dropped.png"), nullptr);
@@ -98,7 +98,7 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsRetainedTextures)
 
 TEST_F(TextureCacheTest, ReloadUploadsTheFileAgain)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("red.png"), 2, 2, { 255, 0, 0, 255 }));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("red.png"), 2, 2, { 255, 0, 0, 255 }));
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     engine::Texture2D* texture = cache.addImage("red.png");
     ASSERT_NE(texture, nullptr);

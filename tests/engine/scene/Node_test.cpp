@@ -114,7 +114,7 @@ TEST_F(NodeTest, DefaultsAndChildLookup)
 
     engine::Layer* layer = engine::Layer::create();
     EXPECT_TRUE(layer->isIgnoreAnchorPointForPosition());
-    EXPECT_EQ(layer->getContentSize(), director->getWinSize());
+    EXPECT_EQ(layer->getContentSize(), m_director->getWinSize());
     EXPECT_EQ(layer->getTouchPriority(), 0);
 }
 
@@ -151,7 +151,7 @@ TEST_F(NodeTest, NodeToParentAndRoundTripsThroughNestedSpaces)
         parent->setPosition(Point(100, 200));
         parent->setScale(0.5f);
         parent->setRotation(30);
-        scene->addChild(parent);
+        m_scene->addChild(parent);
         Node* node = Node::create();
         node->setPosition(c.position);
         node->setAnchorPoint(c.anchor);
@@ -183,7 +183,7 @@ TEST_F(NodeTest, ConvertTouchUsesTheWorldLocation)
 {
     Node* node = Node::create();
     node->setPosition(Point(100, 100));
-    scene->addChild(node);
+    m_scene->addChild(node);
     engine::Touch touch(1);
     touch.setTouchInfo({ 110, 130 }, { 0, 0 });
     expectNear(node->convertTouchToNodeSpace(&touch), { 10, 30 });
@@ -245,14 +245,14 @@ TEST_F(NodeTest, EnterAndExitReachTheWholeSubtree)
     Probe* child = makeProbe(&log, "child");
     parent->addChild(child);
     EXPECT_FALSE(parent->isRunning());
-    scene->addChild(parent);
+    m_scene->addChild(parent);
     EXPECT_TRUE(parent->isRunning());
     EXPECT_TRUE(child->isRunning());
     // A child added to a running parent enters at once.
     Probe* late = makeProbe(&log, "late");
     child->addChild(late);
     EXPECT_TRUE(late->isRunning());
-    scene->removeChild(parent, false);
+    m_scene->removeChild(parent, false);
     EXPECT_FALSE(parent->isRunning());
     EXPECT_FALSE(late->isRunning());
     EXPECT_EQ(log,
@@ -269,13 +269,13 @@ TEST_F(NodeTest, RemovalWithCleanupStopsTheSubtreesCallbacksAndActions)
         Probe* parent = makeProbe(&log, "p");
         Probe* child = makeProbe(&log, "c");
         parent->addChild(child);
-        scene->addChild(parent);
+        m_scene->addChild(parent);
         child->schedule(schedule_selector(Probe::tick));
         child->runAction(engine::MoveBy::create(1.f, Point(60, 0)));
         frames(2);
         EXPECT_EQ(child->ticks, 2);
         parent->retain();
-        scene->removeChild(parent, cleanup);
+        m_scene->removeChild(parent, cleanup);
         frames(3);
         EXPECT_EQ(child->ticks, cleanup ? 2 : 5);
         EXPECT_EQ(child->getNumberOfRunningActions(), cleanup ? 0u : 1u);
@@ -360,7 +360,7 @@ TEST_F(NodeTest, RemovingASiblingFromOnExitIsSafe)
     remover->victim = victim;
     parent->addChild(remover);
     parent->addChild(victim);
-    scene->addChild(parent);
+    m_scene->addChild(parent);
     parent->removeAllChildrenWithCleanup(true);
     EXPECT_EQ(parent->getChildrenCount(), 0u);
     EXPECT_FALSE(victim->isRunning());

@@ -107,7 +107,7 @@ TEST_F(SchedulerTest, IntervalTimerFiresAtMostOncePerFrameWithTheElapsedTime)
     Target* slow = makeTarget();
     Target* quick = makeTarget();
     Target* sixtieth = makeTarget();
-    director->setAnimationInterval(0.1); // 10 frames per second
+    m_director->setAnimationInterval(0.1); // 10 frames per second
     scheduler()->scheduleSelector(schedule_selector(Target::tick), slow, 0.5f, false);
     scheduler()->scheduleSelector(schedule_selector(Target::tick), quick, 0.01f, false);
     frames(10);
@@ -117,7 +117,7 @@ TEST_F(SchedulerTest, IntervalTimerFiresAtMostOncePerFrameWithTheElapsedTime)
     EXPECT_NEAR(quick->dts[3], 0.1f, 1e-5f);
 
     // Intervals that round to a 60 Hz frame (0.0167 s, 1/60 s) fire every frame.
-    director->setAnimationInterval(1.0 / 60.0);
+    m_director->setAnimationInterval(1.0 / 60.0);
     scheduler()->scheduleSelector(schedule_selector(Target::tick), sixtieth, 0.0167f, false);
     scheduler()->scheduleSelector(schedule_selector(Target::other), sixtieth, 1.f / 60.f, false);
     frames(120);
@@ -199,7 +199,7 @@ TEST_F(SchedulerTest, CallbacksMayDestroyTheirTargetOrOthers)
         }
     };
     auto* doomed = new Doomed();
-    scene->addChild(doomed);
+    m_scene->addChild(doomed);
     doomed->release();
     doomed->schedule(schedule_selector(Doomed::tick));
     Target* victim = makeTarget();
@@ -209,7 +209,7 @@ TEST_F(SchedulerTest, CallbacksMayDestroyTheirTargetOrOthers)
     scheduler()->scheduleSelector(schedule_selector(Target::tick), victim, 0, false);
     frames(3);
     EXPECT_EQ(victim->dts.size(), 0u);
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(m_scene->getChildrenCount(), 0u);
 
     // A plain target deleted while scheduled is forgotten.
     auto* gone = new Target();
@@ -280,7 +280,8 @@ std::uint64_t simulate()
         scene->addChild(walker, i % 3);
         walker->release();
         walker->schedule(schedule_selector(Walker::step), i % 2 ? 0.f : 0.05f);
-        walker->runAction(engine::Sequence::create(engine::MoveBy::create(0.3f + 0.01f * i, Point(40, 10)),
+        walker->runAction(engine::Sequence::create(
+            engine::MoveBy::create(0.3f + 0.01f * static_cast<float>(i), Point(40, 10)),
             engine::MoveTo::create(0.2f, Point(5, 5)), nullptr));
         nodes.push_back(walker);
     }

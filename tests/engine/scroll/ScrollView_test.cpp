@@ -38,8 +38,8 @@ protected:
         view->setPosition(Point(100, 100));
         view->setContentSize(Size(600, 600));
         view->setDirection(direction);
-        view->setDelegate(&recorder);
-        scene->addChild(view);
+        view->setDelegate(&m_recorder);
+        m_scene->addChild(view);
         return view;
     }
 
@@ -52,7 +52,7 @@ protected:
         return from + by;
     }
 
-    Recorder recorder;
+    Recorder m_recorder;
 };
 
 TEST_F(ScrollViewTest, DragsFollowTheDirectionAfterTheThreshold)
@@ -104,14 +104,14 @@ TEST_F(ScrollViewTest, TheDelegateHearsEveryOffsetChangeIncludingAnimatedOnes)
 {
     ScrollView* view = makeView();
     view->setContentOffset({ -10, -20 });
-    ASSERT_EQ(recorder.offsets.size(), 1u);
-    recorder.offsets.clear();
+    ASSERT_EQ(m_recorder.offsets.size(), 1u);
+    m_recorder.offsets.clear();
     view->setContentOffsetInDuration({ -110, -220 }, 0.15f);
     frames(12);
-    ASSERT_GE(recorder.offsets.size(), 8u); // one per frame of the move, and its end
-    EXPECT_EQ(recorder.offsets.back(), Point(-110, -220));
-    for (std::size_t i = 1; i < recorder.offsets.size(); ++i)
-        EXPECT_LE(recorder.offsets[i].y, recorder.offsets[i - 1].y);
+    ASSERT_GE(m_recorder.offsets.size(), 8u); // one per frame of the move, and its end
+    EXPECT_EQ(m_recorder.offsets.back(), Point(-110, -220));
+    for (std::size_t i = 1; i < m_recorder.offsets.size(); ++i)
+        EXPECT_LE(m_recorder.offsets[i].y, m_recorder.offsets[i - 1].y);
     // A drag that starts stops an animated move.
     view->setContentOffsetInDuration({ 0, 0 }, 1.f);
     frames(2);
@@ -171,7 +171,7 @@ TEST_F(ScrollViewTest, SecondFingerRefusedOnceMovingAndPinchZoomWithinBounds)
     EXPECT_FLOAT_EQ(view->getZoomScale(), 2.f);
     touches()->touchMovedAt(2, { 500, 200 }); // far beyond: clamped
     EXPECT_FLOAT_EQ(view->getZoomScale(), 2.f);
-    EXPECT_GE(recorder.zooms, 1);
+    EXPECT_GE(m_recorder.zooms, 1);
     touches()->touchEndedAt(1, { 180, 200 });
     touches()->touchEndedAt(2, { 500, 200 });
 
@@ -217,7 +217,7 @@ TEST_F(ScrollViewTest, LostEndsNeverLeaveTheViewRefusingTouches)
         ScrollView* view = makeView(kScrollViewDirectionVertical);
         Point end = drag({ 150, 110 }, { 0, 40 });
         ASSERT_TRUE(view->isTouchMoved());
-        c.interrupt(view, scene);
+        c.interrupt(view, m_scene);
         touches()->touchEndedAt(1, end);
         view->setVisible(true);
         frames(60);

@@ -18,11 +18,11 @@ class ProgressTimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        ASSERT_TRUE(testsupport::writeSolidPng(dir.file("bar.png"), 40, 20, kWhite));
-        sprite = engine::Sprite::create(dir.file("bar.png"));
-        ASSERT_NE(sprite, nullptr);
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("bar.png"), 40, 20, kWhite));
+        m_sprite = engine::Sprite::create(m_dir.file("bar.png"));
+        ASSERT_NE(m_sprite, nullptr);
     }
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
 
@@ -31,19 +31,19 @@ protected:
     {
         timer->setAnchorPoint(engine::Point(0, 0));
         timer->setPosition(engine::Point(4, 4));
-        gl.beginFrame();
+        m_gl.beginFrame();
         timer->visit();
-        return gl.countInk(0, 0, 48, 32);
+        return m_gl.countInk(0, 0, 48, 32);
     }
 
-    HeadlessGL gl { 48, 32 };
-    TempFolder dir;
-    engine::Sprite* sprite = nullptr;
+    HeadlessGL m_gl { 48, 32 };
+    TempFolder m_dir;
+    engine::Sprite* m_sprite = nullptr;
 };
 
 TEST_F(ProgressTimerTest, HorizontalBarGrowsFromTheLeftEdge)
 {
-    engine::ProgressTimer* timer = engine::ProgressTimer::create(sprite);
+    engine::ProgressTimer* timer = engine::ProgressTimer::create(m_sprite);
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->getContentSize(), engine::Size(40, 20));
     timer->setType(engine::ProgressTimer::Type::Bar);
@@ -59,37 +59,37 @@ TEST_F(ProgressTimerTest, HorizontalBarGrowsFromTheLeftEdge)
     }
     timer->setPercentage(25);
     inkAt(timer);
-    EXPECT_EQ(gl.pixel(4, 10), kWhite);
-    EXPECT_EQ(gl.pixel(13, 23), kWhite);
-    EXPECT_EQ(gl.pixel(14, 10), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(m_gl.pixel(4, 10), kWhite);
+    EXPECT_EQ(m_gl.pixel(13, 23), kWhite);
+    EXPECT_EQ(m_gl.pixel(14, 10), (engine::Color4B { 0, 0, 0, 255 }));
 }
 
 TEST_F(ProgressTimerTest, BarFromTheMiddleGrowsBothWays)
 {
-    engine::ProgressTimer* timer = engine::ProgressTimer::create(sprite);
+    engine::ProgressTimer* timer = engine::ProgressTimer::create(m_sprite);
     timer->setType(engine::ProgressTimer::Type::Bar);
     timer->setMidpoint(engine::Point(0.5f, 0.5f));
     timer->setBarChangeRate(engine::Point(1, 0));
     timer->setPercentage(50);
     EXPECT_EQ(inkAt(timer), 20 * 20);
-    EXPECT_EQ(gl.pixel(14, 10), kWhite); // x 14..34
-    EXPECT_EQ(gl.pixel(13, 10), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(m_gl.pixel(14, 10), kWhite); // x 14..34
+    EXPECT_EQ(m_gl.pixel(13, 10), (engine::Color4B { 0, 0, 0, 255 }));
 }
 
 TEST_F(ProgressTimerTest, RadialSweepsClockwiseFromTwelve)
 {
-    engine::ProgressTimer* timer = engine::ProgressTimer::create(sprite);
+    engine::ProgressTimer* timer = engine::ProgressTimer::create(m_sprite);
     timer->setType(engine::ProgressTimer::Type::Radial);
     timer->setPercentage(25); // the top-right quarter of the image
     int quarter = inkAt(timer);
     EXPECT_NEAR(quarter, 40 * 20 / 4, 12);
-    EXPECT_EQ(gl.pixel(40, 20), kWhite); // top right
-    EXPECT_EQ(gl.pixel(8, 20), (engine::Color4B { 0, 0, 0, 255 })); // top left stays dark
-    EXPECT_EQ(gl.pixel(40, 6), (engine::Color4B { 0, 0, 0, 255 })); // bottom right too
+    EXPECT_EQ(m_gl.pixel(40, 20), kWhite); // top right
+    EXPECT_EQ(m_gl.pixel(8, 20), (engine::Color4B { 0, 0, 0, 255 })); // top left stays dark
+    EXPECT_EQ(m_gl.pixel(40, 6), (engine::Color4B { 0, 0, 0, 255 })); // bottom right too
     timer->setPercentage(75);
     EXPECT_NEAR(inkAt(timer), 40 * 20 * 3 / 4, 20);
-    EXPECT_EQ(gl.pixel(8, 6), kWhite);
-    EXPECT_EQ(gl.pixel(8, 20), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(m_gl.pixel(8, 6), kWhite);
+    EXPECT_EQ(m_gl.pixel(8, 20), (engine::Color4B { 0, 0, 0, 255 }));
     timer->setPercentage(100);
     EXPECT_EQ(inkAt(timer), 40 * 20);
 }

@@ -24,8 +24,8 @@ const engine::Color4B kBlocks[9] = {
 std::vector<unsigned char> ninePixels()
 {
     std::vector<unsigned char> p(9 * 9 * 4);
-    for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) {
+    for (std::size_t y = 0; y < 9; ++y)
+        for (std::size_t x = 0; x < 9; ++x) {
             const engine::Color4B& c = kBlocks[(y / 3) * 3 + x / 3];
             unsigned char* q = &p[(y * 9 + x) * 4];
             q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = 255;
@@ -37,51 +37,52 @@ class Scale9Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
         auto p = ninePixels();
-        ASSERT_TRUE(testsupport::writeTestPng(dir.file("nine.png"), 9, 9, p.data()));
+        ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("nine.png"), 9, 9, p.data()));
         // The same image turned 90° clockwise, as a packer stores a rotated frame.
         std::vector<unsigned char> turned(9 * 9 * 4);
-        for (int ny = 0; ny < 9; ++ny)
-            for (int nx = 0; nx < 9; ++nx)
+        for (std::size_t ny = 0; ny < 9; ++ny)
+            for (std::size_t nx = 0; nx < 9; ++nx)
                 std::copy_n(&p[((8 - nx) * 9 + ny) * 4], 4, &turned[(ny * 9 + nx) * 4]);
-        ASSERT_TRUE(testsupport::writeTestPng(dir.file("turned.png"), 9, 9, turned.data()));
+        ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("turned.png"), 9, 9, turned.data()));
     }
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
 
     void expectStretchedLayout()
     {
         // Placed at (5, 5) with size 30 x 15: corners stay 3 x 3, the centre takes the rest.
-        EXPECT_EQ(gl.pixel(6, 18), kBlocks[0]);
-        EXPECT_EQ(gl.pixel(20, 18), kBlocks[1]);
-        EXPECT_EQ(gl.pixel(33, 18), kBlocks[2]);
-        EXPECT_EQ(gl.pixel(6, 12), kBlocks[3]);
-        EXPECT_EQ(gl.pixel(20, 12), kBlocks[4]);
-        EXPECT_EQ(gl.pixel(33, 12), kBlocks[5]);
-        EXPECT_EQ(gl.pixel(6, 6), kBlocks[6]);
-        EXPECT_EQ(gl.pixel(20, 6), kBlocks[7]);
-        EXPECT_EQ(gl.pixel(33, 6), kBlocks[8]);
+        EXPECT_EQ(m_gl.pixel(6, 18), kBlocks[0]);
+        EXPECT_EQ(m_gl.pixel(20, 18), kBlocks[1]);
+        EXPECT_EQ(m_gl.pixel(33, 18), kBlocks[2]);
+        EXPECT_EQ(m_gl.pixel(6, 12), kBlocks[3]);
+        EXPECT_EQ(m_gl.pixel(20, 12), kBlocks[4]);
+        EXPECT_EQ(m_gl.pixel(33, 12), kBlocks[5]);
+        EXPECT_EQ(m_gl.pixel(6, 6), kBlocks[6]);
+        EXPECT_EQ(m_gl.pixel(20, 6), kBlocks[7]);
+        EXPECT_EQ(m_gl.pixel(33, 6), kBlocks[8]);
         // Corner sizes: the top-left corner ends 3 points in.
-        EXPECT_EQ(gl.pixel(7, 19), kBlocks[0]);
-        EXPECT_EQ(gl.pixel(8, 19), kBlocks[1]);
-        EXPECT_EQ(gl.pixel(7, 16), kBlocks[3]);
-        EXPECT_EQ(gl.pixel(35, 10), (engine::Color4B { 0, 0, 0, 255 }));
+        EXPECT_EQ(m_gl.pixel(7, 19), kBlocks[0]);
+        EXPECT_EQ(m_gl.pixel(8, 19), kBlocks[1]);
+        EXPECT_EQ(m_gl.pixel(7, 16), kBlocks[3]);
+        EXPECT_EQ(m_gl.pixel(35, 10), (engine::Color4B { 0, 0, 0, 255 }));
     }
 
-    HeadlessGL gl { 48, 32 };
-    TempFolder dir;
+    HeadlessGL m_gl { 48, 32 };
+    TempFolder m_dir;
 };
 
 TEST_F(Scale9Test, ContentSizeStretchesTheCentreAndKeepsTheBorders)
 {
-    engine::Scale9Sprite* nine = engine::Scale9Sprite::create(dir.file("nine.png"), engine::Rect(3, 3, 3, 3));
+    engine::Scale9Sprite* nine
+        = engine::Scale9Sprite::create(m_dir.file("nine.png"), engine::Rect(3, 3, 3, 3));
     ASSERT_NE(nine, nullptr);
     EXPECT_EQ(nine->getContentSize(), engine::Size(9, 9));
     nine->setContentSize(engine::Size(30, 15));
     nine->setAnchorPoint(engine::Point(0, 0));
     nine->setPosition(engine::Point(5, 5));
-    gl.beginFrame();
+    m_gl.beginFrame();
     engine::gl::resetDrawCalls();
     nine->visit();
     EXPECT_EQ(engine::gl::getDrawCalls(), 1u);
@@ -90,7 +91,7 @@ TEST_F(Scale9Test, ContentSizeStretchesTheCentreAndKeepsTheBorders)
 
 TEST_F(Scale9Test, RotatedFrameSlicesLikeTheUprightImage)
 {
-    engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(dir.file("turned.png"));
+    engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(m_dir.file("turned.png"));
     ASSERT_NE(texture, nullptr);
     engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(
         texture, engine::Rect(0, 0, 9, 9), true, engine::Point(), engine::Size(9, 9));
@@ -99,33 +100,33 @@ TEST_F(Scale9Test, RotatedFrameSlicesLikeTheUprightImage)
     nine->setContentSize(engine::Size(30, 15));
     nine->setAnchorPoint(engine::Point(0, 0));
     nine->setPosition(engine::Point(5, 5));
-    gl.beginFrame();
+    m_gl.beginFrame();
     nine->visit();
     expectStretchedLayout();
 }
 
 TEST_F(Scale9Test, DefaultInsetsAreThirdsAndSmallSizesShrinkTheBorders)
 {
-    engine::Scale9Sprite* nine = engine::Scale9Sprite::create(dir.file("nine.png"));
+    engine::Scale9Sprite* nine = engine::Scale9Sprite::create(m_dir.file("nine.png"));
     ASSERT_NE(nine, nullptr);
     nine->setContentSize(engine::Size(4, 4)); // borders of 3 + 3 squeezed to 2 + 2
     nine->setAnchorPoint(engine::Point(0, 0));
     nine->setPosition(engine::Point(10, 10));
-    gl.beginFrame();
+    m_gl.beginFrame();
     nine->visit();
-    EXPECT_EQ(gl.pixel(10, 13), kBlocks[0]);
-    EXPECT_EQ(gl.pixel(13, 13), kBlocks[2]);
-    EXPECT_EQ(gl.pixel(10, 10), kBlocks[6]);
-    EXPECT_EQ(gl.pixel(13, 10), kBlocks[8]);
-    EXPECT_EQ(gl.countInk(10, 10, 4, 4, kBlocks[4]), 16); // no centre shows
-    EXPECT_EQ(gl.countInk(14, 10, 4, 4), 0);
+    EXPECT_EQ(m_gl.pixel(10, 13), kBlocks[0]);
+    EXPECT_EQ(m_gl.pixel(13, 13), kBlocks[2]);
+    EXPECT_EQ(m_gl.pixel(10, 10), kBlocks[6]);
+    EXPECT_EQ(m_gl.pixel(13, 10), kBlocks[8]);
+    EXPECT_EQ(m_gl.countInk(10, 10, 4, 4, kBlocks[4]), 16); // no centre shows
+    EXPECT_EQ(m_gl.countInk(14, 10, 4, 4), 0);
 }
 
 TEST_F(Scale9Test, MissingFileOrFrameGivesNull)
 {
     testsupport::LogCapture logs;
-    EXPECT_EQ(engine::Scale9Sprite::create(dir.file("none.png")), nullptr);
-    EXPECT_TRUE(logs.contains("TextureCache: cannot load image " + dir.file("none.png")));
+    EXPECT_EQ(engine::Scale9Sprite::create(m_dir.file("none.png")), nullptr);
+    EXPECT_TRUE(logs.contains("TextureCache: cannot load image " + m_dir.file("none.png")));
     EXPECT_EQ(engine::Scale9Sprite::createWithSpriteFrame(nullptr), nullptr);
     EXPECT_EQ(engine::Scale9Sprite::createWithSpriteFrameName("no-such-frame.png"), nullptr);
 }

@@ -22,11 +22,11 @@ class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        ASSERT_TRUE(writeQuadrantPng(dir.file("quad.png")));
-        texture = engine::TextureCache::getInstance().addImage(dir.file("quad.png"));
-        ASSERT_NE(texture, nullptr);
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        ASSERT_TRUE(writeQuadrantPng(m_dir.file("quad.png")));
+        m_texture = engine::TextureCache::getInstance().addImage(m_dir.file("quad.png"));
+        ASSERT_NE(m_texture, nullptr);
     }
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
 
@@ -39,7 +39,7 @@ protected:
         } specs[] = { { 10, 10, 0, 1, 255 }, { 30, 12, 90, 1, 255 }, { 20, 40, 180, 2, 255 },
             { 50, 50, 270, 1, 128 } };
         for (const auto& s : specs) {
-            engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+            engine::Sprite* sprite = engine::Sprite::createWithTexture(m_texture);
             sprite->setPosition(engine::Point(s.x, s.y));
             sprite->setRotation(s.rotation);
             sprite->setScale(s.scale);
@@ -48,9 +48,9 @@ protected:
         }
     }
 
-    HeadlessGL gl { 64, 64 };
-    TempFolder dir;
-    engine::Texture2D* texture = nullptr;
+    HeadlessGL m_gl { 64, 64 };
+    TempFolder m_dir;
+    engine::Texture2D* m_texture = nullptr;
 };
 
 TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
@@ -58,33 +58,33 @@ TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
     engine::Node* root = engine::Node::create();
     populate([&](engine::Sprite* s) { root->addChild(s); });
     auto* withChild = static_cast<engine::Sprite*>(root->getChildren()->objectAtIndex(0));
-    engine::Sprite* child = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* child = engine::Sprite::createWithTexture(m_texture);
     child->setPosition(engine::Point(8, 8));
     withChild->addChild(child);
-    gl.beginFrame();
+    m_gl.beginFrame();
     root->visit();
-    engine::CapturedFrame alone = gl.read();
+    engine::CapturedFrame alone = m_gl.read();
 
-    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture, 2);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(m_texture, 2);
     ASSERT_NE(batch, nullptr);
     populate([&](engine::Sprite* s) { batch->addChild(s); });
     auto* batchedParent = static_cast<engine::Sprite*>(batch->getChildren()->objectAtIndex(0));
-    engine::Sprite* batchedChild = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* batchedChild = engine::Sprite::createWithTexture(m_texture);
     batchedChild->setPosition(engine::Point(8, 8));
     batchedParent->addChild(batchedChild);
     // Five sprites in an atlas made for two: it grew.
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 5u);
-    gl.beginFrame();
+    m_gl.beginFrame();
     engine::gl::resetDrawCalls();
     batch->visit();
     EXPECT_EQ(engine::gl::getDrawCalls(), 1u);
-    engine::CapturedFrame batched = gl.read();
+    engine::CapturedFrame batched = m_gl.read();
 
     ASSERT_EQ(alone.pixels.size(), batched.pixels.size());
     int differing = 0, ink = 0;
     for (std::size_t i = 0; i < alone.pixels.size(); i += 4) {
         ink += alone.pixels[i] || alone.pixels[i + 1] || alone.pixels[i + 2];
-        for (int c = 0; c < 3; ++c)
+        for (std::size_t c = 0; c < 3; ++c)
             if (std::abs(alone.pixels[i + c] - batched.pixels[i + c]) > 2) {
                 ++differing;
                 break;
@@ -96,11 +96,11 @@ TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
 
 TEST_F(BatchTest, AtlasIndicesFollowDrawingOrder)
 {
-    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture, 4);
-    engine::Sprite* a = engine::Sprite::createWithTexture(texture);
-    engine::Sprite* b = engine::Sprite::createWithTexture(texture);
-    engine::Sprite* c = engine::Sprite::createWithTexture(texture);
-    engine::Sprite* under = engine::Sprite::createWithTexture(texture);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(m_texture, 4);
+    engine::Sprite* a = engine::Sprite::createWithTexture(m_texture);
+    engine::Sprite* b = engine::Sprite::createWithTexture(m_texture);
+    engine::Sprite* c = engine::Sprite::createWithTexture(m_texture);
+    engine::Sprite* under = engine::Sprite::createWithTexture(m_texture);
     EXPECT_EQ(a->getAtlasIndex(), engine::Sprite::kIndexNotInitialized);
     batch->addChild(a, 0);
     batch->addChild(b, 5);
@@ -128,12 +128,12 @@ TEST_F(BatchTest, AtlasIndicesFollowDrawingOrder)
 
 TEST_F(BatchTest, DirtyMarksPropagateToChildren)
 {
-    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture);
-    engine::Sprite* parent = engine::Sprite::createWithTexture(texture);
-    engine::Sprite* child = engine::Sprite::createWithTexture(texture);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(m_texture);
+    engine::Sprite* parent = engine::Sprite::createWithTexture(m_texture);
+    engine::Sprite* child = engine::Sprite::createWithTexture(m_texture);
     batch->addChild(parent);
     parent->addChild(child);
-    gl.beginFrame();
+    m_gl.beginFrame();
     batch->visit();
     EXPECT_FALSE(parent->isDirty());
     EXPECT_FALSE(child->isDirty());
@@ -171,31 +171,31 @@ public:
 
 TEST_F(BatchTest, SubclassBatchRefreshDecidesWhatReachesTheScreen)
 {
-    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(m_texture);
     auto* sprite = new ShiftedSprite();
-    ASSERT_TRUE(sprite->initWithTexture(texture));
+    ASSERT_TRUE(sprite->initWithTexture(m_texture));
     sprite->autorelease();
     sprite->setPosition(engine::Point(10, 10));
     batch->addChild(sprite);
-    gl.beginFrame();
+    m_gl.beginFrame();
     batch->visit();
-    EXPECT_EQ(gl.pixel(10, 10), kBlack);
+    EXPECT_EQ(m_gl.pixel(10, 10), kBlack);
     // x 6..14 moved right by 20: red at the top left, white at the bottom right.
-    EXPECT_EQ(gl.pixel(27, 11), kRed);
-    EXPECT_EQ(gl.pixel(33, 9), kWhite);
+    EXPECT_EQ(m_gl.pixel(27, 11), kRed);
+    EXPECT_EQ(m_gl.pixel(33, 9), kWhite);
 }
 
 TEST_F(BatchTest, BlendFunctionAndNonSpriteChildren)
 {
     testsupport::LogCapture logs;
-    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(m_texture);
     batch->addChild(engine::Node::create());
     EXPECT_EQ(batch->getChildrenCount(), 0u);
     EXPECT_TRUE(logs.contains("SpriteBatchNode: only sprites can be added"));
     engine::BlendFunc additive { 0x0302, 1 };
     batch->setBlendFunc(additive);
     EXPECT_EQ(batch->getBlendFunc(), additive);
-    EXPECT_EQ(engine::SpriteBatchNode::create(dir.file("nothing.png"), 50), nullptr);
+    EXPECT_EQ(engine::SpriteBatchNode::create(m_dir.file("nothing.png"), 50), nullptr);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ bool writeSheetPng(const std::string& path)
         return y < 2 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite);
     };
     auto put = [&](int x, int y, const engine::Color4B& c) {
-        unsigned char* p = &sheet[(y * 16 + x) * 4];
+        unsigned char* p = &sheet[static_cast<std::size_t>(y * 16 + x) * 4];
         p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
     };
     for (int y = 0; y < 4; ++y)
@@ -61,11 +61,11 @@ class FrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        engine::FileUtils::getInstance()->setSearchPaths({ dir.path() });
-        ASSERT_TRUE(writeSheetPng(dir.file("sheet.png")));
-        writeFile(dir.file("sheet.plist"),
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        engine::FileUtils::getInstance()->setSearchPaths({ m_dir.path() });
+        ASSERT_TRUE(writeSheetPng(m_dir.file("sheet.png")));
+        writeFile(m_dir.file("sheet.plist"),
             plist("<key>sheet.swf1.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string>"
                   "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
                   "<key>sourceSize</key><string>{8,4}</string></dict>"
@@ -82,8 +82,8 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths({});
     }
 
-    HeadlessGL gl { 48, 48 };
-    TempFolder dir;
+    HeadlessGL m_gl { 48, 48 };
+    TempFolder m_dir;
 };
 
 TEST_F(FrameCacheTest, SheetFramesShareTheTextureABatchMakesFromTheSameName)
@@ -111,14 +111,14 @@ TEST_F(FrameCacheTest, RotatedFrameShowsUprightLikeThePlainOne)
     EXPECT_EQ(turned->getContentSize(), engine::Size(8, 4));
     plain->setPosition(engine::Point(10, 10));
     turned->setPosition(engine::Point(30, 10));
-    gl.beginFrame();
+    m_gl.beginFrame();
     plain->visit();
     turned->visit();
     for (int dx : { 0, 20 }) {
-        EXPECT_EQ(gl.pixel(7 + dx, 11), kRed) << dx;
-        EXPECT_EQ(gl.pixel(13 + dx, 11), kGreen) << dx;
-        EXPECT_EQ(gl.pixel(7 + dx, 9), kBlue) << dx;
-        EXPECT_EQ(gl.pixel(13 + dx, 9), kWhite) << dx;
+        EXPECT_EQ(m_gl.pixel(7 + dx, 11), kRed) << dx;
+        EXPECT_EQ(m_gl.pixel(13 + dx, 11), kGreen) << dx;
+        EXPECT_EQ(m_gl.pixel(7 + dx, 9), kBlue) << dx;
+        EXPECT_EQ(m_gl.pixel(13 + dx, 9), kWhite) << dx;
     }
 }
 
@@ -159,11 +159,11 @@ class FrameFormats : public FrameCacheTest, public ::testing::WithParamInterface
 TEST_P(FrameFormats, ReadsRectRotationOffsetAndOriginalSize)
 {
     const FormatCase& c = GetParam();
-    writeFile(dir.file("f.plist"),
+    writeFile(m_dir.file("f.plist"),
         plist(std::string("<key>f.png</key><dict>") + c.frameKeys + "</dict>",
             std::string("<key>format</key><integer>") + c.format
                 + "</integer><key>textureFileName</key><string>sheet.png</string>"));
-    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(dir.file("f.plist"));
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(m_dir.file("f.plist"));
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().spriteFrameByName("f.png");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getRect(), c.rect);
@@ -173,11 +173,11 @@ TEST_P(FrameFormats, ReadsRectRotationOffsetAndOriginalSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FrameFormats, ::testing::ValuesIn(kFormats),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FrameCacheTest, TrimmedFrameSitsInsideItsOriginalSize)
 {
-    writeFile(dir.file("trim.plist"),
+    writeFile(m_dir.file("trim.plist"),
         plist("<key>t.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string>"
               "<key>offset</key><string>{1,-1}</string><key>sourceSize</key><string>{12,8}</string></dict>",
             "<key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string>"));
@@ -218,7 +218,7 @@ TEST_F(FrameCacheTest, MissingSheetOrTextureIsLoggedAndAddsNothing)
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
     cache.addSpriteFramesWithFile("absent.plist");
     EXPECT_TRUE(logs.contains("SpriteFrameCache: cannot read sheet absent.plist"));
-    writeFile(dir.file("orphan.plist"),
+    writeFile(m_dir.file("orphan.plist"),
         plist("<key>o.png</key><dict><key>frame</key><string>{{0,0},{1,1}}</string></dict>",
             "<key>textureFileName</key><string>gone.png</string>"));
     cache.addSpriteFramesWithFile("orphan.plist");
@@ -228,7 +228,7 @@ TEST_F(FrameCacheTest, MissingSheetOrTextureIsLoggedAndAddsNothing)
 
 TEST_F(FrameCacheTest, PropertyListGivesNestedEngineValues)
 {
-    writeFile(dir.file("values.plist"),
+    writeFile(m_dir.file("values.plist"),
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
         "<key>name</key><string>天</string><key>count</key><integer>-12</integer>"
         "<key>ratio</key><real>0.5</real><key>on</key><true/>"
@@ -251,7 +251,7 @@ TEST_F(FrameCacheTest, PropertyListGivesNestedEngineValues)
     EXPECT_EQ(static_cast<engine::StringObject*>(inner->objectForKey("k"))->getString(), "v");
 
     testsupport::LogCapture logs;
-    writeFile(dir.file("array.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
+    writeFile(m_dir.file("array.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
     EXPECT_EQ(engine::dictionaryWithContentsOfFile("array.plist"), nullptr);
     EXPECT_TRUE(logs.contains("PropertyList: array.plist is not a property-list dictionary"));
     EXPECT_EQ(engine::dictionaryWithContentsOfFile("none.plist"), nullptr);

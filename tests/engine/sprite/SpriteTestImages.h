@@ -19,7 +19,8 @@ inline bool writeQuadrantPng(const std::string& path)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) {
             const engine::Color4B& c = y < 2 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite);
-            unsigned char* q = &p[(y * 8 + x) * 4];
+            unsigned char* q = &p[static_cast<std::size_t>(y * 8 + x) * 4];
+
             q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = c.a;
         }
     return testsupport::writeTestPng(path, 8, 4, p.data());

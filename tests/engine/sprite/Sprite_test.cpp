@@ -20,14 +20,14 @@ class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        ASSERT_TRUE(writeQuadrantPng(dir.file("quad.png")));
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        ASSERT_TRUE(writeQuadrantPng(m_dir.file("quad.png")));
     }
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
 
-    HeadlessGL gl { 48, 48 };
-    TempFolder dir;
+    HeadlessGL m_gl { 48, 48 };
+    TempFolder m_dir;
 };
 
 struct PlacementCase {
@@ -65,7 +65,7 @@ class SpritePlacement : public SpriteTest, public ::testing::WithParamInterface<
 TEST_P(SpritePlacement, QuadLandsWherePositionAnchorScaleAndRotationSay)
 {
     const PlacementCase& c = GetParam();
-    engine::Sprite* sprite = engine::Sprite::create(dir.file("quad.png"));
+    engine::Sprite* sprite = engine::Sprite::create(m_dir.file("quad.png"));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getContentSize(), engine::Size(8, 4));
     sprite->setPosition(engine::Point(20, 30));
@@ -75,23 +75,23 @@ TEST_P(SpritePlacement, QuadLandsWherePositionAnchorScaleAndRotationSay)
     sprite->setRotation(c.rotation);
     sprite->setFlipX(c.flipX);
     sprite->setFlipY(c.flipY);
-    gl.beginFrame();
+    m_gl.beginFrame();
     sprite->visit();
-    EXPECT_EQ(gl.pixel(c.red[0], c.red[1]), kRed);
-    EXPECT_EQ(gl.pixel(c.green[0], c.green[1]), kGreen);
-    EXPECT_EQ(gl.pixel(c.blue[0], c.blue[1]), kBlue);
-    EXPECT_EQ(gl.pixel(c.white[0], c.white[1]), kWhite);
+    EXPECT_EQ(m_gl.pixel(c.red[0], c.red[1]), kRed);
+    EXPECT_EQ(m_gl.pixel(c.green[0], c.green[1]), kGreen);
+    EXPECT_EQ(m_gl.pixel(c.blue[0], c.blue[1]), kBlue);
+    EXPECT_EQ(m_gl.pixel(c.white[0], c.white[1]), kWhite);
     for (const auto& p : c.outside)
-        EXPECT_EQ(gl.pixel(p[0], p[1]), kBlack) << p[0] << "," << p[1];
+        EXPECT_EQ(m_gl.pixel(p[0], p[1]), kBlack) << p[0] << "," << p[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, SpritePlacement, ::testing::ValuesIn(kPlacements),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SpriteTest, TextureRectShowsOnlyThatPartAndTheQuadIsTwentyFourBytesPerCorner)
 {
     // The bottom-right quadrant of the image (y counts down from the image's top).
-    engine::Sprite* sprite = engine::Sprite::create(dir.file("quad.png"), engine::Rect(4, 2, 4, 2));
+    engine::Sprite* sprite = engine::Sprite::create(m_dir.file("quad.png"), engine::Rect(4, 2, 4, 2));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getContentSize(), engine::Size(4, 2));
     sprite->setAnchorPoint(engine::Point(0, 0));
@@ -101,26 +101,26 @@ TEST_F(SpriteTest, TextureRectShowsOnlyThatPartAndTheQuadIsTwentyFourBytesPerCor
     EXPECT_FLOAT_EQ(q.bl.x, 0.f);
     EXPECT_FLOAT_EQ(q.tr.x, 4.f);
     EXPECT_FLOAT_EQ(q.tr.y, 2.f);
-    gl.beginFrame();
+    m_gl.beginFrame();
     sprite->visit();
-    EXPECT_EQ(gl.pixel(10, 10), kWhite);
-    EXPECT_EQ(gl.pixel(13, 11), kWhite);
-    EXPECT_EQ(gl.pixel(14, 11), kBlack);
+    EXPECT_EQ(m_gl.pixel(10, 10), kWhite);
+    EXPECT_EQ(m_gl.pixel(13, 11), kWhite);
+    EXPECT_EQ(m_gl.pixel(14, 11), kBlack);
 }
 
 TEST_F(SpriteTest, ColourAndOpacityTintTheQuad)
 {
-    ASSERT_TRUE(testsupport::writeSolidPng(dir.file("white.png"), 4, 4, kWhite));
-    engine::Sprite* sprite = engine::Sprite::create(dir.file("white.png"));
+    ASSERT_TRUE(testsupport::writeSolidPng(m_dir.file("white.png"), 4, 4, kWhite));
+    engine::Sprite* sprite = engine::Sprite::create(m_dir.file("white.png"));
     ASSERT_NE(sprite, nullptr);
     sprite->setPosition(engine::Point(10, 10));
     sprite->setColor(engine::Color3B { 255, 128, 0 });
     sprite->setOpacity(128);
     // Premultiplied texture: the colours carry the opacity too.
     EXPECT_EQ(sprite->getQuad().tl.color, (engine::Color4B { 128, 64, 0, 128 }));
-    gl.beginFrame();
+    m_gl.beginFrame();
     sprite->visit();
-    engine::Color4B p = gl.pixel(10, 10);
+    engine::Color4B p = m_gl.pixel(10, 10);
     EXPECT_NEAR(p.r, 128, 2);
     EXPECT_NEAR(p.g, 64, 2);
     EXPECT_EQ(p.b, 0);
@@ -130,9 +130,9 @@ TEST_F(SpriteTest, ColourAndOpacityTintTheQuad)
 
 TEST_F(SpriteTest, OneDrawCallPerStandaloneSprite)
 {
-    engine::Sprite* sprite = engine::Sprite::create(dir.file("quad.png"));
+    engine::Sprite* sprite = engine::Sprite::create(m_dir.file("quad.png"));
     ASSERT_NE(sprite, nullptr);
-    gl.beginFrame();
+    m_gl.beginFrame();
     engine::gl::resetDrawCalls();
     sprite->visit();
     EXPECT_EQ(engine::gl::getDrawCalls(), 1u);
@@ -141,8 +141,8 @@ TEST_F(SpriteTest, OneDrawCallPerStandaloneSprite)
 TEST_F(SpriteTest, MissingImageGivesNullAndNamesTheFile)
 {
     testsupport::LogCapture logs;
-    EXPECT_EQ(engine::Sprite::create(dir.file("absent.png")), nullptr);
-    EXPECT_TRUE(logs.contains("TextureCache: cannot load image " + dir.file("absent.png")));
+    EXPECT_EQ(engine::Sprite::create(m_dir.file("absent.png")), nullptr);
+    EXPECT_TRUE(logs.contains("TextureCache: cannot load image " + m_dir.file("absent.png")));
     EXPECT_EQ(engine::Sprite::createWithSpriteFrameName("absent.swf1.png"), nullptr);
     EXPECT_TRUE(logs.contains("Sprite: no sprite frame named absent.swf1.png"));
     EXPECT_EQ(engine::Sprite::createWithSpriteFrame(nullptr), nullptr);
@@ -160,10 +160,10 @@ TEST_F(SpriteTest, RenderTargetTextureNeedsFlipYToShowUpright)
     sprite->setAnchorPoint(engine::Point(0, 0));
     sprite->setPosition(engine::Point(0, 0));
     sprite->setFlipY(true);
-    gl.beginFrame();
+    m_gl.beginFrame();
     sprite->visit();
-    EXPECT_EQ(gl.pixel(0, 0), kRed);
-    EXPECT_EQ(gl.pixel(0, 1), kBlue);
+    EXPECT_EQ(m_gl.pixel(0, 0), kRed);
+    EXPECT_EQ(m_gl.pixel(0, 1), kBlue);
 }
 
 } // namespace

@@ -17,10 +17,11 @@ class TouchTest : public testsupport::DirectorFixture { };
 
 // A plain (non-Ref) targeted handler that logs what it sees.
 struct Handler : TargetedTouchDelegate {
-    Handler(std::vector<std::string>* log, std::string name, bool claim)
-        : log(log)
-        , name(std::move(name))
-        , claim(claim)
+    Handler(std::vector<std::string>* logTo, std::string handlerName, bool claims)
+        : log(logTo)
+        , name(std::move(handlerName))
+        , claim(claims)
+
     {
     }
     bool touchBegan(Touch* touch, Event*) override
@@ -162,7 +163,7 @@ TEST_F(TouchTest, AHandlerMayRemoveItselfOrItsNodeInsideItsOwnCallback)
     button->init();
     button->setTouchMode(TouchMode::OneByOne);
     button->setTouchEnabled(true);
-    scene->addChild(button);
+    m_scene->addChild(button);
     button->release();
     touches()->touchBeganAt(5, { 1, 1 });
     touches()->touchEndedAt(5, { 1, 1 });
@@ -188,7 +189,7 @@ TEST_F(TouchTest, LayerRegistersWhileEnabledAndRunningOnly)
     pad->init();
     pad->setTouchEnabled(true);
     EXPECT_FALSE(touches()->isRegistered(static_cast<TargetedTouchDelegate*>(pad)));
-    scene->addChild(pad);
+    m_scene->addChild(pad);
     const int ids[] = { 1, 2 };
     const Point points[] = { { 1, 1 }, { 2, 2 } };
     touches()->handleTouchesBeginInPoints(2, ids, points); // all-at-once by default
@@ -230,7 +231,7 @@ TEST_F(TouchTest, OneByOneLayersClaimAtTheirPriorityAndSwallow)
         layer->setTouchMode(TouchMode::OneByOne);
         layer->setTouchPriority(priority);
         layer->setTouchEnabled(true);
-        scene->addChild(layer);
+        m_scene->addChild(layer);
         layer->release();
         return layer;
     };
@@ -261,7 +262,7 @@ TEST_F(TouchTest, NodeHandlersOutsideTheSceneOrDestroyedHearNothing)
     touches()->addTargetedDelegate(node, 1, true);
     touches()->touchBeganAt(1, { 0, 0 });
     EXPECT_EQ(count, 0);
-    scene->addChild(node);
+    m_scene->addChild(node);
     touches()->touchBeganAt(2, { 0, 0 });
     EXPECT_EQ(count, 1);
     node->removeFromParent();

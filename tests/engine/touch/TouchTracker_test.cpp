@@ -77,10 +77,10 @@ TEST_F(TouchTrackerTest, InchesFollowTheDirectorsGlView)
     view->setFrameSize(960, 1440);
     view->setDesignResolutionSize(640, 960, ResolutionPolicy::ShowAll); // 1.5 px per point
     view->setDPI(240.f);
-    director->setOpenGLView(view);
+    m_director->setOpenGLView(view);
     EXPECT_FLOAT_EQ(TouchTracker::pointsToInches(160.f), 1.f); // 160 pt = 240 px
     EXPECT_FLOAT_EQ(TouchTracker::pointsToInches(-16.f), -0.1f);
-    director->setOpenGLView(nullptr);
+    m_director->setOpenGLView(nullptr);
     GLView::destroyInstance();
 }
 

@@ -48,114 +48,114 @@ protected:
     void SetUp() override
     {
         engine::setLogToStderr(false);
-        dest = work.file("dest/");
+        m_dest = m_work.file("dest/");
     }
     void TearDown() override { engine::setLogToStderr(true); }
 
-    testsupport::TempFolder work { "courtside-ext" };
-    testsupport::LogCapture logs;
-    RecordingListener listener;
-    std::string dest;
+    testsupport::TempFolder m_work { "courtside-ext" };
+    testsupport::LogCapture m_logs;
+    RecordingListener m_listener;
+    std::string m_dest;
 };
 
 TEST_F(ZipUnpackerTest, ZipCommandTreeWithoutFolderEntriesUnpacksByteForByte)
 {
-    const std::string source = work.file("source");
+    const std::string source = m_work.file("source");
     writeFileBytes(source + "/lua/main.lua", "print('hi')\n");
     writeFileBytes(source + "/image/ui/deep/icon.png", testsupport::noiseBytes(70000, 1));
     writeFileBytes(source + "/readme.txt", std::string(20000, 'r'));
-    const std::string archive = work.file("update.zip");
+    const std::string archive = m_work.file("update.zip");
     const char* argv[] = { "zip", "-q", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
-    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+    ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::Ok);
 
     for (const char* name : { "lua/main.lua", "image/ui/deep/icon.png", "readme.txt" })
-        EXPECT_EQ(readFileBytes(dest + name), readFileBytes(source + "/" + name)) << name;
-    EXPECT_EQ(filesBelow(dest),
+        EXPECT_EQ(readFileBytes(m_dest + name), readFileBytes(source + "/" + name)) << name;
+    EXPECT_EQ(filesBelow(m_dest),
         (std::vector<std::string> { "image/", "image/ui/", "image/ui/deep/", "image/ui/deep/icon.png", "lua/",
             "lua/main.lua", "readme.txt" }));
-    EXPECT_EQ(listener.events,
+    EXPECT_EQ(m_listener.events,
         (std::vector<std::string> { "start 3", "entry 1/3", "entry 2/3", "entry 3/3", "done" }));
-    EXPECT_TRUE(logs.contains("create directory " + dest + "image/ui/deep"));
+    EXPECT_TRUE(m_logs.contains("create directory " + m_dest + "image/ui/deep"));
 }
 
 TEST_F(ZipUnpackerTest, LargeArchiveWithManyEntriesUnpacksWhole)
 {
     // One entry far larger than the copy buffer, and many small ones: one progress
     // message per entry, not per block.
-    const std::string source = work.file("source");
+    const std::string source = m_work.file("source");
     std::string big(24 << 20, '\0');
     for (size_t i = 0; i < big.size(); i += 4096)
         big[i] = static_cast<char>(i >> 12);
     writeFileBytes(source + "/big.bin", big);
     for (int i = 0; i < 300; ++i)
         writeFileBytes(source + "/small/" + std::to_string(i) + ".txt", std::to_string(i * 7919));
-    const std::string archive = work.file("large.zip");
+    const std::string archive = m_work.file("large.zip");
     const char* argv[] = { "zip", "-q", "-1", "-r", "-D", archive.c_str(), ".", nullptr };
     ASSERT_EQ(testsupport::runQuietly(argv, source), 0);
 
-    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+    ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::Ok);
 
-    EXPECT_TRUE(readFileBytes(dest + "big.bin") == big);
-    EXPECT_EQ(readFileBytes(dest + "small/299.txt"), std::to_string(299 * 7919));
-    EXPECT_EQ(listener.events.size(), 301u + 2u);
-    EXPECT_EQ(listener.events[1], "entry 1/301");
-    EXPECT_EQ(listener.events[301], "entry 301/301");
+    EXPECT_TRUE(readFileBytes(m_dest + "big.bin") == big);
+    EXPECT_EQ(readFileBytes(m_dest + "small/299.txt"), std::to_string(299 * 7919));
+    EXPECT_EQ(m_listener.events.size(), 301u + 2u);
+    EXPECT_EQ(m_listener.events[1], "entry 1/301");
+    EXPECT_EQ(m_listener.events[301], "entry 301/301");
 }
 
 TEST_F(ZipUnpackerTest, FolderEntriesAreCreatedAndCountAsEntries)
 {
-    const std::string archive = work.file("a.zip");
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "anim/", "" }, { "anim/hero/", "" }, { "anim/hero/run.vu", "frames" } }));
 
-    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
+    ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::Ok);
 
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "anim/", "anim/hero/", "anim/hero/run.vu" }));
-    EXPECT_EQ(listener.events.size(), 5u);
+    EXPECT_EQ(filesBelow(m_dest), (std::vector<std::string> { "anim/", "anim/hero/", "anim/hero/run.vu" }));
+    EXPECT_EQ(m_listener.events.size(), 5u);
 }
 
 TEST_F(ZipUnpackerTest, EmptyArchiveStartsWithZeroEntriesAndFinishes)
 {
-    const std::string archive = work.file("empty.zip");
+    const std::string archive = m_work.file("empty.zip");
     ASSERT_TRUE(writeArchive(archive, {}));
 
-    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::Ok);
-    EXPECT_EQ(listener.events, (std::vector<std::string> { "start 0", "done" }));
-    EXPECT_TRUE(fs::is_directory(dest));
+    EXPECT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::Ok);
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "start 0", "done" }));
+    EXPECT_TRUE(fs::is_directory(m_dest));
 }
 
 TEST_F(ZipUnpackerTest, FolderWithoutTrailingSeparatorStillReceivesTheEntries)
 {
-    const std::string archive = work.file("a.zip");
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "x.txt", "x" } }));
-    const std::string folder = work.file("plain");
+    const std::string folder = m_work.file("plain");
 
     ASSERT_EQ(unzipArchive(archive.c_str(), folder.c_str(), false, nullptr), UnzipResult::Ok);
     EXPECT_EQ(readFileBytes(folder + "/x.txt"), "x");
-    EXPECT_FALSE(fs::exists(work.file("plainx.txt")));
+    EXPECT_FALSE(fs::exists(m_work.file("plainx.txt")));
 }
 
 TEST_F(ZipUnpackerTest, ClearFirstRemovesOldContents)
 {
-    writeFileBytes(dest + "stale/old.txt", "old");
-    const std::string archive = work.file("a.zip");
+    writeFileBytes(m_dest + "stale/old.txt", "old");
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "new.txt", "new" } }));
 
-    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), true, nullptr), UnzipResult::Ok);
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "new.txt" }));
+    ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), true, nullptr), UnzipResult::Ok);
+    EXPECT_EQ(filesBelow(m_dest), (std::vector<std::string> { "new.txt" }));
 }
 
 TEST_F(ZipUnpackerTest, ExistingFileIsReplacedWhole)
 {
-    writeFileBytes(dest + "config/game.json", std::string(50000, 'o'));
-    const std::string archive = work.file("a.zip");
+    writeFileBytes(m_dest + "config/game.json", std::string(50000, 'o'));
+    const std::string archive = m_work.file("a.zip");
     ASSERT_TRUE(writeArchive(archive, { { "config/game.json", "{\"v\":2}" } }));
 
-    ASSERT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, nullptr), UnzipResult::Ok);
-    EXPECT_EQ(readFileBytes(dest + "config/game.json"), "{\"v\":2}");
-    EXPECT_FALSE(fs::exists(dest + "config/game.json.temp"));
+    ASSERT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, nullptr), UnzipResult::Ok);
+    EXPECT_EQ(readFileBytes(m_dest + "config/game.json"), "{\"v\":2}");
+    EXPECT_FALSE(fs::exists(m_dest + "config/game.json.temp"));
 }
 
 // Rewrites the uncompressed size the archive declares for its entry at index, in the
@@ -194,18 +194,18 @@ TEST_F(ZipUnpackerTest, ArchiveDeclaringMoreThanTheLimitIsRefusedBeforeWriting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string archive = work.file("bomb.zip");
+        const std::string archive = m_work.file("bomb.zip");
         ASSERT_TRUE(writeArchive(
             archive, { { "a.txt", "aaa" }, { "b.bin", std::string(4096, '\0') }, { "c.txt", "ccc" } }));
         for (int i = 0; i < 3; ++i)
             if (c.declared[static_cast<std::size_t>(i)] != 0)
                 declareEntrySize(archive, i, c.declared[static_cast<std::size_t>(i)]);
-        listener.events.clear();
+        m_listener.events.clear();
         EXPECT_EQ(
-            unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::ArchiveTooLarge);
-        EXPECT_TRUE(fs::is_empty(dest));
-        EXPECT_TRUE(listener.events.empty());
-        EXPECT_TRUE(logs.containsSubstring("refused zip file " + archive + ": its entries declare "
+            unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::ArchiveTooLarge);
+        EXPECT_TRUE(fs::is_empty(m_dest));
+        EXPECT_TRUE(m_listener.events.empty());
+        EXPECT_TRUE(m_logs.containsSubstring("refused zip file " + archive + ": its entries declare "
             + std::to_string(c.total) + " bytes, more than the " + std::to_string(download::maxUnpackBytes())
             + " allowed or the "));
     }
@@ -215,13 +215,14 @@ TEST_F(ZipUnpackerTest, ArchiveDeclaringMoreThanTheLimitIsRefusedBeforeWriting)
 // checksum: the declared total bounds what reaches the disk.
 TEST_F(ZipUnpackerTest, EntryInflatingPastItsDeclaredSizeFails)
 {
-    const std::string archive = work.file("liar.zip");
+    const std::string archive = m_work.file("liar.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "first.txt", "first" }, { "zeros.bin", std::string(1 << 20, '\0') } }));
     declareEntrySize(archive, 1, 100);
-    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::ReadEntryFailed);
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "first.txt" }));
-    EXPECT_TRUE(logs.containsSubstring("can not read zip file zeros.bin, error code is -"));
+    EXPECT_EQ(
+        unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::ReadEntryFailed);
+    EXPECT_EQ(filesBelow(m_dest), (std::vector<std::string> { "first.txt" }));
+    EXPECT_TRUE(m_logs.containsSubstring("can not read zip file zeros.bin, error code is -"));
 }
 
 // Deflated data fails inside zlib; stored data reads fine and fails only its checksum.
@@ -236,25 +237,26 @@ class CorruptEntryTest : public ZipUnpackerTest, public ::testing::WithParamInte
 TEST_P(CorruptEntryTest, StopsWithReadErrorKeepsEarlierEntriesAndTheOldFile)
 {
     const bool stored = GetParam().stored;
-    const std::string archive = work.file("corrupt.zip");
+    const std::string archive = m_work.file("corrupt.zip");
     ASSERT_TRUE(writeArchive(archive,
         { { "first.txt", std::string(3000, 'a'), stored },
             { "second.bin", testsupport::noiseBytes(40000, 7), stored }, { "third.txt", "third", stored } }));
     ASSERT_TRUE(testsupport::corruptEntryData(archive, 1));
-    writeFileBytes(dest + "second.bin", "old version");
+    writeFileBytes(m_dest + "second.bin", "old version");
 
-    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::ReadEntryFailed);
+    EXPECT_EQ(
+        unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::ReadEntryFailed);
 
-    EXPECT_EQ(readFileBytes(dest + "first.txt"), std::string(3000, 'a'));
-    EXPECT_EQ(readFileBytes(dest + "second.bin"), "old version");
-    EXPECT_EQ(filesBelow(dest), (std::vector<std::string> { "first.txt", "second.bin" }));
-    EXPECT_EQ(listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
-    EXPECT_TRUE(logs.containsSubstring("can not read zip file second.bin, error code is -"));
+    EXPECT_EQ(readFileBytes(m_dest + "first.txt"), std::string(3000, 'a'));
+    EXPECT_EQ(readFileBytes(m_dest + "second.bin"), "old version");
+    EXPECT_EQ(filesBelow(m_dest), (std::vector<std::string> { "first.txt", "second.bin" }));
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
+    EXPECT_TRUE(m_logs.containsSubstring("can not read zip file second.bin, error code is -"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, CorruptEntryTest,
     ::testing::Values(CorruptCase { "deflated", false }, CorruptCase { "stored", true }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // Names that would land outside the unpack folder are refused before anything is written.
 class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInterface<const char*> { };
@@ -262,20 +264,21 @@ class UnsafeEntryTest : public ZipUnpackerTest, public ::testing::WithParamInter
 TEST_P(UnsafeEntryTest, IsRefusedAndNothingLandsOutside)
 {
     const std::string name = GetParam();
-    const std::string archive = work.file("evil.zip");
+    const std::string archive = m_work.file("evil.zip");
     ASSERT_TRUE(
         writeArchive(archive, { { "good.txt", "good" }, { name, "evil" }, { "after.txt", "after" } }));
-    dest = work.file("a/b/dest/");
+    m_dest = m_work.file("a/b/dest/");
 
-    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::UnsafeEntryName);
+    EXPECT_EQ(
+        unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::UnsafeEntryName);
 
-    EXPECT_TRUE(logs.contains("refused zip entry outside the unpack folder " + name));
-    EXPECT_EQ(readFileBytes(dest + "good.txt"), "good");
-    EXPECT_FALSE(fs::exists(dest + "after.txt"));
-    EXPECT_EQ(filesBelow(work.str()),
+    EXPECT_TRUE(m_logs.contains("refused zip entry outside the unpack folder " + name));
+    EXPECT_EQ(readFileBytes(m_dest + "good.txt"), "good");
+    EXPECT_FALSE(fs::exists(m_dest + "after.txt"));
+    EXPECT_EQ(filesBelow(m_work.str()),
         (std::vector<std::string> { "a/", "a/b/", "a/b/dest/", "a/b/dest/good.txt", "evil.zip" }));
     EXPECT_FALSE(fs::exists("/tmp/courtside-evil"));
-    EXPECT_EQ(listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "start 3", "entry 1/3" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeEntryTest,
@@ -305,18 +308,18 @@ class UnzipFailureTest : public ZipUnpackerTest, public ::testing::WithParamInte
 TEST_P(UnzipFailureTest, ReportsItsCodeAndLogLine)
 {
     const auto& failure = GetParam();
-    const std::string archive = work.file("f.zip");
+    const std::string archive = m_work.file("f.zip");
     ASSERT_TRUE(writeArchive(archive, failure.entries));
-    fs::create_directories(dest + "taken.txt/inner"); // a folder where a file must go
+    fs::create_directories(m_dest + "taken.txt/inner"); // a folder where a file must go
 
-    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), failure.result);
+    EXPECT_EQ(unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), failure.result);
 
     std::string line = failure.logLine;
     if (size_t at = line.find("DEST"); at != std::string::npos)
-        line.replace(at, 4, dest);
-    EXPECT_TRUE(logs.contains(line)) << line;
-    EXPECT_EQ(std::find(listener.events.begin(), listener.events.end(), "done"), listener.events.end());
-    for (const auto& name : filesBelow(dest))
+        line.replace(at, 4, m_dest);
+    EXPECT_TRUE(m_logs.contains(line)) << line;
+    EXPECT_EQ(std::find(m_listener.events.begin(), m_listener.events.end(), "done"), m_listener.events.end());
+    for (const auto& name : filesBelow(m_dest))
         EXPECT_EQ(name.find(".temp"), std::string::npos) << name;
 }
 
@@ -329,24 +332,25 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnzipFailureTest,
             "can not open destination file DEST" + kLong + ".txt.temp" },
         FailureCase { "Rename", { { "taken.txt", "x" } }, UnzipResult::RenameFailed,
             "can not rename file DESTtaken.txt.temp" }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ZipUnpackerTest, ArchiveThatIsNoArchiveCannotBeOpened)
 {
-    const std::string archive = work.file("not.zip");
+    const std::string archive = m_work.file("not.zip");
     writeFileBytes(archive, "this is no zip file at all, just text that is long enough");
 
-    EXPECT_EQ(unzipArchive(archive.c_str(), dest.c_str(), false, &listener), UnzipResult::OpenArchiveFailed);
-    EXPECT_TRUE(logs.contains("can not open downloaded zip file " + archive));
-    EXPECT_TRUE(listener.events.empty());
+    EXPECT_EQ(
+        unzipArchive(archive.c_str(), m_dest.c_str(), false, &m_listener), UnzipResult::OpenArchiveFailed);
+    EXPECT_TRUE(m_logs.contains("can not open downloaded zip file " + archive));
+    EXPECT_TRUE(m_listener.events.empty());
 
     // Only the end record of an empty archive, with a little more behind it.
-    const std::string trailing = work.file("trailing.zip");
+    const std::string trailing = m_work.file("trailing.zip");
     writeFileBytes(trailing, std::string("PK\x05\x06", 4) + std::string(18, '\0') + "junk");
-    EXPECT_EQ(unzipArchive(trailing.c_str(), dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
+    EXPECT_EQ(unzipArchive(trailing.c_str(), m_dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
 
-    const std::string missing = work.file("missing.zip");
-    EXPECT_EQ(unzipArchive(missing.c_str(), dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
+    const std::string missing = m_work.file("missing.zip");
+    EXPECT_EQ(unzipArchive(missing.c_str(), m_dest.c_str(), false, nullptr), UnzipResult::OpenArchiveFailed);
 }
 
 } // namespace

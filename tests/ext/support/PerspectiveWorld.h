@@ -32,18 +32,18 @@ protected:
         m_dir = std::make_unique<TempFolder>();
         writeSolidPng(m_dir->file("card.png"), 40, 20, { 255, 0, 0, 255 });
         writeSolidPng(m_dir->file("wide.png"), 60, 10, { 0, 0, 255, 255 });
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
+        m_director->mainLoop();
         setGlobal("CARD", m_dir->file("card.png"));
         setGlobal("WIDE", m_dir->file("wide.png"));
         const std::string assets = std::string(COURTSIDE_SOURCE_DIR) + "/examples/gallery/assets/";
         setGlobal("HOOP", assets + "hoop.vur");
         setGlobal("HOOP_SHEET", assets + "hoop.plist");
-        m_engine->getLuaStack()->pushObject(scene, "Scene");
+        m_engine->getLuaStack()->pushObject(m_scene, "Scene");
         lua_setglobal(L, "scene");
         m_savedVanishingPoint = iVanishingPoint;
     }
@@ -51,7 +51,7 @@ protected:
     {
         iVanishingPoint = m_savedVanishingPoint;
         run("collectgarbage()");
-        director->reset();
+        m_director->reset();
         engine::PoolManager::instance().currentPool().clear();
         vuRoriNode::removeAllUnusing();
         iSuperAnimMap.clear();
@@ -69,9 +69,9 @@ protected:
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            director->mainLoop();
+            m_director->mainLoop();
     }
-    engine::TouchDispatcher* touches() const { return director->getTouchDispatcher(); }
+    engine::TouchDispatcher* touches() const { return m_director->getTouchDispatcher(); }
     void began(float x, float y) { touches()->touchBeganAt(0, engine::Point(x, y)); }
     void moved(float x, float y) { touches()->touchMovedAt(0, engine::Point(x, y)); }
     void ended(float x, float y) { touches()->touchEndedAt(0, engine::Point(x, y)); }
@@ -90,8 +90,8 @@ protected:
         return value;
     }
 
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
     std::unique_ptr<HeadlessGL> m_gl;
     std::unique_ptr<TempFolder> m_dir;
     engine::Point m_savedVanishingPoint;

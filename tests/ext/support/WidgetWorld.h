@@ -16,30 +16,30 @@ class WidgetWorld : public testsupport::ScriptEngineFixture {
 protected:
     void SetUp() override
     {
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
+        m_director->mainLoop();
         ScriptEngineFixture::SetUp();
-        m_engine->getLuaStack()->pushObject(scene, "Scene");
+        m_engine->getLuaStack()->pushObject(m_scene, "Scene");
         lua_setglobal(L, "scene");
     }
     void TearDown() override
     {
         ScriptEngineFixture::TearDown();
-        director->reset();
+        m_director->reset();
         engine::PoolManager::instance().currentPool().clear();
     }
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
-            director->mainLoop();
+            m_director->mainLoop();
     }
 
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
 };
 
 } // namespace widgettest

@@ -21,11 +21,11 @@ class ArtgenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.ok())
-            GTEST_SKIP() << "no headless OpenGL ES 2 context";
-        std::string command = kTool + " --out " + dir.str() + " --name court --size 16 > /dev/null 2>&1";
+        if (!m_gl.ok())
+            SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
+        std::string command = kTool + " --out " + m_dir.str() + " --name court --size 16 > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        engine::FileUtils::getInstance()->setSearchPaths({ dir.path() });
+        engine::FileUtils::getInstance()->setSearchPaths({ m_dir.path() });
     }
     void TearDown() override
     {
@@ -35,8 +35,8 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths({});
     }
 
-    HeadlessGL gl { 48, 48 };
-    TempFolder dir;
+    HeadlessGL m_gl { 48, 48 };
+    TempFolder m_dir;
 };
 
 TEST_F(ArtgenTest, SheetLoadsWithRotatedAndTrimmedFramesShownUpright)
@@ -53,22 +53,22 @@ TEST_F(ArtgenTest, SheetLoadsWithRotatedAndTrimmedFramesShownUpright)
     engine::Sprite* arrow = engine::Sprite::createWithSpriteFrameName("court.swf4.png");
     ASSERT_NE(arrow, nullptr);
     arrow->setPosition(engine::Point(24, 24));
-    gl.beginFrame();
+    m_gl.beginFrame();
     arrow->visit();
-    EXPECT_EQ(gl.pixel(10, 26), (engine::Color4B { 80, 200, 255, 255 }));
-    EXPECT_EQ(gl.pixel(10, 21), (engine::Color4B { 20, 90, 200, 255 }));
-    EXPECT_GE(gl.pixel(40, 24).b, 200); // the arrow head
-    EXPECT_EQ(gl.pixel(46, 24), (engine::Color4B { 0, 0, 0, 255 }));
+    EXPECT_EQ(m_gl.pixel(10, 26), (engine::Color4B { 80, 200, 255, 255 }));
+    EXPECT_EQ(m_gl.pixel(10, 21), (engine::Color4B { 20, 90, 200, 255 }));
+    EXPECT_GE(m_gl.pixel(40, 24).b, 200); // the arrow head
+    EXPECT_EQ(m_gl.pixel(46, 24), (engine::Color4B { 0, 0, 0, 255 }));
 
     // Frame 5, a dot at (30, 16) from the top left of its 48 x 48 original, trimmed.
     engine::Sprite* dot = engine::Sprite::createWithSpriteFrameName("court.swf5.png");
     ASSERT_NE(dot, nullptr);
     EXPECT_EQ(dot->getContentSize(), engine::Size(48, 48));
     dot->setPosition(engine::Point(24, 24));
-    gl.beginFrame();
+    m_gl.beginFrame();
     dot->visit();
-    EXPECT_EQ(gl.pixel(30, 31), (engine::Color4B { 250, 230, 40, 255 }));
-    EXPECT_EQ(gl.countInk(0, 0, 20, 48), 0);
+    EXPECT_EQ(m_gl.pixel(30, 31), (engine::Color4B { 250, 230, 40, 255 }));
+    EXPECT_EQ(m_gl.countInk(0, 0, 20, 48), 0);
 }
 
 TEST_F(ArtgenTest, BitmapFontDrawsOneLetterPerCharacter)
@@ -79,9 +79,9 @@ TEST_F(ArtgenTest, BitmapFontDrawsOneLetterPerCharacter)
     EXPECT_GT(label->getContentSize().width, 40.f);
     label->setAnchorPoint(engine::Point(0, 0));
     label->setPosition(engine::Point(0, 10));
-    gl.beginFrame();
+    m_gl.beginFrame();
     label->visit();
-    EXPECT_GT(gl.countInk(0, 10, 48, 20), 30);
+    EXPECT_GT(m_gl.countInk(0, 10, 48, 20), 30);
 }
 
 TEST(Artgen, BadArgumentsFail)

@@ -22,11 +22,13 @@ std::string readAll(const std::filesystem::path& file)
 
 std::string toHex(const std::string& bytes)
 {
-    static const char* digits = "0123456789abcdef";
+    static const char* s_digits = "0123456789abcdef";
     std::string hex;
-    for (unsigned char b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        hex += s_digits[b >> 4];
+
+        hex += s_digits[b & 15];
     }
     return hex;
 }

@@ -1,6 +1,7 @@
 #include "engine/renderer/egl/EglSurface.h"
 
 #include "engine/renderer/FrameCapture.h"
+#include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
@@ -25,7 +26,7 @@ TEST(EglSurface, SurfacesShareObjectsAndKeepTheirOwnPixels)
 {
     std::unique_ptr<engine::EglSurface> a(engine::EglSurface::create(16, 8));
     if (!a)
-        GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
     EXPECT_EQ(a->getWidth(), 16);
     EXPECT_EQ(a->getHeight(), 8);
     EXPECT_TRUE(a->isHeadless());
@@ -55,7 +56,7 @@ TEST(FrameCapture, RowsComeTopFirst)
 {
     std::unique_ptr<engine::EglSurface> surface(engine::EglSurface::create(4, 4));
     if (!surface)
-        GTEST_SKIP() << "no headless OpenGL ES 2 context";
+        SKIP_WITHOUT_SURFACE("no headless OpenGL ES 2 context");
     glViewport(0, 0, 4, 4);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

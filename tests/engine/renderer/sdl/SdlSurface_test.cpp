@@ -85,7 +85,7 @@ TEST(SdlSurface, WindowHasAnEs2ContextAndItsDrawableSize)
 {
     Xvfb server;
     if (!server.ok())
-        GTEST_SKIP() << "Xvfb is not available";
+        SKIP_WITHOUT_SURFACE("Xvfb is not available");
     const char* previous = std::getenv("DISPLAY");
     std::string saved = previous ? previous : "";
     setenv("DISPLAY", server.display().c_str(), 1);
@@ -126,7 +126,7 @@ TEST(SdlSurface, BatchDrawsAgainAfterTheContextIsLost)
 {
     Xvfb server;
     if (!server.ok())
-        GTEST_SKIP() << "Xvfb is not available";
+        SKIP_WITHOUT_SURFACE("Xvfb is not available");
     const char* previous = std::getenv("DISPLAY");
     std::string saved = previous ? previous : "";
     setenv("DISPLAY", server.display().c_str(), 1);

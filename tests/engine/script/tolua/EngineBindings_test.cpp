@@ -17,29 +17,29 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        director = engine::Director::getInstance();
-        director->reset();
-        director->setFixedTimeStep(true);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
+        m_director = engine::Director::getInstance();
+        m_director->reset();
+        m_director->setFixedTimeStep(true);
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
         frames(1);
-        m_engine->getLuaStack()->pushObject(scene, "Scene");
+        m_engine->getLuaStack()->pushObject(m_scene, "Scene");
         lua_setglobal(L, "scene");
     }
     void TearDown() override
     {
         ScriptTest::TearDown();
-        director->reset();
+        m_director->reset();
     }
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
-            director->mainLoop();
+            m_director->mainLoop();
     }
     int handlers() { return engine::LuaHandlerRegistry::count(L); }
 
-    engine::Director* director = nullptr;
-    engine::Scene* scene = nullptr;
+    engine::Director* m_director = nullptr;
+    engine::Scene* m_scene = nullptr;
 };
 
 TEST_F(EngineBindings, AScriptBuildsASceneAndGetsObjectsBackAsTheirOwnClass)
@@ -130,7 +130,7 @@ TEST_F(EngineBindings, LayerTouchHandlerGetsPhasesAndPoints)
                   "  return phase == 'began' and x < 100\n"
                   "end)"),
         "");
-    auto* touches = director->getTouchDispatcher();
+    auto* touches = m_director->getTouchDispatcher();
     touches->touchBeganAt(1, { 10, 20 });
     touches->touchMovedAt(1, { 15, 25 });
     touches->touchEndedAt(1, { 16, 26 });
@@ -150,11 +150,11 @@ TEST_F(EngineBindings, LayerTouchHandlerIsReleasedOnUnregisterAndWithTheLayer)
                   "layer:registerScriptTouchHandler(function() calls = calls + 10 end)"),
         "");
     EXPECT_EQ(handlers(), before + 1); // the replaced one was released
-    director->getTouchDispatcher()->touchBeganAt(1, { 1, 1 });
+    m_director->getTouchDispatcher()->touchBeganAt(1, { 1, 1 });
     EXPECT_EQ(eval("calls"), "10");
     ASSERT_EQ(run("layer:unregisterScriptTouchHandler()"), "");
     EXPECT_EQ(handlers(), before);
-    director->getTouchDispatcher()->touchBeganAt(2, { 1, 1 });
+    m_director->getTouchDispatcher()->touchBeganAt(2, { 1, 1 });
     EXPECT_EQ(eval("calls"), "10");
 
     ASSERT_EQ(run("layer:registerScriptTouchHandler(function() calls = calls + 100 end)\n"
@@ -162,7 +162,7 @@ TEST_F(EngineBindings, LayerTouchHandlerIsReleasedOnUnregisterAndWithTheLayer)
         "");
     engine::PoolManager::instance().currentPool().clear();
     EXPECT_EQ(handlers(), before);
-    director->getTouchDispatcher()->touchBeganAt(3, { 1, 1 });
+    m_director->getTouchDispatcher()->touchBeganAt(3, { 1, 1 });
     EXPECT_EQ(eval("calls"), "10");
 }
 
