@@ -132,7 +132,7 @@ struct Pager {
             return;
         engine::Layer* strip = engine::Layer::create();
         for (int i = 0; i < kStepItems; ++i) {
-            auto* item = engine::LayerColor::create(engine::Color4B(40, 200, 100, 255), 580.f, 300.f);
+            auto* item = engine::LayerColor::create(engine::Color4B { 40, 200, 100, 255 }, 580.f, 300.f);
             item->ignoreAnchorPointForPosition(false);
             item->setAnchorPoint(engine::Point(0.5f, 0.5f));
             strip->addChild(item, 0, i);

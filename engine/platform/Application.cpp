@@ -4,7 +4,8 @@ namespace engine {
 
 namespace {
 Application* s_instance = nullptr;
-}
+Application::TerminateHook s_terminateHook = nullptr;
+} // namespace
 
 Application::Application()
 {
@@ -20,6 +21,16 @@ Application::~Application()
 Application* Application::getInstance()
 {
     return s_instance;
+}
+
+void Application::setTerminateHook(TerminateHook hook)
+{
+    s_terminateHook = hook;
+}
+
+Application::TerminateHook Application::terminateHook()
+{
+    return s_terminateHook;
 }
 
 int Application::run()

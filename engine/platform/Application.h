@@ -26,6 +26,14 @@ public:
     // Starts the application: calls applicationDidFinishLaunching. The frame loop is the
     // platform glue's (the runner's); returns 0 when launching succeeded, 1 otherwise.
     int run();
+
+    // The library that links the engine installs its own teardown here (workers and caches
+    // kept for the whole run). The shutdown runs it after the application's own
+    // applicationWillTerminate, and also when no application was ever created (script test
+    // runs start no application). It must be safe to run twice. Main thread only.
+    using TerminateHook = void (*)();
+    static void setTerminateHook(TerminateHook hook);
+    static TerminateHook terminateHook();
 };
 
 } // namespace engine

@@ -89,9 +89,23 @@ void ApplicationHost::applicationWillEnterForeground()
 
 void ApplicationHost::applicationWillTerminate()
 {
+    releaseSystemForShutdown();
+}
+
+void releaseSystemForShutdown()
+{
     ExtDownloadClient::destroyInstance();
     vuRoriNode::removeAllUnusing();
 }
+
+namespace {
+// Script test runs start no application, yet their scripts may use animations and
+// downloads: the shutdown releases those through the hook as well.
+[[maybe_unused]] const bool s_terminateHookInstalled = [] {
+    engine::Application::setTerminateHook(&releaseSystemForShutdown);
+    return true;
+}();
+} // namespace
 
 Size ApplicationHost::designSizeForScreen(const Size& screen)
 

@@ -69,3 +69,7 @@ private:
 
     engine::LuaEngine* m_scriptEngine = nullptr;
 };
+
+// Stops the download worker and releases the animation records kept for the whole run.
+// Run at shutdown, with or without a host (script test runs have none); safe to run twice.
+void releaseSystemForShutdown();

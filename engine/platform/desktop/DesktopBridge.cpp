@@ -196,6 +196,8 @@ void courtside_desktop_shutdown(void)
     // the application's records pin (sheets pin their first frame).
     if (Application* app = Application::getInstance())
         app->applicationWillTerminate();
+    if (Application::TerminateHook terminate = Application::terminateHook())
+        terminate();
     HttpClient::destroyInstance();
     director->purgeCachedData();
 
