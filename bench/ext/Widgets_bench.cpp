@@ -79,6 +79,63 @@ void BM_CountdownLabels200PerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CountdownLabels200PerFrame)->Unit(benchmark::kMicrosecond);
 
+// The rows scripts/bench-peer compares with LÖVE, without LÖVE: 200 TrueType labels
+// (DejaVu Sans 24) created, given a new text each, and given the text they show.
+void BM_LabelTTF200Create(benchmark::State& state)
+{
+    World world;
+    if (!world.ok()) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    engine::LabelTTF::create("warm", "DejaVu Sans", 24); // the face loaded before timing
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 200; ++i)
+            benchmark::DoNotOptimize(engine::LabelTTF::create(
+                "Label " + std::to_string(round) + "-" + std::to_string(i), "DejaVu Sans", 24));
+        state.PauseTiming();
+        engine::PoolManager::instance().currentPool().clear();
+        state.ResumeTiming();
+    }
+    state.counters["labels"] = 200;
+}
+BENCHMARK(BM_LabelTTF200Create)->Unit(benchmark::kMicrosecond);
+
+void labelTexts(benchmark::State& state, bool sameText)
+{
+    World world;
+    if (!world.ok()) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    std::vector<engine::LabelTTF*> labels;
+    for (int i = 0; i < 200; ++i) {
+        engine::LabelTTF* label = engine::LabelTTF::create("Score " + std::to_string(i), "DejaVu Sans", 24);
+        world.scene()->addChild(label);
+        labels.push_back(label);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < 200; ++i)
+            labels[static_cast<std::size_t>(i)]->setString(
+                "Score " + std::to_string(sameText ? i : frame * 7 + i));
+    }
+    state.counters["labels"] = 200;
+}
+void BM_LabelTTF200NewText(benchmark::State& state)
+{
+    labelTexts(state, false);
+}
+BENCHMARK(BM_LabelTTF200NewText)->Unit(benchmark::kMicrosecond);
+void BM_LabelTTF200SameText(benchmark::State& state)
+{
+    labelTexts(state, true);
+}
+BENCHMARK(BM_LabelTTF200SameText)->Unit(benchmark::kMicrosecond);
+
 // The same 200 labels with an hour-long interval: frames with no step, the tick alone.
 void BM_CountdownLabels200QuietFrame(benchmark::State& state)
 {

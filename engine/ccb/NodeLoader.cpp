@@ -6,7 +6,10 @@
 #include "engine/ccb/SceneUnits.h"
 #include "engine/label/LabelBMFont.h"
 #include "engine/label/LabelTTF.h"
+#include "engine/menu/Menu.h"
+#include "engine/menu/MenuItem.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/sprite/Scale9Sprite.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -45,6 +48,20 @@ SpriteFrame* sheetFrame(const scenefile::Value& v, SceneReader& reader)
     if (!frame)
         reader.fail("no sprite frame \"" + v.text2 + "\" in \"" + v.text + "\"");
     return frame;
+}
+
+// A sprite showing a SpriteFrame value (an image file or a sheet's frame); null, with
+// the read failed, when it cannot be made.
+Sprite* spriteFor(const scenefile::Value& v, SceneReader& reader)
+{
+    if (v.text.empty()) {
+        Sprite* sprite = Sprite::create(v.text2);
+        if (!sprite)
+            reader.fail("cannot load image \"" + v.text2 + "\"");
+        return sprite;
+    }
+    SpriteFrame* f = sheetFrame(v, reader);
+    return f ? Sprite::createWithSpriteFrame(f) : nullptr;
 }
 
 Color3B color(const scenefile::Value& v)
@@ -180,6 +197,166 @@ bool LayerColorLoader::applyProperty(
     return LayerLoader::applyProperty(node, p, parentSize, reader);
 }
 
+LayerGradientLoader* LayerGradientLoader::loader()
+{
+    return make<LayerGradientLoader>();
+}
+
+Node* LayerGradientLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
+{
+    (void)parent, (void)desc, (void)reader;
+    return LayerGradient::create(Color4B { 0, 0, 0, 255 }, Color4B { 0, 0, 0, 255 });
+}
+
+bool LayerGradientLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+{
+    auto* layer = static_cast<LayerGradient*>(node);
+    const auto& v = p.value;
+    if (p.name == "startColor" || p.name == "endColor") {
+        if (v.type != ValueType::Color3)
+            return wrongType(p);
+        if (p.name == "startColor")
+            layer->setStartColor(color(v));
+        else
+            layer->setEndColor(color(v));
+    } else if (p.name == "startOpacity" || p.name == "endOpacity") {
+        if (v.type != ValueType::Byte)
+            return wrongType(p);
+        if (p.name == "startOpacity")
+            layer->setStartOpacity(static_cast<std::uint8_t>(v.integer));
+        else
+            layer->setEndOpacity(static_cast<std::uint8_t>(v.integer));
+    } else if (p.name == "vector") {
+        if (v.type != ValueType::Point)
+            return wrongType(p);
+        layer->setVector(Point(v.x, v.y));
+    } else {
+        return LayerColorLoader::applyProperty(node, p, parentSize, reader);
+    }
+    return true;
+}
+
+MenuLoader* MenuLoader::loader()
+{
+    return make<MenuLoader>();
+}
+
+Node* MenuLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
+{
+    (void)parent, (void)desc, (void)reader;
+    return Menu::create();
+}
+
+bool MenuLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+{
+    if (p.name == "enabled") {
+        if (p.value.type != ValueType::Bool)
+            return wrongType(p);
+        static_cast<Menu*>(node)->setEnabled(p.value.integer != 0);
+        return true;
+    }
+    return LayerLoader::applyProperty(node, p, parentSize, reader);
+}
+
+bool MenuItemLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+{
+    auto* item = static_cast<MenuItem*>(node);
+    const auto& v = p.value;
+    if (p.name == "enabled") {
+        if (v.type != ValueType::Bool)
+            return wrongType(p);
+        item->setEnabled(v.integer != 0);
+        return true;
+    }
+    if (p.name == "callback") {
+        if (v.type != ValueType::Callback)
+            return wrongType(p);
+        // Bound the way control callbacks are; the event mask does not apply to items.
+        Ref* target = nullptr;
+        const ControlHandler handler = reader.resolveControlSelector(v.target, v.text, target);
+        if (handler)
+            item->setHandler(target, handler);
+        return true;
+    }
+    return NodeLoader::applyProperty(node, p, parentSize, reader);
+}
+
+MenuItemSpriteLoader* MenuItemSpriteLoader::loader()
+{
+    return make<MenuItemSpriteLoader>();
+}
+
+Node* MenuItemSpriteLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
+{
+    (void)parent;
+    const Property* normal = find(desc, "normalSpriteFrame", ValueType::SpriteFrame);
+    if (!normal) {
+        reader.fail("MenuItemSprite without a normalSpriteFrame");
+        return nullptr;
+    }
+    Sprite* image = spriteFor(normal->value, reader);
+    return image ? MenuItemSprite::create(image) : nullptr;
+}
+
+bool MenuItemSpriteLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+{
+    auto* item = static_cast<MenuItemSprite*>(node);
+    if (p.name == "normalSpriteFrame")
+        return p.value.type == ValueType::SpriteFrame ? true : wrongType(p);
+    if (p.name == "selectedSpriteFrame" || p.name == "disabledSpriteFrame") {
+        if (p.value.type != ValueType::SpriteFrame)
+            return wrongType(p);
+        Sprite* image = spriteFor(p.value, reader);
+        if (image && p.name == "selectedSpriteFrame")
+            item->setSelectedImage(image);
+        else if (image)
+            item->setDisabledImage(image);
+        return true;
+    }
+    return MenuItemLoader::applyProperty(node, p, parentSize, reader);
+}
+
+MenuItemLabelLoader* MenuItemLabelLoader::loader()
+{
+    return make<MenuItemLabelLoader>();
+}
+
+Node* MenuItemLabelLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader)
+{
+    (void)parent;
+    const Property* text = find(desc, "string", ValueType::String);
+    const Property* font = find(desc, "fontName", ValueType::String);
+    const Property* size = find(desc, "fontSize", ValueType::Float);
+    const std::string fontName = font ? font->value.text : "Arial";
+    MenuItemLabel* item
+        = MenuItemLabel::create(text ? text->value.text : "", fontName, size ? size->value.x : 24.f);
+    if (!item)
+        reader.fail("cannot find font \"" + fontName + "\"");
+    return item;
+}
+
+bool MenuItemLabelLoader::applyProperty(
+    Node* node, const Property& p, const Size& parentSize, SceneReader& reader)
+{
+    auto* item = static_cast<MenuItemLabel*>(node);
+    if (p.name == "string" || p.name == "fontName")
+        return p.value.type == ValueType::String ? true : wrongType(p);
+    if (p.name == "fontSize")
+        return p.value.type == ValueType::Float ? true : wrongType(p);
+    if (p.name == "labelColor" || p.name == "disabledColor") {
+        if (p.value.type != ValueType::Color3)
+            return wrongType(p);
+        if (p.name == "labelColor")
+            item->setLabelColor(color(p.value));
+        else
+            item->setDisabledColor(color(p.value));
+        return true;
+    }
+    return MenuItemLoader::applyProperty(node, p, parentSize, reader);
+}
+
 SpriteLoader* SpriteLoader::loader()
 {
     return make<SpriteLoader>();
@@ -189,16 +366,7 @@ Node* SpriteLoader::createNode(Node* parent, const scenefile::NodeDesc& desc, Sc
 {
     (void)parent;
     const Property* frame = find(desc, "displayFrame", ValueType::SpriteFrame);
-    if (!frame)
-        return Sprite::create();
-    if (frame->value.text.empty()) {
-        Sprite* sprite = Sprite::create(frame->value.text2);
-        if (!sprite)
-            reader.fail("cannot load image \"" + frame->value.text2 + "\"");
-        return sprite;
-    }
-    SpriteFrame* f = sheetFrame(frame->value, reader);
-    return f ? Sprite::createWithSpriteFrame(f) : nullptr;
+    return frame ? spriteFor(frame->value, reader) : Sprite::create();
 }
 
 bool SpriteLoader::applyProperty(Node* node, const Property& p, const Size& parentSize, SceneReader& reader)

@@ -44,6 +44,45 @@ public:
         SceneReader& reader) override;
 };
 
+class LayerGradientLoader : public LayerColorLoader {
+public:
+    static LayerGradientLoader* loader();
+    Node* createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader) override;
+    bool applyProperty(Node* node, const scenefile::Property& property, const Size& parentSize,
+        SceneReader& reader) override;
+};
+
+class MenuLoader : public LayerLoader {
+public:
+    static MenuLoader* loader();
+    Node* createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader) override;
+    bool applyProperty(Node* node, const scenefile::Property& property, const Size& parentSize,
+        SceneReader& reader) override;
+};
+
+// The properties every menu item takes (enabled, its callback).
+class MenuItemLoader : public NodeLoader {
+public:
+    bool applyProperty(Node* node, const scenefile::Property& property, const Size& parentSize,
+        SceneReader& reader) override;
+};
+
+class MenuItemSpriteLoader : public MenuItemLoader {
+public:
+    static MenuItemSpriteLoader* loader();
+    Node* createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader) override;
+    bool applyProperty(Node* node, const scenefile::Property& property, const Size& parentSize,
+        SceneReader& reader) override;
+};
+
+class MenuItemLabelLoader : public MenuItemLoader {
+public:
+    static MenuItemLabelLoader* loader();
+    Node* createNode(Node* parent, const scenefile::NodeDesc& desc, SceneReader& reader) override;
+    bool applyProperty(Node* node, const scenefile::Property& property, const Size& parentSize,
+        SceneReader& reader) override;
+};
+
 class SpriteLoader : public NodeLoader {
 public:
     static SpriteLoader* loader();

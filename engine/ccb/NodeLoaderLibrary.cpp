@@ -29,6 +29,10 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders()
     registerNodeLoader("Node", NodeLoader::loader());
     registerNodeLoader("Layer", LayerLoader::loader());
     registerNodeLoader("LayerColor", LayerColorLoader::loader());
+    registerNodeLoader("LayerGradient", LayerGradientLoader::loader());
+    registerNodeLoader("Menu", MenuLoader::loader());
+    registerNodeLoader("MenuItemSprite", MenuItemSpriteLoader::loader());
+    registerNodeLoader("MenuItemLabel", MenuItemLabelLoader::loader());
     registerNodeLoader("Sprite", SpriteLoader::loader());
     registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::loader());
     registerNodeLoader("LabelTTF", LabelTTFLoader::loader());

@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/label/FontLookup.h"
-#include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 
 #include <cmath>
@@ -110,13 +109,11 @@ bool LabelTTF::updateTexture()
         setTextureRect(Rect(Point(), m_style.dimensions));
         return true;
     }
-    Image image;
-    image.initWithRawData(rendered.rgba.data(), rendered.width, rendered.height, true);
     if (!m_labelTexture) {
         m_labelTexture = new Texture2D();
         m_labelTexture->setReloadCallback([this] { updateTexture(); });
     }
-    if (!m_labelTexture->initWithImage(&image))
+    if (!m_labelTexture->initWithStraightRgbaTopFirst(rendered.rgba.data(), rendered.width, rendered.height))
         return false;
     // The same texture object is uploaded again; setTexture must still refresh the blend.
     if (getTexture() != m_labelTexture)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -62,9 +63,102 @@ FT_Face openFace(const FontFaceLocation& location)
     return face;
 }
 
+// A glyph as FreeType rendered it once: labels whose text changes every frame draw the
+// same few glyphs again and again, and loading one (TrueType hinting included) was most
+// of the cost of a label's text. Keyed by the faces asked for, the size and the code.
+struct CachedGlyph {
+    FT_Face face = nullptr; // the face that has it: the primary or the fallback
+    bool rendered = false; // FreeType loaded it (else it draws nothing and has no advance)
+    int advance = 0; // pixels
+    int left = 0; // bitmap_left
+    int top = 0; // bitmap_top
+    int width = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> coverage; // rows * width, no padding
+};
+
+struct GlyphKey {
+    FT_Face primary;
+    FT_Face fallback;
+    FT_UInt pixelSize;
+    char32_t code;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const
+    {
+        std::size_t h = std::hash<const void*>()(k.primary);
+        h = h * 31 + std::hash<const void*>()(k.fallback);
+        h = h * 31 + k.pixelSize;
+        return h * 31 + k.code;
+    }
+};
+
+// Bounded: text from a server can name any number of glyphs and sizes. Past the budget
+// the cache starts again, which costs time, never memory.
+constexpr std::size_t kGlyphCacheBytes = 8u << 20;
+
+struct GlyphCache {
+    std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> glyphs;
+    std::size_t bytes = 0;
+    std::map<FT_Face, FT_UInt> pixelSizes; // the size each face is set to
+};
+
+GlyphCache& glyphCache()
+{
+    static auto* s_cache = new GlyphCache();
+    return *s_cache;
+}
+
+void setPixelSize(FT_Face face, FT_UInt pixelSize)
+{
+    auto& sizes = glyphCache().pixelSizes;
+    auto it = sizes.find(face);
+    if (it != sizes.end() && it->second == pixelSize)
+        return;
+    FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    sizes[face] = pixelSize;
+}
+
+// The reference is good until the next call.
+const CachedGlyph& cachedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code)
+{
+    GlyphCache& cache = glyphCache();
+    GlyphKey key { primary, fallback, pixelSize, code };
+    auto it = cache.glyphs.find(key);
+    if (it != cache.glyphs.end())
+        return it->second;
+    CachedGlyph g;
+    g.face = primary;
+    if (FT_Get_Char_Index(primary, code) == 0 && fallback && FT_Get_Char_Index(fallback, code) != 0)
+        g.face = fallback;
+    setPixelSize(g.face, pixelSize);
+    // One load gives the advance and the bitmap (rendering does not change the advance).
+    if (FT_Load_Char(g.face, code, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot slot = g.face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.rendered = true;
+        g.advance = static_cast<int>(slot->advance.x >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        g.coverage.resize(static_cast<std::size_t>(bm.width) * bm.rows);
+        const auto pitch = static_cast<unsigned>(std::abs(bm.pitch));
+        for (unsigned row = 0; row < bm.rows; ++row)
+            std::copy_n(bm.buffer + row * pitch, bm.width, g.coverage.data() + row * bm.width);
+    }
+    if (cache.bytes + g.coverage.size() + sizeof(CachedGlyph) > kGlyphCacheBytes) {
+        cache.glyphs.clear();
+        cache.bytes = 0;
+    }
+    cache.bytes += g.coverage.size() + sizeof(CachedGlyph);
+    return cache.glyphs.emplace(key, std::move(g)).first->second;
+}
+
 struct Glyph {
     char32_t code = 0;
-    FT_Face face = nullptr;
     int advance = 0; // pixels
 };
 
@@ -194,9 +288,7 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     float fontPixels = style.fontSize * scale;
     auto pixelSize = static_cast<FT_UInt>(
         std::isfinite(fontPixels) ? std::clamp(std::round(fontPixels), 1.f, kMaxFontPixels) : 1.f);
-    FT_Set_Pixel_Sizes(primary, 0, pixelSize);
-    if (fallback && fallback != primary)
-        FT_Set_Pixel_Sizes(fallback, 0, pixelSize);
+    setPixelSize(primary, pixelSize);
 
     long long ascender = primary->size->metrics.ascender >> 6;
     long long descender = -(primary->size->metrics.descender >> 6);
@@ -220,11 +312,7 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
             continue;
         Glyph g;
         g.code = code;
-        g.face = primary;
-        if (FT_Get_Char_Index(primary, code) == 0 && fallback && FT_Get_Char_Index(fallback, code) != 0)
-            g.face = fallback;
-        if (FT_Load_Char(g.face, code, FT_LOAD_DEFAULT) == 0)
-            g.advance = static_cast<int>(g.face->glyph->advance.x >> 6);
+        g.advance = cachedGlyph(primary, fallback, pixelSize, code).advance;
         if (maxWidth > 0 && widths.back() + g.advance > maxWidth && !lines.back().empty() && code != ' ') {
             // Move the unfinished word down, unless the line holds nothing else.
             auto& line = lines.back();
@@ -291,21 +379,25 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
         for (const Glyph& g : lines[li]) {
             if (x >= width)
                 break;
-            if (FT_Load_Char(g.face, g.code, FT_LOAD_RENDER) == 0) {
-                const FT_Bitmap& bm = g.face->glyph->bitmap;
-                long long left = x + g.face->glyph->bitmap_left;
-                long long rowTop = baseline - g.face->glyph->bitmap_top;
-                for (unsigned row = 0; row < bm.rows; ++row) {
+            // Looked up again: the cache may have started again since the layout.
+            const CachedGlyph& cg = cachedGlyph(primary, fallback, pixelSize, g.code);
+            if (cg.rendered) {
+                long long left = x + cg.left;
+                long long rowTop = baseline - cg.top;
+                // The part of the bitmap inside the image.
+                long long col0 = std::max<long long>(0, -left);
+                long long col1 = std::min<long long>(cg.width, width - left);
+                for (int row = 0; row < cg.rows && col0 < col1; ++row) {
                     long long y = rowTop + row;
                     if (y < 0 || y >= height)
                         continue;
-                    for (unsigned col = 0; col < bm.width; ++col) {
-                        long long px = left + col;
-                        if (px < 0 || px >= width)
-                            continue;
-                        std::uint8_t v = bm.buffer[row * static_cast<unsigned>(std::abs(bm.pitch)) + col];
-                        std::uint8_t& dst = coverage[static_cast<std::size_t>(y * width + px)];
-                        dst = std::max(dst, v);
+                    const std::uint8_t* src = cg.coverage.data()
+                        + static_cast<std::size_t>(row) * static_cast<std::size_t>(cg.width);
+                    std::uint8_t* dst
+                        = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                    for (long long col = col0; col < col1; ++col) {
+                        std::uint8_t& d = dst[left + col];
+                        d = std::max(d, src[col]);
                     }
                 }
             }
@@ -320,6 +412,20 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     std::vector<std::uint8_t> strokeCoverage;
     if (strokePixels > 0.f)
         strokeCoverage = dilateCoverage(coverage, width, height, strokePixels);
+    if (strokeCoverage.empty()) {
+        // Fill alone: the colour where anything covers, the coverage as alpha (what the
+        // blend below gives without a stroke, without its per-pixel rounding).
+        for (std::size_t i = 0; i < coverage.size(); ++i) {
+            if (coverage[i] == 0)
+                continue;
+            std::uint8_t* p = &out.rgba[i * 4];
+            p[0] = style.fillColor.r;
+            p[1] = style.fillColor.g;
+            p[2] = style.fillColor.b;
+            p[3] = coverage[i];
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         float af = coverage[i] / 255.f;
         float as = strokeCoverage.empty() ? 0.f : strokeCoverage[i] / 255.f;

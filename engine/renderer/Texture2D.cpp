@@ -47,6 +47,29 @@ bool Texture2D::initWithImage(const Image* image)
     return upload(premultiplied.data(), PixelFormat::RGBA8888, image->width(), image->height());
 }
 
+bool Texture2D::initWithStraightRgbaTopFirst(std::uint8_t* rgba, int pixelsWide, int pixelsHigh)
+{
+    if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0)
+        return false;
+    const std::size_t length
+        = static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(pixelsHigh) * 4;
+    for (std::size_t i = 0; i < length; i += 4) {
+        unsigned a = rgba[i + 3];
+        if (a == 255)
+            continue;
+        if (a == 0) { // most of a label: the space around its glyphs
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+            continue;
+        }
+        rgba[i] = static_cast<std::uint8_t>((rgba[i] * a + 127) / 255);
+        rgba[i + 1] = static_cast<std::uint8_t>((rgba[i + 1] * a + 127) / 255);
+        rgba[i + 2] = static_cast<std::uint8_t>((rgba[i + 2] * a + 127) / 255);
+    }
+    m_premultipliedAlpha = true;
+    m_topRowFirst = true;
+    return upload(rgba, PixelFormat::RGBA8888, pixelsWide, pixelsHigh);
+}
+
 bool Texture2D::initWithData(
     const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, bool premultipliedAlpha)
 {
@@ -75,15 +98,22 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
     gl::bindTexture2D(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum glFormat = format == PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), pixelsWide, pixelsHigh, 0, glFormat,
-        GL_UNSIGNED_BYTE, data);
+    if (m_uploaded && data && pixelsWide == m_pixelsWide && pixelsHigh == m_pixelsHigh
+        && format == m_format) {
+        // The same storage again (a label's new text of the same size): no reallocation.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixelsWide, pixelsHigh, glFormat, GL_UNSIGNED_BYTE, data);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), pixelsWide, pixelsHigh, 0, glFormat,
+            GL_UNSIGNED_BYTE, data);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_pixelsWide = pixelsWide;
     m_pixelsHigh = pixelsHigh;
     m_format = format;
     applyFilter();
-    return glGetError() == GL_NO_ERROR;
+    m_uploaded = glGetError() == GL_NO_ERROR;
+    return m_uploaded;
 }
 
 void Texture2D::applyFilter()
@@ -115,6 +145,7 @@ bool Texture2D::reload()
     if (m_name && gl::contextLossKeepsNames())
         gl::deleteTexture(m_name);
     m_name = 0;
+    m_uploaded = false;
     if (!m_filePath.empty()) {
         Image image;
         if (image.initWithImageFileThreadSafe(m_filePath) && initWithImage(&image))

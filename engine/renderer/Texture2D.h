@@ -25,6 +25,10 @@ public:
     bool initWithImage(const Image* image);
     // Uploads raw pixels (RGBA8888: 4 bytes, A8: 1 byte per pixel), bottom row first as
     // GL takes them; data may be null for an uninitialised texture (render targets).
+    // Straight RGBA rows, top row first (as initWithImage takes them), premultiplied in
+    // place here: text redrawn every frame skips the image copy. Same texels as
+    // initWithImage of the same pixels.
+    bool initWithStraightRgbaTopFirst(std::uint8_t* rgba, int pixelsWide, int pixelsHigh);
     bool initWithData(
         const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, bool premultipliedAlpha = true);
 
@@ -65,6 +69,7 @@ private:
     void applyFilter();
 
     unsigned m_name = 0;
+    bool m_uploaded = false; // m_name holds storage of the size and format below
     int m_pixelsWide = 0;
     int m_pixelsHigh = 0;
     PixelFormat m_format = PixelFormat::RGBA8888;

@@ -8,7 +8,10 @@
 #include "engine/ccb/SceneReader.h"
 #include "engine/label/LabelBMFont.h"
 #include "engine/label/LabelTTF.h"
+#include "engine/menu/Menu.h"
+#include "engine/menu/MenuItem.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/script/ScriptHandler.h"
 #include "engine/sprite/Scale9Sprite.h"
 #include "engine/sprite/Sprite.h"
@@ -119,10 +122,9 @@ LayerColor* luaCCBNode::layerColorForName(const char* name) const
 {
     return member<LayerColor>(m_members, name);
 }
-// The engine has no gradient layer; colour layers stand in for it.
-LayerColor* luaCCBNode::layerGradientForName(const char* name) const
+LayerGradient* luaCCBNode::layerGradientForName(const char* name) const
 {
-    return member<LayerColor>(m_members, name);
+    return member<LayerGradient>(m_members, name);
 }
 // The engine has no scroll view or particle system among the scene-file classes; these
 // give the member as a node.
@@ -141,6 +143,14 @@ LabelBMFont* luaCCBNode::labelBMFontForName(const char* name) const
 ControlButton* luaCCBNode::controlButtonForName(const char* name) const
 {
     return member<ControlButton>(m_members, name);
+}
+Menu* luaCCBNode::menuForName(const char* name) const
+{
+    return member<Menu>(m_members, name);
+}
+MenuItem* luaCCBNode::menuItemForName(const char* name) const
+{
+    return member<MenuItem>(m_members, name);
 }
 Node* luaCCBNode::particleForName(const char* name) const
 {

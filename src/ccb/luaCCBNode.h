@@ -13,6 +13,9 @@ class ControlButton;
 class Dictionary;
 class Layer;
 class LayerColor;
+class LayerGradient;
+class Menu;
+class MenuItem;
 class LabelBMFont;
 class LabelTTF;
 class Scale9Sprite;
@@ -23,7 +26,8 @@ class Sprite;
 // A node that opens one scene file as its child and makes it reachable from scripts:
 // members the file gives its owner by name, control callbacks bound to the script
 // functions registered under their names before the file is opened, and the file's
-// timelines. Main thread only.
+// timelines. Menu item callbacks bind the same way as control callbacks; their handlers
+// get ("", item). Main thread only.
 //
 // Owns its handlers (shared with the controls that call them, so a handler replaced
 // after the file is open stays alive for the control bound to it), the members
@@ -51,11 +55,14 @@ public:
     engine::Scale9Sprite* scale9SpriteForName(const char* name) const;
     engine::Layer* layerForName(const char* name) const;
     engine::LayerColor* layerColorForName(const char* name) const;
-    engine::LayerColor* layerGradientForName(const char* name) const;
+    engine::LayerGradient* layerGradientForName(const char* name) const;
     engine::Node* scrollViewForName(const char* name) const;
     engine::LabelTTF* labelTTFForName(const char* name) const;
     engine::LabelBMFont* labelBMFontForName(const char* name) const;
     engine::ControlButton* controlButtonForName(const char* name) const;
+    engine::Menu* menuForName(const char* name) const;
+    // Any kind of item (MenuItemSprite, MenuItemLabel).
+    engine::MenuItem* menuItemForName(const char* name) const;
     engine::Node* particleForName(const char* name) const;
 
     // Without an open file (or its manager) these do nothing.

@@ -160,8 +160,10 @@ TEST(SceneFile, CorruptCorpusIsRefusedWithItsReason)
         EXPECT_EQ(reader->getAnimationManager(), nullptr) << name;
         EXPECT_TRUE(logs.containsSubstring("scene file " + name + ": ")) << name;
         EXPECT_TRUE(logs.containsSubstring(reason)) << name << " should say: " << reason;
+        const bool readerOnly = name == "unknown_node_class.ccbi" || name == "menu_item_without_image.ccbi"
+            || name == "menu_item_missing_image.ccbi";
         if (parsed)
-            EXPECT_EQ(name, "unknown_node_class.ccbi") << "only the reader can refuse this one";
+            EXPECT_TRUE(readerOnly) << name << ": only the reader should refuse it";
         else
             EXPECT_NE(error.find(reason), std::string::npos) << name << ": " << error;
         reader->release();

@@ -65,6 +65,13 @@ local function rewrite(text)
     text = string.gsub(text, 'self%->retain%(%);', 'toluaext_retain(tolua_S,self);')
     text = string.gsub(text, 'self%->release%(%);', 'toluaext_release(tolua_S,self);')
     text = string.gsub(text, 'self%->autorelease%(%)', 'toluaext_autorelease(tolua_S,self)')
+    -- Method lookups through a per-class cache (toluaext_install_fast_index), installed
+    -- once the package's classes are all registered.
+    if module then
+        text = string.gsub(text,
+            '(TOLUA_API int tolua_' .. module .. '_open %(lua_State%* tolua_S%)\n{\n.-\n tolua_endmodule%(tolua_S%);\n)( return 1;\n})',
+            '%1 toluaext_install_fast_index(tolua_S);\n%2', 1)
+    end
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
         '#include "tolua++.h"\n#include "engine/script/tolua/ToluaExt.h"\n', 1)
     if not string.find(text, 'engine/script/tolua/ToluaExt.h', 1, true) then

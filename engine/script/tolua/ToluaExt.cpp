@@ -24,7 +24,158 @@ CheckEntry& slotFor(const void* subject, const char* type)
     return s_checks[h % (sizeof s_checks / sizeof s_checks[0])];
 }
 
+// Raised by every write to a class table and every package open: each class's method
+// cache compares it with the value it was filled under.
+lua_Number s_indexGeneration = 1;
+
+constexpr int kOriginalIndex = 1; // upvalues of the fast __index
+constexpr int kCache = 2;
+constexpr int kCacheGeneration = 3;
+
+// tolua++'s class __index for everything but the cached case.
+int originalIndex(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(kOriginalIndex));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int fastIndex(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING)
+        return originalIndex(L);
+    // The object's own fields (tolua++'s peer table) come before its class.
+    lua_getfenv(L, 1);
+    if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+        lua_pushvalue(L, 2);
+        lua_gettable(L, -2);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    if (lua_tonumber(L, lua_upvalueindex(kCacheGeneration)) != s_indexGeneration) {
+        lua_newtable(L);
+        lua_replace(L, lua_upvalueindex(kCache));
+        lua_pushnumber(L, s_indexGeneration);
+        lua_replace(L, lua_upvalueindex(kCacheGeneration));
+    }
+    // The cache names the class table the walk found the key in; reading it there
+    // again sees a script's assignment to an existing key, which skips __newindex.
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(kCache));
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    // tolua++ takes a string that reads as a number for an index (operator[]).
+    if (lua_isnumber(L, 2))
+        return originalIndex(L);
+
+    // tolua++'s walk: at each level the raw entry, then the level's .get variable. Only
+    // raw entries are cached; variables are read every time.
+    lua_settop(L, 2);
+    lua_pushvalue(L, 1); // obj key obj
+    while (lua_getmetatable(L, -1)) {
+        lua_remove(L, -2); // obj key mt
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2); // obj key mt value
+        if (!lua_isnil(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_pushvalue(L, -3);
+            lua_rawset(L, lua_upvalueindex(kCache));
+            return 1;
+        }
+        lua_pop(L, 1);
+        lua_pushstring(L, ".get");
+        lua_rawget(L, -2); // obj key mt get
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2); // obj key mt get variable
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 2);
+                lua_call(L, 2, 1);
+                return 1;
+            }
+            if (lua_istable(L, -1)) {
+                // An array variable: tolua++ builds and keeps its proxy.
+                lua_settop(L, 2);
+                return originalIndex(L);
+            }
+        }
+        lua_settop(L, 3);
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+// A write to a class table may add or shadow a method: every cache starts again.
+int fastNewIndex(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TTABLE)
+        s_indexGeneration += 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+// Replaces field (__index or __newindex) of the metatable at the top of the stack by
+// a closure of fast over the current function, unless it is one already.
+void wrapEvent(lua_State* L, const char* field, lua_CFunction fast, int upvalues)
+{
+    lua_pushstring(L, field);
+    lua_rawget(L, -2);
+    lua_CFunction current = lua_tocfunction(L, -1);
+    if (!current || current == fast) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (upvalues == 3) {
+        lua_newtable(L);
+        lua_pushnumber(L, 0); // never a live generation: fills on first use
+    }
+    lua_pushcclosure(L, fast, upvalues);
+    lua_pushstring(L, field);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+}
+
 } // namespace
+
+void toluaext_install_fast_index(lua_State* L)
+{
+    s_indexGeneration += 1;
+    // tolua++ keeps registry[name] = metatable and registry[metatable] = name for every
+    // class it knows; the second half tells its metatables from other registry tables.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) { // key value
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
+            lua_pop(L, 1);
+            if (isClass) {
+                wrapEvent(L, "__index", fastIndex, 3);
+                wrapEvent(L, "__newindex", fastNewIndex, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    // The root of every class chain: writes to a root class's table reach its __newindex.
+    lua_pushstring(L, "tolua_commonclass");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        wrapEvent(L, "__newindex", fastNewIndex, 1);
+    lua_pop(L, 1);
+}
 
 int toluaext_isfunction(lua_State* L, int lo, const char* /*type*/, int def, tolua_Error* err)
 {

@@ -57,6 +57,23 @@ for _ in range(70):
 files['nested_too_deep.ccbi'] = (header() + S + seqs + i32(-1) + deep, 'nested deeper than 64')
 files['trailing_bytes.ccbi'] = (valid + b'\0\0', '2 bytes after the root node')
 
+# Menus: strings 0 "", 1 "Menu", 2 "MenuItemSprite", 3 "callback", 4 "onTap",
+# 5 "normalSpriteFrame", 6 "missing.png", 7 "MenuItemLabel", 8 "LayerGradient", 9 "vector"
+M = strings('', 'Menu', 'MenuItemSprite', 'callback', 'onTap', 'normalSpriteFrame', 'missing.png',
+    'MenuItemLabel', 'LayerGradient', 'vector')
+noseqs = u32(0) + i32(-1)
+def menu(item): return node(1, children=item, nchildren=1)
+files['menu_item_bad_callback_target.ccbi'] = (header() + M + noseqs
+    + menu(node(7, u32(3) + u8(14) + u32(4) + u8(5) + u32(2), 1)), 'bad callback target 5')
+files['gradient_vector_not_finite.ccbi'] = (header() + M + noseqs
+    + node(8, u32(9) + u8(3) + struct.pack('<I', 0x7f800000) + f32(0), 1), 'not finite')
+# Well-formed files the reader alone refuses: an image item without its image, or with
+# one that cannot be loaded.
+files['menu_item_without_image.ccbi'] = (header() + M + noseqs + menu(node(2)),
+    'MenuItemSprite without a normalSpriteFrame')
+files['menu_item_missing_image.ccbi'] = (header() + M + noseqs
+    + menu(node(2, u32(5) + u8(9) + u32(0) + u32(6), 1)), 'cannot load image "missing.png"')
+
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, 'expected.txt'), 'w') as expected:
     for name, (data, reason) in sorted(files.items()):

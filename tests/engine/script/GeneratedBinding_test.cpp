@@ -136,4 +136,33 @@ TEST_F(GeneratedBinding, TypeChecksStayExactOnceAnswered)
     ASSERT_EQ(run("Recycled:destroy(r)"), "");
 }
 
+// Method lookups are cached per class; what a script changes must still show at once.
+TEST_F(GeneratedBinding, MethodLookupsSeeWhatScriptsChange)
+{
+    ASSERT_EQ(run("s = Sprite:create() t = Sprite:create() s:setPosition(3, 4)"), "");
+    struct Case {
+        const char* code;
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "", "s:getPositionX()", "3" },
+        // An existing key of a base class replaced (no __newindex), then removed.
+        { "Node.getPositionX = function() return 42 end", "s:getPositionX()", "42" },
+        { "Node.getPositionX = nil", "s.getPositionX", "nil" },
+        // An object's own field comes before its class, and only for that object.
+        { "s.getPositionY = function() return 7 end", "s:getPositionY()", "7" },
+        { "", "t:getPositionY()", "0" },
+        { "s.score = 5", "s.score", "5" },
+        // Variables of value types are read every time.
+        { "p = Point(1, 2) local x = p.x p.x = 9", "p.x", "9" },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.code), "") << c.code;
+        EXPECT_EQ(eval(c.expression), c.expected) << c.code << " / " << c.expression;
+        // Twice: the second lookup is the cached one.
+        EXPECT_EQ(eval(c.expression), c.expected) << c.code << " / " << c.expression;
+    }
+}
+
 } // namespace
