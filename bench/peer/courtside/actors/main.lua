@@ -13,7 +13,8 @@ end
 local actors = {}
 for i = 1, n do
     local actor = vuRoriNode:create(animation, i, sheet)
-    actor:setPosition(Point(P.spritePosition(i, 0)))
+    -- Centres spread over the design view (points, y up).
+    actor:setPosition(Point((i * 37) % P.designWidth, (i * 91) % P.designHeight))
     actor:registerScriptTapHandler(loop)
     P.scene:addChild(actor)
     actors[i] = actor

@@ -23,9 +23,9 @@ local interval, dt = 1 / 30, 1 / 60
 local half = 16 -- the frame's centre: the Courtside actor's position names its stage centre
 local actors = {}
 for i = 1, n do
-    local x, y = P.spritePosition(i, 0)
-    -- LÖVE's y grows downwards: the same place on screen as Courtside's y-up position.
-    actors[i] = { x = x - half, y = P.height - y - half, frame = 1, t = 0, playing = i % 2 == 1 }
+    -- The Courtside side's centres in design points; LÖVE's y grows downwards.
+    local x, y = (i * 37) % P.designWidth, (i * 91) % P.designHeight
+    actors[i] = { x = x - half, y = P.designHeight - y - half, frame = 1, t = 0, playing = i % 2 == 1 }
 end
 P.start(function(f)
     for i = 1, n do
@@ -47,6 +47,7 @@ end, function()
     end
     P.report("check_frames", shown)
 end, function()
+    P.designTransform()
     local draw = love.graphics.draw
     for i = 1, n do
         local a = actors[i]
