@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the frame-animation assets both sides of the "actors" probe use:
-actor.png (eight 32 x 32 frames in a row: a ball whose seam turns 22.5 degrees a
-frame, half a turn a loop), actor.plist (the sheet: frame rectangles and the texture's name) and actor.json (the
-tag list: one section "loop", each frame placing the next image at depth 1).
-Build actor.vur from the JSON with `build/tools/vurori/vurori build actor.json actor.vur`.
+"""Writes the images and files the peer probes share with both sides.
+
+- "actors": actor.png (eight 32 x 32 frames in a row: a ball whose seam turns 22.5
+  degrees a frame, half a turn a loop), actor.plist (the sheet: frame rectangles and the
+  texture's name) and actor.json (the tag list: one section "loop", each frame placing
+  the next image at depth 1). Build actor.vur from the JSON with
+  `build/tools/vurori/vurori build actor.json actor.vur`.
+- "bars": bar_back.png and bar_fill.png, 16 x 16 and one colour each, so that the
+  nine-slice images of Courtside's bars and LÖVE's stretched images give equal pixels.
 """
 import json
 import math
@@ -81,6 +85,9 @@ def main():
         tags.append({"type": "show"})
     with open(os.path.join(HERE, "actor.json"), "w") as f:
         f.write("[\n" + ",\n".join("  " + json.dumps(t) for t in tags) + "\n]\n")
+
+    for name, color in (("bar_back", (40, 44, 60, 255)), ("bar_fill", (90, 200, 110, 255))):
+        png(os.path.join(HERE, name + ".png"), 16, 16, bytes(color) * 256)
 
 
 if __name__ == "__main__":
