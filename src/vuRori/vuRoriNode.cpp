@@ -58,6 +58,7 @@ std::string resolveTexture(const std::string& sheetFullPath, const std::string& 
 // run is open at a time: the parent visits the next member right after the previous one.
 struct SharedRun {
     const Node* parent = nullptr;
+    Mat4 parentMatrix; // the model-view matrix the members were visited under
     GLuint texture = 0;
     GLProgram* program = nullptr;
     BlendFunc blend;
@@ -86,9 +87,13 @@ void drawSharedRun(SharedRun& run)
                     static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2),
                     static_cast<std::uint16_t>(base + 1) });
         }
-        // The parent's matrix is the current one: the members' own transforms are in the quads.
+        // The members' own transforms are in the quads: they draw under their parent's matrix.
+        MatrixStack& stack = MatrixStack::modelView();
+        stack.push();
+        stack.load(run.parentMatrix);
         run.program->use();
         run.program->setUniformsForBuiltins();
+        stack.pop();
         gl::blendFunc(run.blend.src, run.blend.dst);
         gl::bindTexture2D(run.texture);
         gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
@@ -571,7 +576,7 @@ void vuRoriNode::visit()
     SharedRun& run = sharedRun();
     const bool joins = run.parent && run.parent == m_parent;
     if (run.parent && !joins)
-        drawSharedRun(run); // not expected: the run's last member always draws it
+        drawSharedRun(run); // not expected: a run's last member draws it
     vuRoriNode* next = typeid(*this) == typeid(vuRoriNode) ? nextSharingSibling() : nullptr;
     if (!joins && !next) {
         SpriteBatchNode::visit();
@@ -580,6 +585,7 @@ void vuRoriNode::visit()
     TextureAtlas* atlas = getTextureAtlas();
     if (!joins) {
         run.parent = m_parent;
+        run.parentMatrix = MatrixStack::modelView().current();
         run.texture = atlas->getTexture()->getName();
         run.program = getShaderProgram();
         run.blend = getBlendFunc();

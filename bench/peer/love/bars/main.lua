@@ -1,10 +1,18 @@
 -- PEER_BARS progress bars the way a LÖVE game draws one: two filled rectangles of the
--- bar images' colours (LÖVE batches them into one draw; stretching the images instead
--- draws the same pixels three times slower, each texture change ending a batch), the
+-- bar images' colours (LÖVE batches them into one draw), or with PEER_BAR_IMAGES=1 the
+-- two images stretched (the same pixels; each texture change ends LÖVE's batch), the
 -- fill's width following the value, moved in Lua by the same integer steps as
 -- Courtside's bars and turned round at each end.
 local P = dofile(os.getenv("PEER_COMMON") .. "/love.lua")
 local B = dofile(os.getenv("PEER_COMMON") .. "/bars.lua")
+local images
+if P.env("PEER_BAR_IMAGES", 0) == 1 then
+    local assets = os.getenv("PEER_ASSETS")
+    local function image(name)
+        return love.graphics.newImage(love.image.newImageData(P.fileData(assets .. "/" .. name)))
+    end
+    images = { back = image("bar_back.png"), fill = image("bar_fill.png") }
+end
 local dt = 1 / 60
 local turns = 0
 local bars = {}
@@ -63,9 +71,21 @@ end, function()
     P.designTransform()
     local g = love.graphics
     local w, h = B.width, B.height
+    if images then
+        local back, fill = images.back, images.fill
+        local sw, sh = 1 / back:getWidth(), 1 / back:getHeight()
+        for i = 1, B.count do
+            local b = bars[i]
+            -- b.y is the bar's bottom edge, y down: the back reaches a point past each side.
+            g.draw(back, b.x, b.y - h - 1, 0, (w + 2) * sw, (h + 2) * sh)
+            if b.value >= 1 then
+                g.draw(fill, b.x + 1, b.y - h, 0, w * b.value / B.max * sw, h * sh)
+            end
+        end
+        return
+    end
     for i = 1, B.count do
         local b = bars[i]
-        -- b.y is the bar's bottom edge, y down: the back reaches a point past each side.
         g.setColor(40 / 255, 44 / 255, 60 / 255, 1)
         g.rectangle("fill", b.x, b.y - h - 1, w + 2, h + 2)
         if b.value >= 1 then
