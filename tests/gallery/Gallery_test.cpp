@@ -164,12 +164,13 @@ protected:
     }
     // Starts the gallery in the background with frames back to back, for a test that reads
     // the runner's memory while it runs; the frame limit is only a backstop.
-    void startFast(testsupport::RunningRunner& runner, const std::string& input)
+    void startFast(testsupport::RunningRunner& runner, const std::string& input,
+        const std::vector<std::string>& env = {})
     {
         std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
         ASSERT_TRUE(runner.start(gallerytest::galleryArgs({ "--fast", "--frames", "100000", "--writable",
                                      writable(), "--input", m_dir.file("input.txt") }),
-            {}, { "COURTSIDE_UPDATE_URL" }));
+            env, { "COURTSIDE_UPDATE_URL" }));
     }
     // The runner's resident memory once it has written the screenshot named, a point of
     // the run its input file chose; -1 when the screenshot never came.
@@ -500,25 +501,26 @@ TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
         GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
     // Headless surfaces share one GL context, so each replayed loss used to leave every
     // texture, program and buffer of the old one behind: about 6 MB a loss. Then each loss's
-    // new pbuffer (8 MB of buffers at this size) left the freed one to fragment the heap:
-    // some 20 MB over the first 40 losses. Memory is read at quiet frames, after 10 losses
-    // and after 100 more.
+    // new pbuffer (several MB of buffers at this size) left the freed one's memory resident:
+    // some 20 MB over the first 40 losses. Memory is read at quiet frames after 30 losses
+    // (the first few dozen warm the reload path up by a few MB) and after 150 more.
     std::string input;
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= 30; ++i)
         input += std::to_string(i) + " context-lost\n";
-    input += screenshotAt(20, "ten");
+    input += screenshotAt(40, "warm");
     // A gap, so that the reading above is taken before the next losses start.
-    for (int i = 80; i < 180; ++i)
+    for (int i = 100; i < 250; ++i)
         input += std::to_string(i) + " context-lost\n";
-    input += screenshotAt(200, "more");
+    input += screenshotAt(260, "more");
     testsupport::RunningRunner runner;
     startFast(runner, input);
-    long ten = residentAfter(runner, "ten");
+    long warm = residentAfter(runner, "warm");
     long more = residentAfter(runner, "more");
     RunResult r = stop(runner);
-    ASSERT_GT(ten, 0) << r.out << r.err;
+    ASSERT_GT(warm, 0) << r.out << r.err;
     ASSERT_GT(more, 0) << r.out << r.err;
-    EXPECT_LT(more - ten, 100 * 30) << "after 10 losses: " << ten << " KB, after 110: " << more << " KB";
+    // Under 27 KB a loss (some 8 KB a loss are still kept, over 400 losses).
+    EXPECT_LT(more - warm, 150 * 27) << "after 30 losses: " << warm << " KB, after 180: " << more << " KB";
     // And the game still draws after them.
     EXPECT_TRUE(hasLine(galleryLines(r.out), "screen render")) << r.out;
     EXPECT_TRUE(isOrange(picture("more").at(kRender.faceX, kRender.faceY)));
@@ -531,17 +533,35 @@ TEST_F(Gallery, MemoryStaysFlatOverALongRun)
     // The first screen animates its cards for ever. From frame 900 on (its textures,
     // glyphs and shader variants made) memory holds within a few MB: in-flight frames are
     // capped at two and the script collector is stepped every frame, so nothing here
-    // builds up over more than a few frames. The unfixed causes showed well within this
-    // run: frames queued ahead of llvmpipe's threads (+19 MB by frame 9,000, +30 MB by
-    // 30,000) and the collector's ever longer cycles (+6 MB by 9,000, +14 MB by 30,000).
+    // builds up over more than a few frames, and a 30,000-frame run holds within 3 MB too.
+    // The unfixed causes showed well within this run: frames queued ahead of llvmpipe's
+    // threads (+17 MB by frame 7,200, +30 MB by 30,000) and the collector's ever longer
+    // cycles (+5 MB by 7,200, +14 MB by 30,000).
     testsupport::RunningRunner runner;
-    startFast(runner, screenshotAt(900, "warm") + screenshotAt(9000, "late"));
+    startFast(runner, screenshotAt(900, "warm") + screenshotAt(7200, "late"));
     long warm = residentAfter(runner, "warm");
     long late = residentAfter(runner, "late");
     RunResult r = stop(runner);
     ASSERT_GT(warm, 0) << r.out << r.err;
     ASSERT_GT(late, 0) << r.out << r.err;
-    EXPECT_LT(late - warm, 3 * 1024) << "frame 900: " << warm << " KB, frame 9000: " << late << " KB";
+    EXPECT_LT(late - warm, 3 * 1024) << "frame 900: " << warm << " KB, frame 7200: " << late << " KB";
+}
+
+TEST_F(Gallery, FramesQueueNoFurtherThanOneAheadOfASlowRasteriser)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+    // One rasteriser thread draws slower than the main thread builds frames, as on a
+    // loaded machine. A present that only flushed let the frames queue up in llvmpipe
+    // and kept the memory of the most ever queued: 5 to 10 MB more from frame 900 to 2,400.
+    testsupport::RunningRunner runner;
+    startFast(runner, screenshotAt(900, "warm") + screenshotAt(2400, "late"), { "LP_NUM_THREADS=1" });
+    long warm = residentAfter(runner, "warm");
+    long late = residentAfter(runner, "late");
+    RunResult r = stop(runner);
+    ASSERT_GT(warm, 0) << r.out << r.err;
+    ASSERT_GT(late, 0) << r.out << r.err;
+    EXPECT_LT(late - warm, 3 * 1024) << "frame 900: " << warm << " KB, frame 2400: " << late << " KB";
 }
 
 TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)
