@@ -531,8 +531,8 @@ TEST_F(Gallery, MemoryStaysFlatOverALongRun)
     if (kSanitized)
         GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
     // The first screen animates its cards for ever. From frame 900 on (its textures,
-    // glyphs and shader variants made) memory holds within a few MB: in-flight frames are
-    // capped at two and the script collector is stepped every frame, so nothing here
+    // glyphs and shader variants made) memory holds within a few MB: llvmpipe is
+    // never more than two frames behind and the script collector is stepped every frame, so nothing here
     // builds up over more than a few frames, and a 30,000-frame run holds within 3 MB too.
     // The unfixed causes showed well within this run: frames queued ahead of llvmpipe's
     // threads (+17 MB by frame 7,200, +30 MB by 30,000) and the collector's ever longer
@@ -547,7 +547,7 @@ TEST_F(Gallery, MemoryStaysFlatOverALongRun)
     EXPECT_LT(late - warm, 3 * 1024) << "frame 900: " << warm << " KB, frame 7200: " << late << " KB";
 }
 
-TEST_F(Gallery, FramesQueueNoFurtherThanOneAheadOfASlowRasteriser)
+TEST_F(Gallery, FramesQueueNoFurtherThanTwoAheadOfASlowRasteriser)
 {
     if (kSanitized)
         GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";

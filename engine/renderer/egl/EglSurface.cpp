@@ -6,6 +6,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,8 +23,9 @@ struct EglShared {
     PFNEGLCREATESYNCKHRPROC createSync = nullptr;
     PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync = nullptr;
     PFNEGLDESTROYSYNCKHRPROC destroySync = nullptr;
-    // The fence after the last presented frame; the context's, whichever surface drew it.
-    EGLSyncKHR lastFrame = EGL_NO_SYNC_KHR;
+    // Fences after the last presented frames, oldest first; the context's, whichever
+    // surface drew them.
+    std::array<EGLSyncKHR, 2> framesInFlight { EGL_NO_SYNC_KHR, EGL_NO_SYNC_KHR };
     // The last pbuffer given up, kept for the next surface of its size: a replayed context
     // loss makes a surface just like the one it drops, and each new pbuffer's colour,
     // depth and stencil buffers (several MB at a phone's size) left the freed ones'
@@ -165,20 +167,22 @@ void EglSurface::swapBuffers()
     // flush alone the main thread runs ahead of llvmpipe's rasteriser threads by as many
     // frames as it can (more on a loaded machine), each in a scene of its own, and the
     // memory of the most ever queued stays: the gallery's heap climbed 15 MB over its
-    // first 12,000 frames. Like a window's swap chain, this lets one frame be drawn while
-    // the next is built and no more: the previous frame must be done before this one is
-    // shown.
+    // first 12,000 frames. Like a window's swap chain, this lets llvmpipe draw while the
+    // main thread builds, but never more than two frames behind: the frame from two
+    // presents ago must be done before this one is shown. (Waiting for the previous frame
+    // instead cost a fifth of the gallery's frames a second.)
     EglShared& s = shared();
     EGLSyncKHR frame = s.createSync ? s.createSync(s.display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
     if (frame == EGL_NO_SYNC_KHR)
         glFinish(); // no fences: this frame is then the only one in flight
     else
         glFlush();
-    if (s.lastFrame != EGL_NO_SYNC_KHR) {
-        s.clientWaitSync(s.display, s.lastFrame, 0, EGL_FOREVER_KHR);
-        s.destroySync(s.display, s.lastFrame);
+    EGLSyncKHR oldest = s.framesInFlight[0];
+    if (oldest != EGL_NO_SYNC_KHR) {
+        s.clientWaitSync(s.display, oldest, 0, EGL_FOREVER_KHR);
+        s.destroySync(s.display, oldest);
     }
-    s.lastFrame = frame;
+    s.framesInFlight = { s.framesInFlight[1], frame };
     eglSwapBuffers(s.display, m_surface);
 }
 
