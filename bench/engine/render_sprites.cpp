@@ -12,6 +12,8 @@
 #include "engine/sprite/SpriteBatchNode.h"
 
 #include <GLES2/gl2.h>
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -167,12 +169,15 @@ void BM_Batch10kMovingSprites_CpuPerFrame(benchmark::State& state)
         return;
     }
     int n = 0;
+    unsigned long long allocationsBefore = benchAllocationCount();
     for (auto _ : state) {
         scene.frame(n++);
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
+        / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_Batch10kMovingSprites_CpuPerFrame)->Unit(benchmark::kMillisecond);
