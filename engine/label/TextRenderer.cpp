@@ -157,11 +157,6 @@ const CachedGlyph& cachedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelS
     return cache.glyphs.emplace(key, std::move(g)).first->second;
 }
 
-struct Glyph {
-    char32_t code = 0;
-    int advance = 0; // pixels
-};
-
 bool isWide(char32_t c)
 {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
@@ -240,42 +235,54 @@ float clampedStrokeSize(const TextStyle& style)
     return std::min(style.strokeSize, kMaxStrokeSize);
 }
 
+namespace {
+
+// The code point at text[i], moving i past it; malformed bytes give U+FFFD, one per byte.
+char32_t nextCode(const unsigned char* p, std::size_t n, std::size_t& i)
+{
+    unsigned char c = p[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t code = extra == 0 ? c : static_cast<char32_t>(c & (0x3F >> extra));
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
+        if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (p[i + k] & 0x3Fu);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return code;
+}
+
+long long widthOf(const std::vector<TextLayout::Glyph>& glyphs, std::size_t begin, std::size_t end)
+{
+    long long w = 0;
+    for (std::size_t k = begin; k < end; ++k)
+        w += glyphs[k].advance;
+    return w;
+}
+
+} // namespace
+
 std::vector<char32_t> decodeUtf8(const std::string& text)
 {
     std::vector<char32_t> out;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size(), i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t code = extra == 0 ? c : static_cast<char32_t>(c & (0x3F >> extra));
-        bool ok = true;
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            code = (code << 6) | (p[i + k] & 0x3Fu);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(code);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
+    std::size_t i = 0;
+    while (i < text.size())
+        out.push_back(nextCode(p, text.size(), i));
     return out;
 }
 
-bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out)
+bool layoutText(const std::string& utf8, const TextStyle& style, TextLayout& out)
 {
-    out = RenderedText();
+    out.width = out.height = 0;
+    out.glyphs.clear();
+    out.lines.clear();
     FT_Face primary = openFace(findFontFace(style.fontName));
     if (!primary)
         return false;
@@ -299,88 +306,115 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     long long boxHeight = scaledSide(style.dimensions.height, scale);
     long long maxWidth = boxWidth > 0 ? boxWidth - 2 * pad : 0;
 
-    // Lay out: glyphs per line, wrapping at spaces (or between wide characters).
-    std::vector<std::vector<Glyph>> lines(1);
-    std::vector<long long> widths(1, 0);
-    for (char32_t code : decodeUtf8(utf8)) {
+    // Lay out: glyphs per line, wrapping at spaces (or between wide characters). The last
+    // line always ends at the end of the glyphs; a wrapped line's trailing spaces stay in
+    // the glyphs, outside every line.
+    std::vector<TextLayout::Glyph>& glyphs = out.glyphs;
+    std::vector<TextLayout::Line>& lines = out.lines;
+    lines.push_back(TextLayout::Line());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t code = nextCode(bytes, utf8.size(), i);
         if (code == '\n') {
-            lines.emplace_back();
-            widths.push_back(0);
+            lines.push_back(TextLayout::Line { glyphs.size(), glyphs.size(), 0 });
             continue;
         }
         if (code == '\r')
             continue;
-        Glyph g;
+        TextLayout::Glyph g;
         g.code = code;
         g.advance = cachedGlyph(primary, fallback, pixelSize, code).advance;
-        if (maxWidth > 0 && widths.back() + g.advance > maxWidth && !lines.back().empty() && code != ' ') {
+        TextLayout::Line& line = lines.back();
+        if (maxWidth > 0 && line.width + g.advance > maxWidth && line.end > line.begin && code != ' ') {
             // Move the unfinished word down, unless the line holds nothing else.
-            auto& line = lines.back();
-            std::size_t cut = line.size();
+            std::size_t cut = line.end;
             if (!isWide(code)) {
-                while (cut > 0 && line[cut - 1].code != ' ' && !isWide(line[cut - 1].code))
+                while (cut > line.begin && glyphs[cut - 1].code != ' ' && !isWide(glyphs[cut - 1].code))
                     --cut;
-                if (cut == 0)
-                    cut = line.size();
+                if (cut == line.begin)
+                    cut = line.end;
             }
-            std::vector<Glyph> carried(line.begin() + static_cast<long>(cut), line.end());
-            line.resize(cut);
-            while (!line.empty() && line.back().code == ' ')
-                line.pop_back();
-            long long w = 0;
-            for (const Glyph& k : line)
-                w += k.advance;
-            widths.back() = w;
-            lines.push_back(std::move(carried));
-            w = 0;
-            for (const Glyph& k : lines.back())
-                w += k.advance;
-            widths.push_back(w);
+            const std::size_t carriedEnd = line.end;
+            line.end = cut;
+            while (line.end > line.begin && glyphs[line.end - 1].code == ' ')
+                --line.end;
+            line.width = widthOf(glyphs, line.begin, line.end);
+            lines.push_back(TextLayout::Line { cut, carriedEnd, widthOf(glyphs, cut, carriedEnd) });
         }
-        lines.back().push_back(g);
-        widths.back() += g.advance;
+        glyphs.push_back(g);
+        lines.back().end = glyphs.size();
+        lines.back().width += g.advance;
     }
 
-    long long textWidth = *std::max_element(widths.begin(), widths.end());
+    long long textWidth = 0;
+    for (const TextLayout::Line& line : lines)
+        textWidth = std::max(textWidth, line.width);
     long long textHeight = lineHeight * static_cast<long long>(lines.size());
     if (textWidth == 0 && boxWidth <= 0)
         return true; // nothing to draw: an empty texture
     // A texture larger than GL can hold would be lost anyway; huge dimensions from a
     // script must not exhaust memory either.
-    const int width = static_cast<int>(
+    out.width = static_cast<int>(
         std::clamp<long long>(boxWidth > 0 ? boxWidth : textWidth + 2 * pad, 1, kMaxTextureSide));
-    const int height = static_cast<int>(
+    out.height = static_cast<int>(
         std::clamp<long long>(boxHeight > 0 ? boxHeight : textHeight + 2 * pad, 1, kMaxTextureSide));
 
-    long long innerHeight = height - 2 * pad;
-    long long top = pad;
+    long long innerHeight = out.height - 2 * pad;
+    out.top = pad;
     if (style.vAlignment == TextVAlignment::Center)
-        top = pad + (innerHeight - textHeight) / 2;
+        out.top = pad + (innerHeight - textHeight) / 2;
     else if (style.vAlignment == TextVAlignment::Bottom)
-        top = pad + innerHeight - textHeight;
+        out.top = pad + innerHeight - textHeight;
+    out.primary = primary;
+    out.fallback = fallback;
+    out.pixelSize = pixelSize;
+    out.ascender = ascender;
+    out.lineHeight = lineHeight;
+    out.pad = pad;
+    out.strokePixels = strokePixels;
+    out.hAlignment = style.hAlignment;
+    out.fillColor = style.fillColor;
+    out.strokeColor = style.strokeColor;
+    return true;
+}
 
-    // Both sides are clamped to [1, kMaxTextureSide] above, so neither the casts nor the
-    // products below can go wrong.
+void rasterText(const TextLayout& layout, RenderedText& out)
+{
+    out.width = out.height = 0;
+    out.rgba.clear();
+    if (layout.width <= 0 || layout.height <= 0)
+        return;
+    const int width = layout.width;
+    const int height = layout.height;
+    const int pad = layout.pad;
+    // Both sides are clamped to [1, kMaxTextureSide] by the layout, so neither the casts
+    // nor the products below can go wrong.
     const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> coverage(pixelCount, 0);
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        long long lineTop = top + static_cast<long long>(li) * lineHeight;
+    // Kept from call to call: text changing every frame rasterises again and again.
+    static auto* s_coverage = new std::vector<std::uint8_t>();
+    std::vector<std::uint8_t>& coverage = *s_coverage;
+    coverage.assign(pixelCount, 0);
+    for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+        const TextLayout::Line& line = layout.lines[li];
+        long long lineTop = layout.top + static_cast<long long>(li) * layout.lineHeight;
         if (lineTop >= height)
             break; // below the texture, as every later line
-        if (lineTop + lineHeight < 0)
+        if (lineTop + layout.lineHeight < 0)
             continue;
         long long innerWidth = width - 2 * pad;
         long long x = pad;
-        if (style.hAlignment == TextHAlignment::Center)
-            x = pad + (innerWidth - widths[li]) / 2;
-        else if (style.hAlignment == TextHAlignment::Right)
-            x = pad + innerWidth - widths[li];
-        long long baseline = lineTop + ascender;
-        for (const Glyph& g : lines[li]) {
+        if (layout.hAlignment == TextHAlignment::Center)
+            x = pad + (innerWidth - line.width) / 2;
+        else if (layout.hAlignment == TextHAlignment::Right)
+            x = pad + innerWidth - line.width;
+        long long baseline = lineTop + layout.ascender;
+        for (std::size_t gi = line.begin; gi < line.end; ++gi) {
+            const TextLayout::Glyph& g = layout.glyphs[gi];
             if (x >= width)
                 break;
             // Looked up again: the cache may have started again since the layout.
-            const CachedGlyph& cg = cachedGlyph(primary, fallback, pixelSize, g.code);
+            const CachedGlyph& cg = cachedGlyph(layout.primary, layout.fallback, layout.pixelSize, g.code);
             if (cg.rendered) {
                 long long left = x + cg.left;
                 long long rowTop = baseline - cg.top;
@@ -409,9 +443,11 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     out.height = height;
     out.rgba.assign(pixelCount * 4, 0);
 
+    const Color3B& fill = layout.fillColor;
+    const Color3B& strokeColour = layout.strokeColor;
     std::vector<std::uint8_t> strokeCoverage;
-    if (strokePixels > 0.f)
-        strokeCoverage = dilateCoverage(coverage, width, height, strokePixels);
+    if (layout.strokePixels > 0.f)
+        strokeCoverage = dilateCoverage(coverage, width, height, layout.strokePixels);
     if (strokeCoverage.empty()) {
         // Fill alone: the colour where anything covers, the coverage as alpha (what the
         // blend below gives without a stroke, without its per-pixel rounding).
@@ -419,29 +455,39 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
             if (coverage[i] == 0)
                 continue;
             std::uint8_t* p = &out.rgba[i * 4];
-            p[0] = style.fillColor.r;
-            p[1] = style.fillColor.g;
-            p[2] = style.fillColor.b;
+            p[0] = fill.r;
+            p[1] = fill.g;
+            p[2] = fill.b;
             p[3] = coverage[i];
         }
-        return true;
+        return;
     }
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         float af = coverage[i] / 255.f;
-        float as = strokeCoverage.empty() ? 0.f : strokeCoverage[i] / 255.f;
+        float as = strokeCoverage[i] / 255.f;
         float a = af + as * (1.f - af);
         std::uint8_t* p = &out.rgba[i * 4];
         if (a <= 0.f)
             continue;
         // Fill over stroke, straight alpha.
-        auto channel = [&](std::uint8_t f, std::uint8_t s) {
-            return static_cast<std::uint8_t>(std::lround((f * af + s * as * (1.f - af)) / a));
+        auto channel = [&](std::uint8_t f, std::uint8_t st) {
+            return static_cast<std::uint8_t>(std::lround((f * af + st * as * (1.f - af)) / a));
         };
-        p[0] = channel(style.fillColor.r, style.strokeColor.r);
-        p[1] = channel(style.fillColor.g, style.strokeColor.g);
-        p[2] = channel(style.fillColor.b, style.strokeColor.b);
+        p[0] = channel(fill.r, strokeColour.r);
+        p[1] = channel(fill.g, strokeColour.g);
+        p[2] = channel(fill.b, strokeColour.b);
         p[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
     }
+}
+
+bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out)
+{
+    TextLayout layout;
+    if (!layoutText(utf8, style, layout)) {
+        out = RenderedText();
+        return false;
+    }
+    rasterText(layout, out);
     return true;
 }
 
