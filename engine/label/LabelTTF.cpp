@@ -139,6 +139,7 @@ bool LabelTTF::renderPending()
     if (!m_renderPending)
         return true;
     m_renderPending = false;
+    ++m_renderCount;
     // One image for every label: only the main thread renders, and the upload copies it.
     static auto* s_rendered = new RenderedText();
     rasterText(m_layout, *s_rendered);

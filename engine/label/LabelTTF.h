@@ -66,6 +66,8 @@ public:
     Texture2D* getTexture() const override;
     // Renders a pending text first.
     void draw() override;
+    // Texture renders so far (uploads of a laid-out text).
+    unsigned getRenderCount() const { return m_renderCount; }
 
 private:
     // Lays the text out for the current style; the content size follows. The render waits.
@@ -81,6 +83,7 @@ private:
     Texture2D* m_labelTexture = nullptr; // owned; also the sprite's texture
     bool m_renderPending = false; // m_layout is newer than the texture
     bool m_fontMissing = false;
+    unsigned m_renderCount = 0;
 };
 
 } // namespace engine
