@@ -7,8 +7,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -99,10 +101,22 @@ struct GlyphKeyHash {
 // the cache starts again, which costs time, never memory.
 constexpr std::size_t kGlyphCacheBytes = 8u << 20;
 
+// The glyphs below U+0080 of one face pair and size, reached without hashing: most label
+// text is digits and Latin letters. The pointers are into the glyph map, whose entries
+// stay where they are until the cache starts again, which drops these rows too.
+struct AsciiGlyphs {
+    FT_Face primary = nullptr;
+    FT_Face fallback = nullptr;
+    FT_UInt pixelSize = 0;
+    std::array<const CachedGlyph*, 128> glyphs {};
+};
+
 struct GlyphCache {
     std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> glyphs;
     std::size_t bytes = 0;
     std::map<FT_Face, FT_UInt> pixelSizes; // the size each face is set to
+    std::vector<std::unique_ptr<AsciiGlyphs>> ascii; // one per face pair and size in use
+    AsciiGlyphs* lastAscii = nullptr; // the row asked for last: labels come in runs
 };
 
 GlyphCache& glyphCache()
@@ -121,8 +135,46 @@ void setPixelSize(FT_Face face, FT_UInt pixelSize)
     sizes[face] = pixelSize;
 }
 
+AsciiGlyphs& asciiGlyphs(GlyphCache& cache, FT_Face primary, FT_Face fallback, FT_UInt pixelSize)
+{
+    auto matches = [&](const AsciiGlyphs& row) {
+        return row.primary == primary && row.fallback == fallback && row.pixelSize == pixelSize;
+    };
+    if (cache.lastAscii && matches(*cache.lastAscii))
+        return *cache.lastAscii;
+    for (const auto& row : cache.ascii)
+        if (matches(*row)) {
+            cache.lastAscii = row.get();
+            return *row;
+        }
+    auto row = std::make_unique<AsciiGlyphs>();
+    row->primary = primary;
+    row->fallback = fallback;
+    row->pixelSize = pixelSize;
+    cache.bytes += sizeof(AsciiGlyphs); // within the budget: any number of sizes can be asked for
+    cache.lastAscii = row.get();
+    cache.ascii.push_back(std::move(row));
+    return *cache.lastAscii;
+}
+
+const CachedGlyph& loadedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code);
+
 // The reference is good until the next call.
 const CachedGlyph& cachedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code)
+{
+    if (code >= 128)
+        return loadedGlyph(primary, fallback, pixelSize, code);
+    GlyphCache& cache = glyphCache();
+    if (const CachedGlyph* known = asciiGlyphs(cache, primary, fallback, pixelSize).glyphs[code])
+        return *known;
+    const CachedGlyph& glyph = loadedGlyph(primary, fallback, pixelSize, code);
+    // Asked for again: loading may have started the cache again, rows included.
+    asciiGlyphs(cache, primary, fallback, pixelSize).glyphs[code] = &glyph;
+    return glyph;
+}
+
+// The glyph from the map, loaded through FreeType the first time.
+const CachedGlyph& loadedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code)
 {
     GlyphCache& cache = glyphCache();
     GlyphKey key { primary, fallback, pixelSize, code };
@@ -151,6 +203,8 @@ const CachedGlyph& cachedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelS
     }
     if (cache.bytes + g.coverage.size() + sizeof(CachedGlyph) > kGlyphCacheBytes) {
         cache.glyphs.clear();
+        cache.ascii.clear();
+        cache.lastAscii = nullptr;
         cache.bytes = 0;
     }
     cache.bytes += g.coverage.size() + sizeof(CachedGlyph);
@@ -283,10 +337,17 @@ bool layoutText(const std::string& utf8, const TextStyle& style, TextLayout& out
     out.width = out.height = 0;
     out.glyphs.clear();
     out.lines.clear();
-    FT_Face primary = openFace(findFontFace(style.fontName));
+    // A label lays out again and again with one font: its faces are looked up once. Faces
+    // stay open for good, and a name once found keeps its face (findFontFace caches it).
+    if (!out.primary || out.fontName != style.fontName) {
+        out.primary = openFace(findFontFace(style.fontName));
+        out.fallback = out.primary ? openFace(findCjkFallbackFace()) : nullptr;
+        out.fontName = style.fontName;
+    }
+    FT_Face primary = out.primary;
     if (!primary)
         return false;
-    FT_Face fallback = openFace(findCjkFallbackFace());
+    FT_Face fallback = out.fallback;
     // Every size from a script is bounded before it meets an integer: NaN, infinities and
     // absurd values must neither overflow nor turn into hours of work.
     float scale = std::isfinite(style.pixelsPerPoint) && style.pixelsPerPoint > 0.f
@@ -366,8 +427,6 @@ bool layoutText(const std::string& utf8, const TextStyle& style, TextLayout& out
         out.top = pad + (innerHeight - textHeight) / 2;
     else if (style.vAlignment == TextVAlignment::Bottom)
         out.top = pad + innerHeight - textHeight;
-    out.primary = primary;
-    out.fallback = fallback;
     out.pixelSize = pixelSize;
     out.ascender = ascender;
     out.lineHeight = lineHeight;

@@ -53,6 +53,7 @@ struct TextLayout {
     int height = 0;
     std::vector<Glyph> glyphs;
     std::vector<Line> lines;
+    std::string fontName; // the faces below are this font's
     FT_FaceRec_* primary = nullptr;
     FT_FaceRec_* fallback = nullptr;
     unsigned pixelSize = 0;
