@@ -142,8 +142,8 @@ bool LabelTTF::renderPending()
     ++m_renderCount;
     // One image for every label: only the main thread renders, and the upload copies it.
     static auto* s_rendered = new RenderedText();
-    rasterText(m_layout, *s_rendered);
-    if (!m_labelTexture->initWithStraightRgbaTopFirst(
+    rasterText(m_layout, *s_rendered, true);
+    if (!m_labelTexture->initWithPremultipliedRgbaTopFirst(
             s_rendered->rgba.data(), s_rendered->width, s_rendered->height))
         return false;
     // The texture coordinates follow the texture's new size and row order.

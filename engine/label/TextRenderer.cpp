@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -438,9 +439,10 @@ bool layoutText(const std::string& utf8, const TextStyle& style, TextLayout& out
     return true;
 }
 
-void rasterText(const TextLayout& layout, RenderedText& out)
+void rasterText(const TextLayout& layout, RenderedText& out, bool premultiplied)
 {
     out.width = out.height = 0;
+    out.premultiplied = premultiplied;
     out.rgba.clear();
     if (layout.width <= 0 || layout.height <= 0)
         return;
@@ -500,27 +502,34 @@ void rasterText(const TextLayout& layout, RenderedText& out)
 
     out.width = width;
     out.height = height;
-    out.rgba.assign(pixelCount * 4, 0);
 
     const Color3B& fill = layout.fillColor;
     const Color3B& strokeColour = layout.strokeColor;
+    // Texture2D's premultiplication: what an image file's texels get, and labels had.
+    auto premultiply = [](unsigned channel, unsigned alpha) {
+        return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
+    };
     std::vector<std::uint8_t> strokeCoverage;
     if (layout.strokePixels > 0.f)
         strokeCoverage = dilateCoverage(coverage, width, height, layout.strokePixels);
     if (strokeCoverage.empty()) {
         // Fill alone: the colour where anything covers, the coverage as alpha (what the
-        // blend below gives without a stroke, without its per-pixel rounding).
-        for (std::size_t i = 0; i < coverage.size(); ++i) {
-            if (coverage[i] == 0)
-                continue;
-            std::uint8_t* p = &out.rgba[i * 4];
-            p[0] = fill.r;
-            p[1] = fill.g;
-            p[2] = fill.b;
-            p[3] = coverage[i];
+        // blend below gives without a stroke, without its per-pixel rounding). One texel
+        // per coverage level, looked up.
+        std::array<std::array<std::uint8_t, 4>, 256> texels {};
+        for (unsigned c = 1; c < 256; ++c) {
+            auto a = static_cast<std::uint8_t>(c);
+            texels[c] = premultiplied ? std::array<std::uint8_t, 4> { premultiply(fill.r, c),
+                premultiply(fill.g, c), premultiply(fill.b, c), a }
+                                      : std::array<std::uint8_t, 4> { fill.r, fill.g, fill.b, a };
         }
+        out.rgba.resize(pixelCount * 4); // every byte is written below
+        std::uint8_t* p = out.rgba.data();
+        for (std::size_t i = 0; i < pixelCount; ++i, p += 4)
+            std::memcpy(p, texels[coverage[i]].data(), 4);
         return;
     }
+    out.rgba.assign(pixelCount * 4, 0);
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         float af = coverage[i] / 255.f;
         float as = strokeCoverage[i] / 255.f;
@@ -536,6 +545,9 @@ void rasterText(const TextLayout& layout, RenderedText& out)
         p[1] = channel(fill.g, strokeColour.g);
         p[2] = channel(fill.b, strokeColour.b);
         p[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
+        if (premultiplied)
+            for (int k = 0; k < 3; ++k)
+                p[k] = premultiply(p[k], p[3]);
     }
 }
 

@@ -28,10 +28,11 @@ struct TextStyle {
     float pixelsPerPoint = 1.f;
 };
 
-// Straight RGBA, top row first, as an image.
+// RGBA, top row first, as an image: straight alpha unless premultiplied.
 struct RenderedText {
     int width = 0;
     int height = 0;
+    bool premultiplied = false;
     std::vector<std::uint8_t> rgba;
 };
 
@@ -73,8 +74,10 @@ struct TextLayout {
 // cut). False when the font cannot be found or loaded. Main thread only (the face and
 // glyph caches are not locked).
 bool layoutText(const std::string& utf8, const TextStyle& style, TextLayout& out);
-// Rasterises a layout with FreeType into out (whose storage is reused). Main thread only.
-void rasterText(const TextLayout& layout, RenderedText& out);
+// Rasterises a layout with FreeType into out (whose storage is reused). Premultiplied, the
+// colours are what Texture2D makes of the straight image (the same rounding). Main
+// thread only.
+void rasterText(const TextLayout& layout, RenderedText& out, bool premultiplied = false);
 // Both of the above.
 bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out);
 
