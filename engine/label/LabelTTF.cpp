@@ -125,6 +125,10 @@ bool LabelTTF::layOut()
         setTexture(m_labelTexture);
     m_renderPending = true;
     setTextureRect(Rect(Point(), layoutSize()));
+    // Held by more than this label and its sprite half (a sprite made from the texture),
+    // the texture is shown without the label being drawn: it renders now.
+    if (m_labelTexture->getReferenceCount() > 2)
+        return renderPending();
     return true;
 }
 

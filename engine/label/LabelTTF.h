@@ -11,7 +11,8 @@ namespace engine {
 // font name is resolved). A change of text or text style lays the text out at once (the
 // content size is right straight away) and leaves the pixels for later: the texture is
 // rendered when the label is next drawn or its texture asked for, so a label changed
-// several times a frame renders once and one never drawn never renders. The node colour
+// several times a frame renders once and one never drawn never renders. A texture that
+// something else holds as well (a sprite made from it) renders at once. The node colour
 // and opacity tint it without re-rendering. The fill colour and the stroke
 // (an outline of a colour and radius) are baked into the texture. Its content size is the
 // dimensions when given, otherwise the text's size (plus the stroke on each side).

@@ -8,6 +8,7 @@
 #include "engine/renderer/ContextLoss.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Node.h"
+#include "engine/sprite/Sprite.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,21 @@ TEST_F(LabelTTFDeferred, TextureAskedForAfterAChangeHoldsTheNewText)
     label->getTexture();
     EXPECT_EQ(frameOf(label), frameOf(fresh));
     EXPECT_EQ(label->getRenderCount(), renders);
+}
+
+TEST_F(LabelTTFDeferred, SpriteShowingTheLabelsTextureFollowsTheTextUndrawn)
+{
+    LabelTTF* label = LabelTTF::create("12", kFont, 24);
+    ASSERT_NE(label, nullptr);
+    engine::Sprite* copy = engine::Sprite::createWithTexture(label->getTexture());
+    ASSERT_NE(copy, nullptr);
+    // The label itself is never drawn; the sprite shows its texture.
+    label->setString("34");
+    LabelTTF* fresh = LabelTTF::create("34", kFont, 24);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(testsupport::readTexture(copy->getTexture()->getName(), copy->getTexture()->getPixelsWide(),
+                  copy->getTexture()->getPixelsHigh()),
+        texels(fresh));
 }
 
 TEST_F(LabelTTFDeferred, SeveralChangesInAFrameRenderOnceWithTheLast)
