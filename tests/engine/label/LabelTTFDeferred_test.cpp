@@ -9,6 +9,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrame.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,24 @@ TEST_F(LabelTTFDeferred, TextureAskedForAfterAChangeHoldsTheNewText)
     label->getTexture();
     EXPECT_EQ(frameOf(label), frameOf(fresh));
     EXPECT_EQ(label->getRenderCount(), renders);
+}
+
+TEST_F(LabelTTFDeferred, DisplayFrameTakenAfterAChangeShowsTheNewText)
+{
+    LabelTTF* label = LabelTTF::create("old", kFont, 20);
+    LabelTTF* fresh = LabelTTF::create("new text", kFont, 20);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    frameOf(label);
+    label->setString("new text");
+    // A frame taken before the label is drawn again carries the rendered new text.
+    engine::SpriteFrame* frame = label->displayFrame();
+    ASSERT_NE(frame, nullptr);
+    engine::Texture2D* texture = frame->getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(
+        testsupport::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh()),
+        texels(fresh));
 }
 
 TEST_F(LabelTTFDeferred, SpriteShowingTheLabelsTextureFollowsTheTextUndrawn)
