@@ -16,6 +16,11 @@
 //     0.15 s animation, run by the scheduler, ends before the next finger lands): the
 //     touches, fill, recycling, page and move handlers. "last_page" is the page reached
 //     after the last iteration (one page per 10 frames).
+//   TableViewScrolledWholeFrame: the peer bench's list row without LÖVE: a TableView of
+//     10,000 rows, one column, 16 to the 640 x 1136 design view shown on a 720 x 1280
+//     surface, each row a LayerColor band and a 64 x 64 sprite, recoloured by its Lua
+//     cell source on reuse; scrolled 37 points a frame, the whole frame drawn and
+//     rasterised (glFinish). "cells_made" counts the cells the source had to create.
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/GLView.h"
@@ -29,6 +34,7 @@
 #include "ext/TableView.h"
 #include "newLuaLib/newLuaLib.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 #include <tolua++.h>
@@ -49,15 +55,16 @@ struct Stage {
     engine::Scene* scene = nullptr;
     bool ok = false;
 
-    Stage()
+    // A surface of width x height pixels showing the kWidth x kHeight design view.
+    explicit Stage(int width = kWidth, int height = kHeight)
     {
-        surface.reset(engine::EglSurface::create(kWidth, kHeight));
+        surface.reset(engine::EglSurface::create(width, height));
         if (!surface)
             return;
         engine::GLView::destroyInstance();
         engine::GLView* gl = engine::GLView::getInstance();
         gl->setSurface(surface.get());
-        gl->setFrameSize(kWidth, kHeight);
+        gl->setFrameSize(static_cast<float>(width), static_cast<float>(height));
         gl->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::ShowAll);
         director->reset();
         director->setOpenGLView(gl);
@@ -187,6 +194,63 @@ void TableViewFingerDrag(benchmark::State& state)
     table->release();
 }
 BENCHMARK(TableViewFingerDrag)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+void TableViewScrolledWholeFrame(benchmark::State& state)
+{
+    Stage stage(720, 1280);
+    if (stage.ok) {
+        lua_pushstring(stage.L, COURTSIDE_SOURCE_DIR "/bench/peer/assets");
+        lua_setglobal(stage.L, "COURTSIDE_ASSETS");
+    }
+    if (!stage.ok || !stage.run(R"(
+            local W, H = 640, 1136
+            local rowHeight = H / 16
+            local icon = TextureCache:getInstance():addImage(COURTSIDE_ASSETS .. "/sprite64.png")
+            made = 0
+            tv = TableView:createTableView(Size(W, H))
+            tv:setLayoutParams(16, 1)
+            tv:setNumberOfCellsInTableView(10000)
+            tv:setScrollBarVisible(false)
+            tv:registerScriptTapHandler(function(t, index)
+                local cell = t:dequeueCell()
+                if not cell then
+                    cell = TableViewCell:new_local()
+                    local band = LayerColor:create(Color4B(0, 0, 0, 255), W, rowHeight - 4)
+                    band:setPosition(0, 2)
+                    cell:addChild(band, 0, 1)
+                    local sprite = Sprite:createWithTexture(icon)
+                    sprite:setPosition(40, rowHeight / 2)
+                    cell:addChild(sprite, 1, 2)
+                    made = made + 1
+                end
+                cell:getChildByTag(1):setColor(Color3B(40 + (index * 53) % 160, 60 + (index * 31) % 120, 90))
+                return cell
+            end)
+            tv:reloadData()
+            top = tv:getContentOffset().y
+        )")) {
+        state.SkipWithError("no headless surface or no table");
+        return;
+    }
+    TableView* table = stage.global<TableView>("tv");
+    table->retain();
+    stage.scene->addChild(table);
+    const auto top = static_cast<float>(stage.number("top"));
+    const float bottom = table->maxContainerOffset().y;
+    float offset = top;
+    for (auto _ : state) {
+        offset += 37.f;
+        if (offset > bottom)
+            offset = top;
+        table->setContentOffset(engine::Point(0.f, offset));
+        stage.director->mainLoop();
+        glFinish();
+    }
+    state.counters["cells_made"] = stage.number("made");
+    table->removeFromParent();
+    table->release();
+}
+BENCHMARK(TableViewScrolledWholeFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 void PageViewDocking(benchmark::State& state)
 {

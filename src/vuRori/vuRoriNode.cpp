@@ -12,10 +12,21 @@
 #include "engine/base/Selectors.h"
 #include "engine/base/StringObject.h"
 #include "engine/director/Director.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 #include "engine/sprite/PropertyList.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
 
 using namespace engine;
 
@@ -41,6 +52,70 @@ std::string resolveTexture(const std::string& sheetFullPath, const std::string& 
         return resolved;
     std::string beside = folderOf(sheetFullPath) + textureName;
     return files->isFileExist(beside) ? beside : resolved;
+}
+
+// The quads of a run of sibling nodes waiting for its last node to draw them. Only one
+// run is open at a time: the parent visits the next member right after the previous one.
+struct SharedRun {
+    const Node* parent = nullptr;
+    Mat4 parentMatrix; // the model-view matrix the members were visited under
+    GLuint texture = 0;
+    GLProgram* program = nullptr;
+    BlendFunc blend;
+    std::vector<Quad> quads;
+    std::vector<std::uint16_t> indices; // two triangles per quad, for the largest chunk drawn
+};
+
+SharedRun& sharedRun()
+{
+    static SharedRun* s_run = new SharedRun(); // never destroyed: no GL at exit
+    return *s_run;
+}
+
+// Quads per draw call: their vertices must stay within 16-bit indices.
+constexpr std::size_t kQuadsPerDraw = 65536 / 4 - 1;
+
+void drawSharedRun(SharedRun& run)
+{
+    const std::size_t total = run.quads.size();
+    if (total > 0 && run.program) {
+        const std::size_t indexed = std::min(total, kQuadsPerDraw);
+        for (std::size_t i = run.indices.size() / 6; i < indexed; ++i) {
+            auto base = static_cast<std::uint16_t>(i * 4);
+            run.indices.insert(run.indices.end(),
+                { base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                    static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2),
+                    static_cast<std::uint16_t>(base + 1) });
+        }
+        // The members' own transforms are in the quads: they draw under their parent's matrix.
+        MatrixStack& stack = MatrixStack::modelView();
+        stack.push();
+        stack.load(run.parentMatrix);
+        run.program->use();
+        run.program->setUniformsForBuiltins();
+        stack.pop();
+        gl::blendFunc(run.blend.src, run.blend.dst);
+        gl::bindTexture2D(run.texture);
+        gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        for (std::size_t start = 0; start < total; start += kQuadsPerDraw) {
+            const std::size_t count = std::min(total - start, kQuadsPerDraw);
+            const auto* base = reinterpret_cast<const std::uint8_t*>(run.quads.data() + start);
+            glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                base + offsetof(QuadVertex, x));
+            glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                base + offsetof(QuadVertex, color));
+            glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                base + offsetof(QuadVertex, u));
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, run.indices.data());
+            gl::incrementDrawCalls();
+        }
+    }
+    run.quads.clear();
+    run.parent = nullptr;
+    run.program = nullptr;
 }
 
 } // namespace
@@ -456,6 +531,83 @@ void vuRoriNode::setBlendFunc(const BlendFunc& blend)
     for (Ref* child : *getChildren())
         if (auto* sprite = dynamic_cast<Sprite*>(child))
             sprite->setBlendFunc(blend);
+}
+
+bool vuRoriNode::drawsLike(const vuRoriNode* other) const
+{
+    const TextureAtlas* mine = getTextureAtlas();
+    const TextureAtlas* theirs = other->getTextureAtlas();
+    if (!mine || !theirs || !mine->getTexture() || !theirs->getTexture())
+        return false;
+    const BlendFunc& a = getBlendFunc();
+    const BlendFunc& b = other->getBlendFunc();
+    return mine->getTexture()->getName() == theirs->getTexture()->getName()
+        && getShaderProgram() == other->getShaderProgram() && a.src == b.src && a.dst == b.dst;
+}
+
+vuRoriNode* vuRoriNode::nextSharingSibling()
+{
+    if (!m_parent)
+        return nullptr;
+    const std::vector<Ref*>& siblings = m_parent->getChildren()->data();
+    if (m_siblingHint >= siblings.size() || siblings[m_siblingHint] != this) {
+        auto found = std::find(siblings.begin(), siblings.end(), this);
+        if (found == siblings.end())
+            return nullptr;
+        m_siblingHint = static_cast<std::size_t>(found - siblings.begin());
+    }
+    if (m_siblingHint + 1 >= siblings.size())
+        return nullptr;
+    // Exactly this class: a subclass may visit in its own way.
+    auto* next = static_cast<Node*>(siblings[m_siblingHint + 1]);
+    if (typeid(*next) != typeid(vuRoriNode))
+        return nullptr;
+    auto* node = static_cast<vuRoriNode*>(next);
+    // The parent draws itself between its negative and its other children.
+    if (!node->isVisible() || (getZOrder() < 0) != (node->getZOrder() < 0) || !drawsLike(node))
+        return nullptr;
+    return node;
+}
+
+void vuRoriNode::visit()
+{
+    if (!m_visible)
+        return;
+    SharedRun& run = sharedRun();
+    const bool joins = run.parent && run.parent == m_parent;
+    if (run.parent && !joins)
+        drawSharedRun(run); // not expected: a run's last member draws it
+    vuRoriNode* next = typeid(*this) == typeid(vuRoriNode) ? nextSharingSibling() : nullptr;
+    if (!joins && !next) {
+        SpriteBatchNode::visit();
+        return;
+    }
+    TextureAtlas* atlas = getTextureAtlas();
+    if (!joins) {
+        run.parent = m_parent;
+        run.parentMatrix = MatrixStack::modelView().current();
+        run.texture = atlas->getTexture()->getName();
+        run.program = getShaderProgram();
+        run.blend = getBlendFunc();
+    }
+    if (atlas->getTotalQuads() > 0) {
+        for (Ref* child : *getChildren())
+            static_cast<Sprite*>(child)->updateTransform();
+        const AffineTransform t = nodeToParentTransform();
+        const Quad* quads = atlas->getQuads();
+        const unsigned count = atlas->getTotalQuads();
+        for (unsigned i = 0; i < count; ++i) {
+            Quad q = quads[i];
+            for (QuadVertex* v : { &q.bl, &q.br, &q.tl, &q.tr }) {
+                const float x = v->x, y = v->y;
+                v->x = t.a * x + t.c * y + t.tx;
+                v->y = t.b * x + t.d * y + t.ty;
+            }
+            run.quads.push_back(q);
+        }
+    }
+    if (!next)
+        drawSharedRun(run);
 }
 
 void vuRoriNode::onEnter()

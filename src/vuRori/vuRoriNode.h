@@ -95,7 +95,18 @@ public:
 
     bool isInScene() const { return m_inScene; }
 
+    // Sibling nodes that follow one another in their parent's drawing order and draw the
+    // same texture with the same program and blend function share one draw call (a crowd
+    // of actors playing one sheet): each adds its quads, moved into the parent's space,
+    // and the last of the run draws them all. A node alone draws as a batch node does.
+    void visit() override;
+
 private:
+    // The sibling the parent visits right after this node when it would join this node's
+    // draw call, else null.
+    vuRoriNode* nextSharingSibling();
+    bool drawsLike(const vuRoriNode* other) const;
+
     void tick(float dt);
     void changedFrame();
     // False when the frame must stop at this tag (its image is not declared yet).
@@ -140,6 +151,8 @@ private:
     std::vector<int> m_componentFlags;
     animMATRIX m_nodeMatrix { 1.f, 1.f, 0.f, 0.f, 0.f, 0.f };
     vuRoriNode* m_sectionEndOwner = nullptr;
+    // Where this node last stood in its parent's child list (a hint, checked before use).
+    std::size_t m_siblingHint = 0;
 };
 
 bool loadVuRori(const char* animationFile, const char* sheetFile);

@@ -13,6 +13,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Array.h"
 #include "engine/script/lua/LuaHandlerRegistry.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -548,6 +549,92 @@ TEST_F(VuRoriNodeTest, StandAloneSpriteDrawsItsAnimQuad)
     sprite->visit();
     EXPECT_EQ(m_gl->pixel(150, 80), (Color4B { 255, 0, 0, 255 }));
     EXPECT_EQ(m_gl->pixel(50, 80), (Color4B { 0, 0, 0, 255 }));
+}
+
+// Sibling nodes of one sheet share one draw call, each node's own transform applied to
+// its quads; a node of another sheet, a hidden node or the step from negative to other
+// z-orders (where the parent draws itself) ends a run. The pixels are those of every node
+// drawn on its own.
+TEST_F(VuRoriNodeTest, SiblingsOfOneSheetShareADrawCall)
+{
+    REQUIRE_GL(*m_gl);
+    writeSheet(m_dir->path(), "crowd2",
+        { { "crowd2.swf1.png", { 255, 255, 255, 255 } }, { "dot.png", { 0, 0, 255, 255 } } });
+    const std::string otherSheet = m_dir->file("crowd2.plist");
+    AnimBuilder ball, dot;
+    ball.handle(40, 40, 60).image(1, "ball.png").label("a").place(1, 1, 1, 20, 20).show();
+    dot.handle(40, 40, 60).image(1, "dot.png").label("a").place(1, 1, 1, 20, 20).show();
+    const std::string anim = writeAnim("crowd.vurori", ball), otherAnim = writeAnim("crowd2.vurori", dot);
+
+    struct Member {
+        float x, rotation, scale;
+        bool otherSheet, hidden;
+        int z;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Member> members;
+        unsigned drawCalls;
+    };
+    const Case cases[] = {
+        { "four of one sheet, turned and scaled",
+            { { 25, 0, 1, false, false, 0 }, { 70, 30, 1, false, false, 0 },
+                { 115, 0, 1.5f, false, false, 0 }, { 165, 90, 0.5f, false, false, 0 } },
+            1 },
+        { "another sheet in the middle",
+            { { 25, 0, 1, false, false, 0 }, { 70, 0, 1, true, false, 0 }, { 115, 0, 1, false, false, 0 } },
+            3 },
+        { "a hidden node in the middle",
+            { { 25, 0, 1, false, false, 0 }, { 70, 0, 1, false, true, 0 }, { 115, 0, 1, false, false, 0 } },
+            2 },
+        { "negative and other z-orders",
+            { { 25, 0, 1, false, false, -1 }, { 70, 0, 1, false, false, -1 }, { 115, 0, 1, false, false, 0 },
+                { 165, 0, 1, false, false, 0 } },
+            2 },
+    };
+    // The members under one parent, each followed by an empty node when apart is set (so
+    // that no two members follow one another); returns the frame and its draw calls.
+    auto draw = [&](const Case& c, bool apart, unsigned* drawCalls) {
+        auto* parent = engine::Node::create();
+        parent->retain();
+        for (const Member& m : c.members) {
+            vuRoriNode* node = m.otherSheet ? vuRoriNode::create(otherAnim.c_str(), 1, otherSheet.c_str())
+                                            : vuRoriNode::create(anim.c_str(), 1, m_sheet.c_str());
+            EXPECT_NE(node, nullptr);
+            if (!node)
+                continue;
+            node->setPosition(engine::Point(m.x, 50));
+            node->setRotation(m.rotation);
+            node->setScale(m.scale);
+            node->setVisible(!m.hidden);
+            node->playSection("a");
+            parent->addChild(node, m.z);
+            if (apart)
+                parent->addChild(engine::Node::create(), m.z);
+        }
+        parent->onEnter();
+        m_gl->beginFrame();
+        engine::gl::resetDrawCalls();
+        parent->visit();
+        *drawCalls = engine::gl::getDrawCalls();
+        engine::CapturedFrame frame = m_gl->read();
+        parent->onExit();
+        parent->release();
+        return frame;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned together = 0, alone = 0;
+        engine::CapturedFrame shared = draw(c, false, &together);
+        engine::CapturedFrame apart = draw(c, true, &alone);
+        EXPECT_EQ(together, c.drawCalls);
+        unsigned visible = 0;
+        for (const Member& m : c.members)
+            visible += m.hidden ? 0u : 1u;
+        EXPECT_EQ(alone, visible);
+        EXPECT_EQ(shared.pixels, apart.pixels);
+        EXPECT_GT(m_gl->countInk(0, 0, 200, 100), 0);
+    }
 }
 
 } // namespace

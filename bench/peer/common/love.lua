@@ -3,6 +3,7 @@
 local P = dofile(os.getenv("PEER_COMMON") .. "/probe.lua")
 
 function P.start(update, done, draw)
+    local shot = os.getenv("PEER_SHOT")
     function love.run()
         return function()
             love.event.pump()
@@ -18,6 +19,14 @@ function P.start(update, done, draw)
                 return 0
             end
             update(f)
+            if shot and f == P.warm + P.frames + 1 then
+                -- PEER_SHOT: the last frame as a PNG, to compare with the runner's --screenshot.
+                love.graphics.captureScreenshot(function(image)
+                    local out = assert(io.open(shot, "wb"))
+                    out:write(image:encode("png"):getString())
+                    out:close()
+                end)
+            end
             love.graphics.origin()
             love.graphics.clear(0, 0, 0, 1)
             if draw then
@@ -34,6 +43,20 @@ function P.fileData(path)
     local bytes = f:read("*a")
     f:close()
     return love.filesystem.newFileData(bytes, path:match("[^/]+$"))
+end
+
+-- From design points (y down) to the screen's pixels, as Courtside's view maps them.
+function P.designTransform()
+    local s = P.designScale
+    love.graphics.translate((P.width - P.designWidth * s) / 2, (P.height - P.designHeight * s) / 2)
+    love.graphics.scale(s)
+end
+
+-- The design view's rectangle in screen pixels (for setScissor, which ignores transforms).
+function P.designRect()
+    local s = P.designScale
+    local w, h = P.designWidth * s, P.designHeight * s
+    return (P.width - w) / 2, (P.height - h) / 2, w, h
 end
 
 P.fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"

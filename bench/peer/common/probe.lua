@@ -38,6 +38,11 @@ function P.env(name, default)
 end
 
 P.width, P.height = 720, 1280
+-- Courtside's scene is in design points: 640 x 1136 shown whole on the 720 x 1280 screen
+-- (scale 1.125, a one-pixel band above and below). Probes that want the same pixels on
+-- both sides place things in these points; the LÖVE side applies P.designTransform().
+P.designWidth, P.designHeight = 640, 1136
+P.designScale = math.min(P.width / P.designWidth, P.height / P.designHeight)
 P.warm = P.env("PEER_WARM", 20)
 P.frames = P.env("PEER_FRAMES", 100)
 

@@ -1,0 +1,1 @@
+dofile(os.getenv("PEER_COMMON") .. "/conf.lua")
