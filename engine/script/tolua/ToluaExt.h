@@ -139,14 +139,16 @@ template <class T> inline void toluaext_pushnew(lua_State* L, T* value, const ch
 // new_local() and Class(...): the first reference is the collected userdata's.
 template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, const char* type);
 
-// Makes `object:method()` cost one table lookup after the first call. Every class
-// metatable's __index (tolua++'s walk up the class chain: at each level a raw lookup,
-// then the level's .get table) becomes a closure that keeps, per class, a cache of the
-// class table where the walk found each raw entry. Everything else is tolua++'s order unchanged: the
-// object's peer table first, .get variables called every time, numeric keys and class
-// tables to tolua++ itself. A write to any class table (a script adding a method) drops
-// every cache; so does opening a package. The generator calls it at the end of every
-// package's open function; it may run any number of times.
+// Makes `object:method()` cost a few table lookups inside the caller's LuaJIT trace.
+// Every class metatable's __index (tolua++'s walk up the class chain: at each level a
+// raw lookup, then the level's .get table) becomes a Lua closure per class: the object's
+// peer table first (read from a registry mirror of peers, kept by the class __newindex,
+// tolua.setpeer and debug.setfenv), then the class table where the walk last found the
+// key, read again each call. Misses go to a C slow path with tolua++'s order unchanged:
+// .get variables called every time, numeric keys and class tables to tolua++ itself;
+// it fills the class's cache. A write to any class table (a script adding a method)
+// empties every cache; so does opening a package. The generator calls it at the end of
+// every package's open function; it may run any number of times.
 void toluaext_install_fast_index(lua_State* L);
 
 // The collector of a garbage-collected object. An engine object gives up the userdata's
