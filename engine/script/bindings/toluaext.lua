@@ -65,6 +65,13 @@ local function rewrite(text)
     text = string.gsub(text, 'self%->retain%(%);', 'toluaext_retain(tolua_S,self);')
     text = string.gsub(text, 'self%->release%(%);', 'toluaext_release(tolua_S,self);')
     text = string.gsub(text, 'self%->autorelease%(%)', 'toluaext_autorelease(tolua_S,self)')
+    -- The checks and conversions of every call, with their common case inline
+    -- (after the rewrites above, which match tolua++'s names).
+    text = string.gsub(text, 'tolua_isnoobj%(tolua_S,', 'toluaext_isnoobj(tolua_S,')
+    text = string.gsub(text, 'tolua_isnumber%(tolua_S,', 'toluaext_isnumber(tolua_S,')
+    text = string.gsub(text, 'tolua_tonumber%(tolua_S,', 'toluaext_tonumber(tolua_S,')
+    text = string.gsub(text, 'tolua_tousertype%(tolua_S,', 'toluaext_tousertype(tolua_S,')
+    text = string.gsub(text, 'tolua_pushnumber%(tolua_S,', 'lua_pushnumber(tolua_S,')
     -- Method lookups through a per-class cache (toluaext_install_fast_index), installed
     -- once the package's classes are all registered.
     if module then

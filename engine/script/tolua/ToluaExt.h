@@ -9,6 +9,8 @@
 
 #include <tolua++.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -50,9 +52,82 @@ inline void toluaext_pushcppstring(lua_State* L, const std::string& value)
 // value's metatable (or the class table) and the expected type. tolua++ answers by
 // string lookups in the registry on every call, which makes the check the dearest part
 // of a bound call; a class never loses a base, so a yes stays a yes while the state
-// lives. Misses and every "no" go to tolua++, which also fills in the error.
-int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
-int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// lives. Misses and every "no" go to tolua++, which also fills in the error. The hit is
+// inline: it is on the path of every bound call.
+struct ToluaextCheckCache {
+    struct Entry {
+        const void* subject; // metatable of a userdata, or a class table
+        const char* type; // the generated code's literal
+        std::uint64_t generation;
+    };
+    // Direct-mapped: a collision only costs a call to tolua++.
+    static constexpr std::size_t kSize = 512;
+    static inline Entry s_entries[kSize] {};
+
+    static Entry& slotFor(const void* subject, const char* type)
+    {
+        auto a = reinterpret_cast<std::uintptr_t>(subject);
+        auto b = reinterpret_cast<std::uintptr_t>(type);
+        std::uintptr_t h = (a >> 4) ^ (a >> 13) ^ (b >> 3) ^ (b >> 11);
+        return s_entries[h % kSize];
+    }
+    static bool holds(const void* subject, const char* type)
+    {
+        const Entry& entry = slotFor(subject, type);
+        return entry.subject == subject && entry.type == type
+            && entry.generation == engine::LuaObjectRegistry::generation();
+    }
+};
+
+int toluaext_checkusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int toluaext_checkusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
+inline int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    // Objects that died on a worker thread are invalidated before a script reaches them.
+    engine::LuaObjectRegistry::processPending();
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        const void* metatable = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (ToluaextCheckCache::holds(metatable, type))
+            return 1;
+    }
+    return toluaext_checkusertype(L, lo, type, def, err);
+}
+
+inline int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TTABLE && ToluaextCheckCache::holds(lua_topointer(L, lo), type))
+        return 1;
+    return toluaext_checkusertable(L, lo, type, def, err);
+}
+
+// tolua++'s argument checks and conversions with their common case inline, each the
+// same answer as tolua++'s: a bound call runs several of them. The uncommon cases (an
+// absent argument, a table standing for an object, an error to fill in) are tolua++'s.
+inline int toluaext_isnoobj(lua_State* L, int lo, tolua_Error* err)
+{
+    return lua_gettop(L) < std::abs(lo) ? 1 : tolua_isnoobj(L, lo, err);
+}
+
+inline int toluaext_isnumber(lua_State* L, int lo, int def, tolua_Error* err)
+{
+    return lua_isnumber(L, lo) ? 1 : tolua_isnumber(L, lo, def, err);
+}
+
+inline lua_Number toluaext_tonumber(lua_State* L, int narg, lua_Number def)
+{
+    // An absent argument reads as 0; only then is the default the answer.
+    lua_Number value = lua_tonumber(L, narg);
+    return value == 0 && lua_gettop(L) < std::abs(narg) ? def : value;
+}
+
+inline void* toluaext_tousertype(lua_State* L, int narg, void* def)
+{
+    // Null for anything but a userdata, an absent argument included.
+    void* block = lua_touserdata(L, narg);
+    return block ? *static_cast<void**>(block) : tolua_tousertype(L, narg, def);
+}
 
 // Script ownership of engine objects. A script owns only the references it took:
 // one per retain() and per new(), counted on the object, and the collected userdata's
