@@ -197,6 +197,9 @@ TEST_F(GeneratedBinding, ObjectFieldsFollowEveryWayAPeerChanges)
             "u:hello() .. u:getPositionX()", "hi0" },
         // Methods of the class stay when the peer lacks them.
         { "", "u.getPositionX == Node.getPositionX", "true" },
+        // Class tables and numeric keys take tolua++'s own paths.
+        { "", "tostring(Sprite.create ~= Node.create) .. tostring(Node.getPositionX ~= nil)", "truetrue" },
+        { "u[1] = 'one'", "tostring(u[2]) .. tostring(s[1])", "nilnil" },
     };
     for (const auto& c : cases) {
         ASSERT_EQ(run(c.code), "") << c.code;
@@ -244,18 +247,6 @@ TEST_F(GeneratedBinding, LookupsFollowTheObjectsClassAndLife)
 
 // The mirror holds neither the object nor its peer: a peer that refers back to its
 // object goes with it.
-// The mirror holds neither the object nor its peer: a peer that refers back to its
-// object goes with it.
-TEST_F(GeneratedBinding, ZDebug)
-{
-    for (const char* c : { "Gizmo.k1 = 1", "Gadget.k2 = 2", "Sprite.k3 = 3", "Node.k4 = 4", "Ref.k5 = 5",
-             "Recycled.k6 = 6", "LayerColor.k7 = 7" })
-        printf("%s -> [%s]\n", c, run(c).c_str());
-    printf("%s\n",
-        eval("tostring(Gadget.k2) .. tostring(rawget(Gadget, 'k2')) .. tostring(rawget(Ref, 'k2'))").c_str());
-    printf("%s\n",
-        eval("tostring(Node.k4) .. tostring(rawget(Node, 'k4')) .. tostring(rawget(Ref, 'k4'))").c_str());
-}
 TEST_F(GeneratedBinding, APeerGoesWithItsObject)
 {
     ASSERT_EQ(run("peers = setmetatable({}, { __mode = 'k' })\n"
