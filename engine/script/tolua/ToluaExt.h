@@ -14,6 +14,12 @@
 #include <string>
 #include <type_traits>
 
+// The generated conversions read what the argument checks kept (toluaext.lua): the
+// checks are not optional.
+#ifdef TOLUA_RELEASE
+#error "the bindings need tolua++'s argument checks"
+#endif
+
 // A script handler argument in a package file: `void registerHandler(LUA_FUNCTION f)`.
 // The native method receives the handler id (an int, 0 meaning none).
 typedef int LUA_FUNCTION;
@@ -95,6 +101,32 @@ inline int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, 
     return toluaext_checkusertype(L, lo, type, def, err);
 }
 
+// The check of a method's self (argument 1), as toluaext_isusertype, that also keeps
+// the userdata block for toluaext_toself; *self stays null unless the cache answered.
+// Only a userdata (full, or light as tolua++ allows) has a block; a table standing for
+// an object goes to tolua++ both ways.
+inline int toluaext_isself(lua_State* L, const char* type, tolua_Error* err, void** self)
+{
+    engine::LuaObjectRegistry::processPending();
+    void* block = lua_touserdata(L, 1);
+    if (block && lua_getmetatable(L, 1)) {
+        const void* metatable = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (ToluaextCheckCache::holds(metatable, type)) {
+            *self = block;
+            return 1;
+        }
+    }
+    return toluaext_checkusertype(L, 1, type, 0, err);
+}
+
+// The object pointer of self: read from the block now, so that an object invalidated
+// since the check reads as null ("invalid 'self'").
+inline void* toluaext_toself(lua_State* L, void* block)
+{
+    return block ? *static_cast<void**>(block) : tolua_tousertype(L, 1, nullptr);
+}
+
 inline int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     if (lua_type(L, lo) == LUA_TTABLE && ToluaextCheckCache::holds(lua_topointer(L, lo), type))
@@ -113,6 +145,16 @@ inline int toluaext_isnoobj(lua_State* L, int lo, tolua_Error* err)
 inline int toluaext_isnumber(lua_State* L, int lo, int def, tolua_Error* err)
 {
     return lua_isnumber(L, lo) ? 1 : tolua_isnumber(L, lo, def, err);
+}
+
+// The check of a required number that also keeps its value for the conversion. A value
+// other than 0 is a number (or a string that reads as one); 0 asks lua_isnumber.
+inline int toluaext_isnumberv(lua_State* L, int lo, tolua_Error* err, lua_Number* value)
+{
+    *value = lua_tonumber(L, lo);
+    if (*value != 0 || lua_isnumber(L, lo))
+        return 1;
+    return tolua_isnumber(L, lo, 0, err);
 }
 
 inline lua_Number toluaext_tonumber(lua_State* L, int narg, lua_Number def)

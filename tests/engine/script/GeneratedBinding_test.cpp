@@ -259,3 +259,46 @@ TEST_F(GeneratedBinding, APeerGoesWithItsObject)
 }
 
 } // namespace
+
+namespace {
+
+// The conversions read what the checks kept; every value the checks let through must
+// arrive as tolua++ would convert it, and every refusal keep its text.
+TEST_F(GeneratedBinding, ArgumentsArriveAsTheChecksReadThem)
+{
+    struct Case {
+        const char* code;
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "g:setValue(0)", "g:getValue()", "0" },
+        { "g:setValue('7')", "g:getValue()", "7" },
+        { "g:setValue(-3)", "g:getValue()", "-3" },
+        { "g:move(0, 0)", "g:lastMove() .. g:getX() .. g:getY()", "float pair00" },
+        { "g:move('1.5', -2)", "g:getX() .. g:getY()", "1.5-2" },
+        { "g:move(' 0x10 ', 1e3)", "g:getX() .. g:getY()", "161000" },
+        // A number of the same object through another userdata check: self and an argument.
+        { "g2 = Gadget:create() g2:setValue(4)", "Gadget.getValue(g2)", "4" },
+    };
+    ASSERT_EQ(run("g = Gadget:create()"), "");
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.code), "") << c.code;
+        EXPECT_EQ(eval(c.expression), c.expected) << c.code << " / " << c.expression;
+    }
+    const ArgumentErrorCase errors[] = {
+        { "g:setValue('x')",
+            "error in function 'setValue'.\n     argument #2 is 'string'; 'number' expected.\n" },
+        { "g:setValue(nil)",
+            "error in function 'setValue'.\n     argument #2 is 'nil'; 'number' expected.\n" },
+        { "g:move(1, {})", "error in function 'move'.\n     argument #3 is 'table'; 'number' expected.\n" },
+        { "Gadget.getValue(Gadget)",
+            "error in function 'getValue'.\n     argument #1 is 'class Gadget'; 'const Gadget' expected.\n" },
+        { "Gadget.getValue(io.stdout)",
+            "error in function 'getValue'.\n     argument #1 is '[undefined]'; 'const Gadget' expected.\n" },
+    };
+    for (const auto& c : errors)
+        EXPECT_EQ(run(c.call), c.expected) << c.call;
+}
+
+} // namespace
