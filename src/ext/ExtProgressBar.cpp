@@ -1,7 +1,5 @@
 #include "ext/ExtProgressBar.h"
 
-#include "ext/ExtProgressListener.h"
-
 #include "engine/label/LabelBMFont.h"
 #include "engine/sprite/Scale9Sprite.h"
 #include "engine/sprite/SpriteFrame.h"
@@ -45,12 +43,6 @@ ExtProgressBar* ExtProgressBar::createWithFrameName(
 ExtProgressBar* ExtProgressBar::createWithFrame(SpriteFrame* background, SpriteFrame* fill, const Size& size)
 {
     return makeBar([&](ExtProgressBar* bar) { return bar->initWithFrame(background, fill, size); });
-}
-
-ExtProgressBar::~ExtProgressBar()
-{
-    if (m_label)
-        m_label->release();
 }
 
 bool ExtProgressBar::initWithFile(const char* backgroundFile, const char* fillFile, const Size& size)
@@ -98,18 +90,6 @@ bool ExtProgressBar::initExtProgressBar(const Size& size)
     return true;
 }
 
-void ExtProgressBar::replaceImage(Scale9Sprite*& slot, Scale9Sprite* sprite)
-{
-    if (slot == sprite)
-        return;
-    if (slot && slot->getParent() == this)
-        removeChild(slot, true);
-    slot = sprite;
-    if (slot && !slot->getParent())
-        addChild(slot);
-    refresh();
-}
-
 void ExtProgressBar::setInnerScale9Sprite(Scale9Sprite* sprite)
 {
     replaceImage(m_background, sprite);
@@ -118,54 +98,6 @@ void ExtProgressBar::setInnerScale9Sprite(Scale9Sprite* sprite)
 void ExtProgressBar::setOuterScale9Sprite(Scale9Sprite* sprite)
 {
     replaceImage(m_fill, sprite);
-}
-
-void ExtProgressBar::setMaxValue(int max)
-{
-    m_value.setMax(max);
-    refresh();
-}
-
-void ExtProgressBar::setCurValue(int value, bool animate, float speed)
-{
-    // A value set at once also ends a running animation: left ticking, it would arrive
-    // at the new value on the next frame and send the end event after all.
-    unscheduleUpdate();
-    switch (m_value.set(value, animate, speed)) {
-    case ProgressValue::Change::Shown:
-        refresh();
-        break;
-    case ProgressValue::Change::Arrived:
-        endOfAnimation();
-        break;
-    case ProgressValue::Change::Animating:
-        scheduleUpdate();
-        break;
-    }
-}
-
-void ExtProgressBar::update(float dt)
-{
-    if (!m_value.tick(dt)) {
-        refresh();
-        return;
-    }
-    refresh();
-    unscheduleUpdate();
-    endOfAnimation();
-}
-
-void ExtProgressBar::endOfAnimation()
-{
-    // The listener or the handler may remove this bar from its parent.
-    if (m_tellingEnd)
-        return;
-    RetainGuard keep(this);
-    m_tellingEnd = true;
-    if (m_endListener)
-        m_endListener->onProgressEnd(this);
-    m_barHandler.call(scriptObject(this, "ExtProgressBar"));
-    m_tellingEnd = false;
 }
 
 void ExtProgressBar::refresh()
@@ -180,14 +112,14 @@ void ExtProgressBar::refresh()
             m_fill->setScaleX(m_value.fraction());
         }
     }
-    if (m_label) {
+    if (m_labelBMFont) {
         char text[32];
         if (current < 0)
             std::snprintf(text, sizeof text, "0/%d", m_value.max());
         else
             std::snprintf(text, sizeof text, "%d/%d", std::min(current, m_value.max()), m_value.max());
-        if (m_label->getString() != text)
-            m_label->setString(text);
+        if (m_labelBMFont->getString() != text)
+            m_labelBMFont->setString(text);
     }
 }
 
@@ -197,29 +129,4 @@ void ExtProgressBar::setOrientation(float n)
         m_background->setAnchorPoint(Point(n, 0.5f));
     if (m_fill)
         m_fill->setAnchorPoint(Point(n, 0.5f));
-}
-
-void ExtProgressBar::addLabelBMFont(LabelBMFont* label)
-{
-    if (!label || label == m_label)
-        return;
-    removeLabelBMFont();
-    label->retain();
-    m_label = label;
-    if (label->getParent())
-        label->removeFromParentAndCleanup(true);
-    label->setPosition(Point(m_contentSize.width / 2.f, m_contentSize.height / 2.f));
-    addChild(label);
-    // Shown at once rather than at the next value change.
-    refresh();
-}
-
-void ExtProgressBar::removeLabelBMFont()
-{
-    if (!m_label)
-        return;
-    LabelBMFont* label = m_label;
-    m_label = nullptr;
-    label->removeFromParentAndCleanup(true);
-    label->release();
 }

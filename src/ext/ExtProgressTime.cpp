@@ -1,7 +1,5 @@
 #include "ext/ExtProgressTime.h"
 
-#include "ext/ExtProgressListener.h"
-
 #include "engine/label/LabelBMFont.h"
 #include "engine/label/LabelTTF.h"
 #include "engine/sprite/ProgressTimer.h"
@@ -53,8 +51,6 @@ ExtProgressTime* ExtProgressTime::createWithFrame(SpriteFrame* background, Sprit
 
 ExtProgressTime::~ExtProgressTime()
 {
-    if (m_labelBMFont)
-        m_labelBMFont->release();
     if (m_labelTTF)
         m_labelTTF->release();
 }
@@ -101,74 +97,14 @@ bool ExtProgressTime::initExtProgressTime()
     return true;
 }
 
-void ExtProgressTime::replaceTimer(ProgressTimer*& slot, ProgressTimer* timer)
-{
-    if (slot == timer)
-        return;
-    if (slot && slot->getParent() == this)
-        removeChild(slot, true);
-    slot = timer;
-    if (slot && !slot->getParent())
-        addChild(slot);
-    refresh();
-}
-
 void ExtProgressTime::setInnerProgress(ProgressTimer* timer)
 {
-    replaceTimer(m_background, timer);
+    replaceImage(m_background, timer);
 }
 
 void ExtProgressTime::setOuterProgress(ProgressTimer* timer)
 {
-    replaceTimer(m_fill, timer);
-}
-
-void ExtProgressTime::setMaxValue(int max)
-{
-    m_value.setMax(max);
-    refresh();
-}
-
-void ExtProgressTime::setCurValue(int value, bool animate, float speed)
-{
-    // A value set at once also ends a running animation: left ticking, it would arrive
-    // at the new value on the next frame and send the end event after all.
-    unscheduleUpdate();
-    switch (m_value.set(value, animate, speed)) {
-    case ProgressValue::Change::Shown:
-        refresh();
-        break;
-    case ProgressValue::Change::Arrived:
-        endOfAnimation();
-        break;
-    case ProgressValue::Change::Animating:
-        scheduleUpdate();
-        break;
-    }
-}
-
-void ExtProgressTime::update(float dt)
-{
-    if (!m_value.tick(dt)) {
-        refresh();
-        return;
-    }
-    refresh();
-    unscheduleUpdate();
-    endOfAnimation();
-}
-
-void ExtProgressTime::endOfAnimation()
-{
-    // The listener or the handler may remove this widget from its parent.
-    if (m_tellingEnd)
-        return;
-    RetainGuard keep(this);
-    m_tellingEnd = true;
-    if (m_endListener)
-        m_endListener->onProgressEnd(this);
-    m_barHandler.call(scriptObject(this, "ExtProgressTime"));
-    m_tellingEnd = false;
+    replaceImage(m_fill, timer);
 }
 
 void ExtProgressTime::refresh()
@@ -184,40 +120,6 @@ void ExtProgressTime::refresh()
         m_labelBMFont->setString(text);
     if (m_labelTTF && m_labelTTF->getString() != text)
         m_labelTTF->setString(text);
-}
-
-template <class Label> void ExtProgressTime::holdLabel(Label*& slot, Label* label)
-{
-    if (!label || label == slot)
-        return;
-    dropLabel(slot);
-    label->retain();
-    slot = label;
-    if (label->getParent())
-        label->removeFromParentAndCleanup(true);
-    label->setPosition(Point(m_contentSize.width / 2.f, m_contentSize.height / 2.f));
-    addChild(label);
-    refresh();
-}
-
-template <class Label> void ExtProgressTime::dropLabel(Label*& slot)
-{
-    if (!slot)
-        return;
-    Label* label = slot;
-    slot = nullptr;
-    label->removeFromParentAndCleanup(true);
-    label->release();
-}
-
-void ExtProgressTime::addLabelBMFont(LabelBMFont* label)
-{
-    holdLabel(m_labelBMFont, label);
-}
-
-void ExtProgressTime::removeLabelBMFont()
-{
-    dropLabel(m_labelBMFont);
 }
 
 void ExtProgressTime::addLabelTTF(LabelTTF* label)
