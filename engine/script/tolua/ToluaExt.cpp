@@ -185,11 +185,44 @@ int slowIndex(lua_State* L)
     return 1;
 }
 
-// A write to a class table may add or shadow a method: every cache starts again. A
-// write to an object's field may give it a peer table (tolua++ makes one on the first
-// such write), which the mirror records.
+// Whether a write of the key at 2 to the class table at 1 reaches a .set variable on
+// the table or up its chain. Bounded: a chain is a few classes long.
+bool reachesSetter(lua_State* L)
+{
+    int top = lua_gettop(L);
+    lua_pushvalue(L, 1);
+    bool found = false;
+    for (int depth = 0; depth < 64 && !found; ++depth) {
+        lua_pushstring(L, ".set");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            found = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, -1))
+            break;
+        lua_remove(L, -2);
+    }
+    lua_settop(L, top);
+    return found;
+}
+
+// A write to a class table may add or shadow a method: every cache starts again. A new
+// key is stored in the table itself; tolua++ overflows the stack on one for any class
+// below the root, so a script could not add a method to a derived class. A write to an
+// object's field may give it a peer table (tolua++ makes one on the first such write),
+// which the mirror records.
 int fastNewIndex(lua_State* L)
 {
+    if (lua_type(L, 1) == LUA_TTABLE && !reachesSetter(L)) {
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        clearCaches(L);
+        return 0;
+    }
     lua_pushvalue(L, 1);
     lua_insert(L, 1); // obj obj key value
     lua_pushvalue(L, lua_upvalueindex(1));

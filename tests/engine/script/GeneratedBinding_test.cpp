@@ -245,6 +245,31 @@ TEST_F(GeneratedBinding, LookupsFollowTheObjectsClassAndLife)
     ASSERT_EQ(run("Recycled:destroy(r2)"), "");
 }
 
+// Scripts extend bound classes: a new key goes into the class table it is written to and
+// reaches objects of that class and of classes below it, shadowing a cached method.
+TEST_F(GeneratedBinding, ScriptsAddMethodsToBoundClasses)
+{
+    struct Case {
+        const char* code;
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "g = Gizmo:create() tolua.cast(g, 'Gizmo') g:setValue(4)", "g:getValue()", "4" },
+        { "function Gadget:twice() return self:getValue() * 2 end",
+            "g:twice() .. tostring(rawget(Gadget, 'twice') ~= nil)", "8true" },
+        { "Gizmo.getValue = function() return 77 end", "g:getValue() .. Gadget:create():getValue()", "770" },
+        { "Gizmo.getValue = nil", "g:getValue()", "4" },
+        { "Sprite.tag = 'sprite'", "Sprite:create().tag .. tostring(Node:create().tag)", "spritenil" },
+        { "Recycled[1] = 'one'", "rawget(Recycled, 1)", "one" },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.code), "") << c.code;
+        EXPECT_EQ(eval(c.expression), c.expected) << c.code << " / " << c.expression;
+        EXPECT_EQ(eval(c.expression), c.expected) << c.code << " / " << c.expression;
+    }
+}
+
 // The mirror holds neither the object nor its peer: a peer that refers back to its
 // object goes with it.
 TEST_F(GeneratedBinding, APeerGoesWithItsObject)
