@@ -111,6 +111,9 @@ private:
     void changedFrame();
     // False when the frame must stop at this tag (its image is not declared yet).
     bool placeStep(const vurori_place* place);
+    // Shows frameName on the sprite already at a depth, in the place and order a new
+    // sprite would take; false (nothing changed) when the frame is not in the cache.
+    bool reuseAtDepth(vuRoriSprite* sprite, const std::string& frameName, int zOrder);
     void sendSectionEnded();
     void sendAnchor(const std::string& name);
     void sendComponent(vuRoriSprite* sprite, int imageId);

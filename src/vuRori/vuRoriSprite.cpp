@@ -4,12 +4,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 using namespace engine;
 
@@ -147,11 +149,43 @@ void vuRoriSprite::asSameAs(vuRoriSprite* other)
     m_flipY = other->m_flipY;
 }
 
+bool vuRoriSprite::canTakeNextImage() const
+{
+    return m_hasMatrix && m_luaId == 0 && getReferenceCount() == 1 && typeid(*this) == typeid(vuRoriSprite)
+        && getChildrenCount() == 0 && getNumberOfRunningActions() == 0 && isVisible() && getScaleX() == 1.f
+        && getScaleY() == 1.f && getRotation() == 0.f && getAnchorPoint() == Point(0.5f, 0.5f)
+        && !isIgnoreAnchorPointForPosition() && !isFlipX() && !isFlipY() && !getUserData() && !getUserObject()
+        && getShaderProgram() == ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
+}
+
+void vuRoriSprite::takeNextImage(
+    SpriteFrame* frame, const std::string& frameName, Size stageSize, const Color3B& color)
+{
+    // A fresh sprite's colour, opacity and blend function: the node's tint, full opacity,
+    // and the texture's own blending (the node's setBlendFunc only reaches sprites it
+    // already has).
+    setDisplayFrame(frame);
+    updateBlendFuncFromTexture();
+    setColor(color);
+    setOpacity(255);
+    m_stageSize = stageSize;
+    m_frameName = frameName;
+    // asSameAs(this): the matrix (already flip-adjusted), the colour transform and the
+    // flips stay; only their derived state is refreshed.
+    m_matrixDirty = true;
+    setPositionFromMatrix();
+    m_colorDirty = m_hasColorTransform;
+    setDirty(true);
+}
+
 animMATRIX vuRoriSprite::nodeMatrix(Size* parentSize) const
 {
     animMATRIX identity;
     identity.a = identity.d = 1.f;
-    auto* node = dynamic_cast<vuRoriNode*>(getParent());
+    // Every sprite asks on every matrix update: the exact class is the common answer.
+    Node* parent = getParent();
+    auto* node = parent && typeid(*parent) == typeid(vuRoriNode) ? static_cast<vuRoriNode*>(parent)
+                                                                 : dynamic_cast<vuRoriNode*>(parent);
     if (!node) {
         *parentSize = getParent() ? getParent()->getContentSize() : m_stageSize;
         return identity;
