@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/sprite/PropertyList.h"
@@ -398,7 +399,7 @@ bool vuRoriNode::placeStep(const vurori_place* place)
                 != m_componentFlags.end();
         // The component handler runs while the depth is empty; everywhere else a sprite
         // nobody else can see takes the new image in place of a new sprite.
-        if (current && !isComponent && current->canTakeNextImage()) {
+        if (current && !isComponent && current->canTakeNextImage(freshSpriteProgram())) {
             if (!reuseAtDepth(current, name->second, place->zOrder))
                 return true;
             if (place->hasMatrix)
@@ -435,6 +436,15 @@ bool vuRoriNode::placeStep(const vurori_place* place)
     if (std::find(m_componentFlags.begin(), m_componentFlags.end(), imageId) != m_componentFlags.end())
         sendComponent(current, imageId);
     return true;
+}
+
+const GLProgram* vuRoriNode::freshSpriteProgram()
+{
+    // Looked up by name once; should the cache ever hand out another program, sprites
+    // just stop qualifying for reuse until it is looked up again.
+    if (!m_freshSpriteProgram)
+        m_freshSpriteProgram = ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
+    return m_freshSpriteProgram;
 }
 
 bool vuRoriNode::reuseAtDepth(vuRoriSprite* sprite, const std::string& frameName, int zOrder)

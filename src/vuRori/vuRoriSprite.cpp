@@ -4,7 +4,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/sprite/SpriteFrame.h"
@@ -149,13 +148,13 @@ void vuRoriSprite::asSameAs(vuRoriSprite* other)
     m_flipY = other->m_flipY;
 }
 
-bool vuRoriSprite::canTakeNextImage() const
+bool vuRoriSprite::canTakeNextImage(const GLProgram* freshProgram) const
 {
     return m_hasMatrix && m_luaId == 0 && getReferenceCount() == 1 && typeid(*this) == typeid(vuRoriSprite)
         && getChildrenCount() == 0 && getNumberOfRunningActions() == 0 && isVisible() && getScaleX() == 1.f
         && getScaleY() == 1.f && getRotation() == 0.f && getAnchorPoint() == Point(0.5f, 0.5f)
         && !isIgnoreAnchorPointForPosition() && !isFlipX() && !isFlipY() && !getUserData() && !getUserObject()
-        && getShaderProgram() == ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
+        && getShaderProgram() == freshProgram;
 }
 
 void vuRoriSprite::takeNextImage(

@@ -39,8 +39,9 @@ public:
 
     // True when nothing but the playback node can tell this sprite from a fresh one with
     // its matrix: no script ever saw it, nobody else holds it, and it carries nothing a
-    // fresh sprite would lack (children, actions, node-level changes).
-    bool canTakeNextImage() const;
+    // fresh sprite would lack (children, actions, node-level changes). freshProgram is the
+    // program a new sprite starts with.
+    bool canTakeNextImage(const engine::GLProgram* freshProgram) const;
     // Turns this sprite into what createWithFrame(frame) followed by asSameAs(this) would
     // give, so a new image at the same depth costs no sprite. The caller checked
     // canTakeNextImage() and places it in its parent as a fresh child would be.
