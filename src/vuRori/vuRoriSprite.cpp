@@ -9,6 +9,8 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -162,11 +164,17 @@ void vuRoriSprite::takeNextImage(
 {
     // A fresh sprite's colour, opacity and blend function: the node's tint, full opacity,
     // and the texture's own blending (the node's setBlendFunc only reaches sprites it
-    // already has).
+    // already has). Each setter rewrites the quad colours, so only what differs is set.
     setDisplayFrame(frame);
-    updateBlendFuncFromTexture();
-    setColor(color);
-    setOpacity(255);
+    const bool premultiplied = getTexture() && getTexture()->hasPremultipliedAlpha();
+    const BlendFunc textureBlend = premultiplied ? BlendFunc { GL_ONE, GL_ONE_MINUS_SRC_ALPHA }
+                                                 : BlendFunc { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA };
+    if (!(getBlendFunc() == textureBlend) || isOpacityModifyRGB() != premultiplied)
+        updateBlendFuncFromTexture();
+    if (!(getColor() == color))
+        setColor(color);
+    if (getOpacity() != 255)
+        setOpacity(255);
     m_stageSize = stageSize;
     m_frameName = frameName;
     // asSameAs(this): the matrix (already flip-adjusted), the colour transform and the

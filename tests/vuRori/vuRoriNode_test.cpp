@@ -18,6 +18,7 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -792,10 +793,11 @@ TEST_F(VuRoriNodeTest, NewImagesAtOccupiedDepthsLookLikeNewSprites)
         const char* what;
         bool flipX, flipY;
         engine::Color3B tint;
+        bool faded; // opacity and blending given to the sprites shown, not to later ones
     };
     const Case cases[] = {
-        { "plain", false, false, { 255, 255, 255 } },
-        { "mirrored and tinted", true, true, { 200, 255, 100 } },
+        { "plain", false, false, { 255, 255, 255 }, false },
+        { "mirrored, tinted and faded", true, true, { 200, 255, 100 }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -809,6 +811,10 @@ TEST_F(VuRoriNodeTest, NewImagesAtOccupiedDepthsLookLikeNewSprites)
             node->setFlipY(c.flipY);
             node->setColor(c.tint);
             node->playSection("a");
+            if (c.faded) {
+                node->setOpacity(128);
+                node->setBlendFunc({ GL_ONE, GL_ONE });
+            }
         }
         std::vector<engine::Ref*> held; // keeps fresh's sprites from being taken over
         int kept = 0;
