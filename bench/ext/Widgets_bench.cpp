@@ -23,10 +23,12 @@ namespace {
 const char* const kChineseFont = "Noto Sans CJK SC:bold";
 const char* const kTwentyChinese = "篮球比赛第四节最后两分钟主队领先三分客队";
 
-// A headless GL view (labels render their text into textures) and a running scene.
+// A headless GL view (labels render their text into textures) and a running scene. The
+// director draws the scene in its frames only when drawn is set; the other frames are the
+// scheduler's tick alone.
 class World {
 public:
-    World()
+    explicit World(bool drawn = false)
         : m_surface(engine::GLSurface::create(true, 64, 64, "bench"))
     {
         if (!m_surface)
@@ -34,6 +36,8 @@ public:
         engine::GLView::getInstance()->setSurface(m_surface.get());
         m_director = engine::Director::getInstance();
         m_director->reset();
+        if (drawn)
+            m_director->setOpenGLView(engine::GLView::getInstance());
         m_director->setFixedTimeStep(true);
         m_scene = engine::Scene::create();
         m_director->runWithScene(m_scene);
@@ -135,6 +139,36 @@ void BM_LabelTTF200SameText(benchmark::State& state)
     labelTexts(state, true);
 }
 BENCHMARK(BM_LabelTTF200SameText)->Unit(benchmark::kMicrosecond);
+
+// The same 200 labels with a new text each and the frame drawn (the texts render there):
+// one iteration is one frame, finished on the GPU.
+void BM_LabelTTF200NewTextFrame(benchmark::State& state)
+{
+    World world(true);
+    if (!world.ok()) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    std::vector<engine::LabelTTF*> labels;
+    for (int i = 0; i < 200; ++i) {
+        engine::LabelTTF* label = engine::LabelTTF::create("Score " + std::to_string(i), "DejaVu Sans", 24);
+        label->setPosition(engine::Point(static_cast<float>(i % 10 * 6), static_cast<float>(i / 10 * 3)));
+        world.scene()->addChild(label);
+        labels.push_back(label);
+    }
+    world.frame();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < 200; ++i)
+            labels[static_cast<std::size_t>(i)]->setString("Score " + std::to_string(frame * 7 + i));
+        world.frame();
+        glFinish();
+    }
+    state.counters["labels"] = 200;
+    state.counters["renders"] = static_cast<double>(labels[0]->getRenderCount());
+}
+BENCHMARK(BM_LabelTTF200NewTextFrame)->Unit(benchmark::kMicrosecond);
 
 // The same 200 labels with an hour-long interval: frames with no step, the tick alone.
 void BM_CountdownLabels200QuietFrame(benchmark::State& state)

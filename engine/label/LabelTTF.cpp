@@ -88,39 +88,87 @@ bool LabelTTF::initWithString(const std::string& text, const std::string& fontNa
     m_style.dimensions = dimensions;
     m_style.hAlignment = hAlignment;
     m_style.vAlignment = vAlignment;
-    return updateTexture();
+    return layOut();
 }
 
 bool LabelTTF::updateTexture()
 {
+    return layOut() && renderPending();
+}
+
+bool LabelTTF::layOut()
+{
     m_style.pixelsPerPoint = contentScaleFactor();
-    RenderedText rendered;
-    if (!renderText(m_text, m_style, rendered)) {
+    if (!layoutText(m_text, m_style, m_layout)) {
         if (!m_fontMissing)
             log("LabelTTF: cannot find font %s", m_style.fontName.c_str());
         m_fontMissing = true;
+        m_renderPending = false;
         return false;
     }
     m_fontMissing = false;
-    float s = m_style.pixelsPerPoint;
-    if (rendered.width == 0 || rendered.height == 0) {
+    if (m_layout.width == 0 || m_layout.height == 0) {
         // Empty text: nothing to draw; the size is the dimensions (or zero).
+        m_renderPending = false;
         setTexture(nullptr);
         setTextureRect(Rect(Point(), m_style.dimensions));
         return true;
     }
+    // The texture object is shown at once, as if rendered: setTexture sets the blend
+    // function, and an owner may change that before the label is drawn (a stroke bake).
     if (!m_labelTexture) {
         m_labelTexture = new Texture2D();
         m_labelTexture->setReloadCallback([this] { updateTexture(); });
     }
-    if (!m_labelTexture->initWithStraightRgbaTopFirst(rendered.rgba.data(), rendered.width, rendered.height))
-        return false;
     // The same texture object is uploaded again; setTexture must still refresh the blend.
-    if (getTexture() != m_labelTexture)
+    if (Sprite::getTexture() != m_labelTexture)
         setTexture(m_labelTexture);
-    Size size(static_cast<float>(rendered.width) / s, static_cast<float>(rendered.height) / s);
-    setTextureRect(Rect(Point(), size));
+    m_renderPending = true;
+    setTextureRect(Rect(Point(), layoutSize()));
+    // Held by more than this label and its sprite half (a sprite made from the texture),
+    // the texture is shown without the label being drawn: it renders now.
+    if (m_labelTexture->getReferenceCount() > 2)
+        return renderPending();
     return true;
+}
+
+Size LabelTTF::layoutSize() const
+{
+    const float s = m_style.pixelsPerPoint;
+    return Size(static_cast<float>(m_layout.width) / s, static_cast<float>(m_layout.height) / s);
+}
+
+bool LabelTTF::renderPending()
+{
+    if (!m_renderPending)
+        return true;
+    m_renderPending = false;
+    ++m_renderCount;
+    // One image for every label: only the main thread renders, and the upload copies it.
+    static auto* s_rendered = new RenderedText();
+    rasterText(m_layout, *s_rendered, true);
+    if (!m_labelTexture->initWithPremultipliedRgbaTopFirst(
+            s_rendered->rgba.data(), s_rendered->width, s_rendered->height))
+        return false;
+    // The texture coordinates follow the texture's new size and row order.
+    setTextureRect(Rect(Point(), layoutSize()));
+    return true;
+}
+
+Texture2D* LabelTTF::getTexture() const
+{
+    // The texture is a cache of the text: filling it changes nothing a caller can see but
+    // the texture itself.
+    if (m_renderPending)
+        const_cast<LabelTTF*>(this)->renderPending();
+    return Sprite::getTexture();
+}
+
+void LabelTTF::draw()
+{
+    if (m_renderPending)
+        renderPending();
+    Sprite::draw();
 }
 
 void LabelTTF::setString(const std::string& text)
@@ -128,7 +176,7 @@ void LabelTTF::setString(const std::string& text)
     if (text == m_text)
         return;
     m_text = text;
-    updateTexture();
+    layOut();
 }
 
 void LabelTTF::setFontName(const std::string& fontName)
@@ -136,7 +184,7 @@ void LabelTTF::setFontName(const std::string& fontName)
     if (fontName == m_style.fontName)
         return;
     m_style.fontName = fontName;
-    updateTexture();
+    layOut();
 }
 
 void LabelTTF::setFontSize(float fontSize)
@@ -144,7 +192,7 @@ void LabelTTF::setFontSize(float fontSize)
     if (fontSize == m_style.fontSize)
         return;
     m_style.fontSize = fontSize;
-    updateTexture();
+    layOut();
 }
 
 void LabelTTF::setDimensions(const Size& dimensions)
@@ -152,7 +200,7 @@ void LabelTTF::setDimensions(const Size& dimensions)
     if (dimensions == m_style.dimensions)
         return;
     m_style.dimensions = dimensions;
-    updateTexture();
+    layOut();
 }
 
 void LabelTTF::setHorizontalAlignment(TextHAlignment alignment)
@@ -160,7 +208,7 @@ void LabelTTF::setHorizontalAlignment(TextHAlignment alignment)
     if (alignment == m_style.hAlignment)
         return;
     m_style.hAlignment = alignment;
-    updateTexture();
+    layOut();
 }
 
 void LabelTTF::setVerticalAlignment(TextVAlignment alignment)
@@ -168,14 +216,14 @@ void LabelTTF::setVerticalAlignment(TextVAlignment alignment)
     if (alignment == m_style.vAlignment)
         return;
     m_style.vAlignment = alignment;
-    updateTexture();
+    layOut();
 }
 
 void LabelTTF::setFontFillColor(const Color3B& color, bool update)
 {
     m_style.fillColor = color;
     if (update)
-        updateTexture();
+        layOut();
 }
 
 void LabelTTF::enableStroke(const Color3B& color, float size, bool update)
@@ -193,14 +241,14 @@ void LabelTTF::enableStroke(const Color3B& color, float size, bool update)
     m_style.strokeColor = color;
     m_style.strokeSize = size;
     if (update)
-        updateTexture();
+        layOut();
 }
 
 void LabelTTF::disableStroke(bool update)
 {
     m_style.stroke = false;
     if (update)
-        updateTexture();
+        layOut();
 }
 
 } // namespace engine

@@ -8,8 +8,12 @@
 namespace engine {
 
 // A sprite showing UTF-8 text rendered with a TrueType face (see findFontFace for how the
-// font name is resolved). The texture is re-rendered when the text or a text style changes;
-// the node colour and opacity tint it without re-rendering. The fill colour and the stroke
+// font name is resolved). A change of text or text style lays the text out at once (the
+// content size is right straight away) and leaves the pixels for later: the texture is
+// rendered when the label is next drawn or its texture asked for, so a label changed
+// several times a frame renders once and one never drawn never renders. A texture that
+// something else holds as well (a sprite made from it) renders at once. The node colour
+// and opacity tint it without re-rendering. The fill colour and the stroke
 // (an outline of a colour and radius) are baked into the texture. Its content size is the
 // dimensions when given, otherwise the text's size (plus the stroke on each side).
 // Main thread only.
@@ -55,14 +59,32 @@ public:
     const Color3B& getStrokeColor() const { return m_style.strokeColor; }
     float getStrokeSize() const { return m_style.strokeSize; }
 
-    // Renders the texture again (after a context loss, or when updates were deferred).
+    // Lays out and renders the texture now (after a context loss, or when updates were
+    // deferred).
     bool updateTexture();
 
+    // The texture, rendered first when the text changed since.
+    Texture2D* getTexture() const override;
+    // Renders a pending text first.
+    void draw() override;
+    // Texture renders so far (uploads of a laid-out text).
+    unsigned getRenderCount() const { return m_renderCount; }
+
 private:
+    // Lays the text out for the current style; the content size follows. The render waits.
+    bool layOut();
+    // The layout's image in points.
+    Size layoutSize() const;
+    // Turns the pending layout into the texture.
+    bool renderPending();
+
     std::string m_text;
     TextStyle m_style;
+    TextLayout m_layout; // the last layout; its storage is reused
     Texture2D* m_labelTexture = nullptr; // owned; also the sprite's texture
+    bool m_renderPending = false; // m_layout is newer than the texture
     bool m_fontMissing = false;
+    unsigned m_renderCount = 0;
 };
 
 } // namespace engine

@@ -7,8 +7,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -99,10 +102,22 @@ struct GlyphKeyHash {
 // the cache starts again, which costs time, never memory.
 constexpr std::size_t kGlyphCacheBytes = 8u << 20;
 
+// The glyphs below U+0080 of one face pair and size, reached without hashing: most label
+// text is digits and Latin letters. The pointers are into the glyph map, whose entries
+// stay where they are until the cache starts again, which drops these rows too.
+struct AsciiGlyphs {
+    FT_Face primary = nullptr;
+    FT_Face fallback = nullptr;
+    FT_UInt pixelSize = 0;
+    std::array<const CachedGlyph*, 128> glyphs {};
+};
+
 struct GlyphCache {
     std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> glyphs;
     std::size_t bytes = 0;
     std::map<FT_Face, FT_UInt> pixelSizes; // the size each face is set to
+    std::vector<std::unique_ptr<AsciiGlyphs>> ascii; // one per face pair and size in use
+    AsciiGlyphs* lastAscii = nullptr; // the row asked for last: labels come in runs
 };
 
 GlyphCache& glyphCache()
@@ -121,8 +136,46 @@ void setPixelSize(FT_Face face, FT_UInt pixelSize)
     sizes[face] = pixelSize;
 }
 
+AsciiGlyphs& asciiGlyphs(GlyphCache& cache, FT_Face primary, FT_Face fallback, FT_UInt pixelSize)
+{
+    auto matches = [&](const AsciiGlyphs& row) {
+        return row.primary == primary && row.fallback == fallback && row.pixelSize == pixelSize;
+    };
+    if (cache.lastAscii && matches(*cache.lastAscii))
+        return *cache.lastAscii;
+    for (const auto& row : cache.ascii)
+        if (matches(*row)) {
+            cache.lastAscii = row.get();
+            return *row;
+        }
+    auto row = std::make_unique<AsciiGlyphs>();
+    row->primary = primary;
+    row->fallback = fallback;
+    row->pixelSize = pixelSize;
+    cache.bytes += sizeof(AsciiGlyphs); // within the budget: any number of sizes can be asked for
+    cache.lastAscii = row.get();
+    cache.ascii.push_back(std::move(row));
+    return *cache.lastAscii;
+}
+
+const CachedGlyph& loadedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code);
+
 // The reference is good until the next call.
 const CachedGlyph& cachedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code)
+{
+    if (code >= 128)
+        return loadedGlyph(primary, fallback, pixelSize, code);
+    GlyphCache& cache = glyphCache();
+    if (const CachedGlyph* known = asciiGlyphs(cache, primary, fallback, pixelSize).glyphs[code])
+        return *known;
+    const CachedGlyph& glyph = loadedGlyph(primary, fallback, pixelSize, code);
+    // Asked for again: loading may have started the cache again, rows included.
+    asciiGlyphs(cache, primary, fallback, pixelSize).glyphs[code] = &glyph;
+    return glyph;
+}
+
+// The glyph from the map, loaded through FreeType the first time.
+const CachedGlyph& loadedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelSize, char32_t code)
 {
     GlyphCache& cache = glyphCache();
     GlyphKey key { primary, fallback, pixelSize, code };
@@ -151,16 +204,13 @@ const CachedGlyph& cachedGlyph(FT_Face primary, FT_Face fallback, FT_UInt pixelS
     }
     if (cache.bytes + g.coverage.size() + sizeof(CachedGlyph) > kGlyphCacheBytes) {
         cache.glyphs.clear();
+        cache.ascii.clear();
+        cache.lastAscii = nullptr;
         cache.bytes = 0;
     }
     cache.bytes += g.coverage.size() + sizeof(CachedGlyph);
     return cache.glyphs.emplace(key, std::move(g)).first->second;
 }
-
-struct Glyph {
-    char32_t code = 0;
-    int advance = 0; // pixels
-};
 
 bool isWide(char32_t c)
 {
@@ -240,46 +290,65 @@ float clampedStrokeSize(const TextStyle& style)
     return std::min(style.strokeSize, kMaxStrokeSize);
 }
 
+namespace {
+
+// The code point at text[i], moving i past it; malformed bytes give U+FFFD, one per byte.
+char32_t nextCode(const unsigned char* p, std::size_t n, std::size_t& i)
+{
+    unsigned char c = p[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t code = extra == 0 ? c : static_cast<char32_t>(c & (0x3F >> extra));
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
+        if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (p[i + k] & 0x3Fu);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return code;
+}
+
+long long widthOf(const std::vector<TextLayout::Glyph>& glyphs, std::size_t begin, std::size_t end)
+{
+    long long w = 0;
+    for (std::size_t k = begin; k < end; ++k)
+        w += glyphs[k].advance;
+    return w;
+}
+
+} // namespace
+
 std::vector<char32_t> decodeUtf8(const std::string& text)
 {
     std::vector<char32_t> out;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size(), i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t code = extra == 0 ? c : static_cast<char32_t>(c & (0x3F >> extra));
-        bool ok = true;
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            code = (code << 6) | (p[i + k] & 0x3Fu);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(code);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
+    std::size_t i = 0;
+    while (i < text.size())
+        out.push_back(nextCode(p, text.size(), i));
     return out;
 }
 
-bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out)
+bool layoutText(const std::string& utf8, const TextStyle& style, TextLayout& out)
 {
-    out = RenderedText();
-    FT_Face primary = openFace(findFontFace(style.fontName));
+    out.width = out.height = 0;
+    out.glyphs.clear();
+    out.lines.clear();
+    // A label lays out again and again with one font: its faces are looked up once. Faces
+    // stay open for good, and a name once found keeps its face (findFontFace caches it).
+    if (!out.primary || out.fontName != style.fontName) {
+        out.primary = openFace(findFontFace(style.fontName));
+        out.fallback = out.primary ? openFace(findCjkFallbackFace()) : nullptr;
+        out.fontName = style.fontName;
+    }
+    FT_Face primary = out.primary;
     if (!primary)
         return false;
-    FT_Face fallback = openFace(findCjkFallbackFace());
+    FT_Face fallback = out.fallback;
     // Every size from a script is bounded before it meets an integer: NaN, infinities and
     // absurd values must neither overflow nor turn into hours of work.
     float scale = std::isfinite(style.pixelsPerPoint) && style.pixelsPerPoint > 0.f
@@ -299,88 +368,114 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
     long long boxHeight = scaledSide(style.dimensions.height, scale);
     long long maxWidth = boxWidth > 0 ? boxWidth - 2 * pad : 0;
 
-    // Lay out: glyphs per line, wrapping at spaces (or between wide characters).
-    std::vector<std::vector<Glyph>> lines(1);
-    std::vector<long long> widths(1, 0);
-    for (char32_t code : decodeUtf8(utf8)) {
+    // Lay out: glyphs per line, wrapping at spaces (or between wide characters). The last
+    // line always ends at the end of the glyphs; a wrapped line's trailing spaces stay in
+    // the glyphs, outside every line.
+    std::vector<TextLayout::Glyph>& glyphs = out.glyphs;
+    std::vector<TextLayout::Line>& lines = out.lines;
+    lines.push_back(TextLayout::Line());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t code = nextCode(bytes, utf8.size(), i);
         if (code == '\n') {
-            lines.emplace_back();
-            widths.push_back(0);
+            lines.push_back(TextLayout::Line { glyphs.size(), glyphs.size(), 0 });
             continue;
         }
         if (code == '\r')
             continue;
-        Glyph g;
+        TextLayout::Glyph g;
         g.code = code;
         g.advance = cachedGlyph(primary, fallback, pixelSize, code).advance;
-        if (maxWidth > 0 && widths.back() + g.advance > maxWidth && !lines.back().empty() && code != ' ') {
+        TextLayout::Line& line = lines.back();
+        if (maxWidth > 0 && line.width + g.advance > maxWidth && line.end > line.begin && code != ' ') {
             // Move the unfinished word down, unless the line holds nothing else.
-            auto& line = lines.back();
-            std::size_t cut = line.size();
+            std::size_t cut = line.end;
             if (!isWide(code)) {
-                while (cut > 0 && line[cut - 1].code != ' ' && !isWide(line[cut - 1].code))
+                while (cut > line.begin && glyphs[cut - 1].code != ' ' && !isWide(glyphs[cut - 1].code))
                     --cut;
-                if (cut == 0)
-                    cut = line.size();
+                if (cut == line.begin)
+                    cut = line.end;
             }
-            std::vector<Glyph> carried(line.begin() + static_cast<long>(cut), line.end());
-            line.resize(cut);
-            while (!line.empty() && line.back().code == ' ')
-                line.pop_back();
-            long long w = 0;
-            for (const Glyph& k : line)
-                w += k.advance;
-            widths.back() = w;
-            lines.push_back(std::move(carried));
-            w = 0;
-            for (const Glyph& k : lines.back())
-                w += k.advance;
-            widths.push_back(w);
+            const std::size_t carriedEnd = line.end;
+            line.end = cut;
+            while (line.end > line.begin && glyphs[line.end - 1].code == ' ')
+                --line.end;
+            line.width = widthOf(glyphs, line.begin, line.end);
+            lines.push_back(TextLayout::Line { cut, carriedEnd, widthOf(glyphs, cut, carriedEnd) });
         }
-        lines.back().push_back(g);
-        widths.back() += g.advance;
+        glyphs.push_back(g);
+        lines.back().end = glyphs.size();
+        lines.back().width += g.advance;
     }
 
-    long long textWidth = *std::max_element(widths.begin(), widths.end());
+    long long textWidth = 0;
+    for (const TextLayout::Line& line : lines)
+        textWidth = std::max(textWidth, line.width);
     long long textHeight = lineHeight * static_cast<long long>(lines.size());
     if (textWidth == 0 && boxWidth <= 0)
         return true; // nothing to draw: an empty texture
     // A texture larger than GL can hold would be lost anyway; huge dimensions from a
     // script must not exhaust memory either.
-    const int width = static_cast<int>(
+    out.width = static_cast<int>(
         std::clamp<long long>(boxWidth > 0 ? boxWidth : textWidth + 2 * pad, 1, kMaxTextureSide));
-    const int height = static_cast<int>(
+    out.height = static_cast<int>(
         std::clamp<long long>(boxHeight > 0 ? boxHeight : textHeight + 2 * pad, 1, kMaxTextureSide));
 
-    long long innerHeight = height - 2 * pad;
-    long long top = pad;
+    long long innerHeight = out.height - 2 * pad;
+    out.top = pad;
     if (style.vAlignment == TextVAlignment::Center)
-        top = pad + (innerHeight - textHeight) / 2;
+        out.top = pad + (innerHeight - textHeight) / 2;
     else if (style.vAlignment == TextVAlignment::Bottom)
-        top = pad + innerHeight - textHeight;
+        out.top = pad + innerHeight - textHeight;
+    out.pixelSize = pixelSize;
+    out.ascender = ascender;
+    out.lineHeight = lineHeight;
+    out.pad = pad;
+    out.strokePixels = strokePixels;
+    out.hAlignment = style.hAlignment;
+    out.fillColor = style.fillColor;
+    out.strokeColor = style.strokeColor;
+    return true;
+}
 
-    // Both sides are clamped to [1, kMaxTextureSide] above, so neither the casts nor the
-    // products below can go wrong.
+void rasterText(const TextLayout& layout, RenderedText& out, bool premultiplied)
+{
+    out.width = out.height = 0;
+    out.premultiplied = premultiplied;
+    out.rgba.clear();
+    if (layout.width <= 0 || layout.height <= 0)
+        return;
+    const int width = layout.width;
+    const int height = layout.height;
+    const int pad = layout.pad;
+    // Both sides are clamped to [1, kMaxTextureSide] by the layout, so neither the casts
+    // nor the products below can go wrong.
     const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> coverage(pixelCount, 0);
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        long long lineTop = top + static_cast<long long>(li) * lineHeight;
+    // Kept from call to call: text changing every frame rasterises again and again.
+    static auto* s_coverage = new std::vector<std::uint8_t>();
+    std::vector<std::uint8_t>& coverage = *s_coverage;
+    coverage.assign(pixelCount, 0);
+    for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+        const TextLayout::Line& line = layout.lines[li];
+        long long lineTop = layout.top + static_cast<long long>(li) * layout.lineHeight;
         if (lineTop >= height)
             break; // below the texture, as every later line
-        if (lineTop + lineHeight < 0)
+        if (lineTop + layout.lineHeight < 0)
             continue;
         long long innerWidth = width - 2 * pad;
         long long x = pad;
-        if (style.hAlignment == TextHAlignment::Center)
-            x = pad + (innerWidth - widths[li]) / 2;
-        else if (style.hAlignment == TextHAlignment::Right)
-            x = pad + innerWidth - widths[li];
-        long long baseline = lineTop + ascender;
-        for (const Glyph& g : lines[li]) {
+        if (layout.hAlignment == TextHAlignment::Center)
+            x = pad + (innerWidth - line.width) / 2;
+        else if (layout.hAlignment == TextHAlignment::Right)
+            x = pad + innerWidth - line.width;
+        long long baseline = lineTop + layout.ascender;
+        for (std::size_t gi = line.begin; gi < line.end; ++gi) {
+            const TextLayout::Glyph& g = layout.glyphs[gi];
             if (x >= width)
                 break;
             // Looked up again: the cache may have started again since the layout.
-            const CachedGlyph& cg = cachedGlyph(primary, fallback, pixelSize, g.code);
+            const CachedGlyph& cg = cachedGlyph(layout.primary, layout.fallback, layout.pixelSize, g.code);
             if (cg.rendered) {
                 long long left = x + cg.left;
                 long long rowTop = baseline - cg.top;
@@ -407,41 +502,63 @@ bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& o
 
     out.width = width;
     out.height = height;
-    out.rgba.assign(pixelCount * 4, 0);
 
+    const Color3B& fill = layout.fillColor;
+    const Color3B& strokeColour = layout.strokeColor;
+    // Texture2D's premultiplication: what an image file's texels get, and labels had.
+    auto premultiply = [](unsigned channel, unsigned alpha) {
+        return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
+    };
     std::vector<std::uint8_t> strokeCoverage;
-    if (strokePixels > 0.f)
-        strokeCoverage = dilateCoverage(coverage, width, height, strokePixels);
+    if (layout.strokePixels > 0.f)
+        strokeCoverage = dilateCoverage(coverage, width, height, layout.strokePixels);
     if (strokeCoverage.empty()) {
         // Fill alone: the colour where anything covers, the coverage as alpha (what the
-        // blend below gives without a stroke, without its per-pixel rounding).
-        for (std::size_t i = 0; i < coverage.size(); ++i) {
-            if (coverage[i] == 0)
-                continue;
-            std::uint8_t* p = &out.rgba[i * 4];
-            p[0] = style.fillColor.r;
-            p[1] = style.fillColor.g;
-            p[2] = style.fillColor.b;
-            p[3] = coverage[i];
+        // blend below gives without a stroke, without its per-pixel rounding). One texel
+        // per coverage level, looked up.
+        std::array<std::array<std::uint8_t, 4>, 256> texels {};
+        for (unsigned c = 1; c < 256; ++c) {
+            auto a = static_cast<std::uint8_t>(c);
+            texels[c] = premultiplied ? std::array<std::uint8_t, 4> { premultiply(fill.r, c),
+                premultiply(fill.g, c), premultiply(fill.b, c), a }
+                                      : std::array<std::uint8_t, 4> { fill.r, fill.g, fill.b, a };
         }
-        return true;
+        out.rgba.resize(pixelCount * 4); // every byte is written below
+        std::uint8_t* p = out.rgba.data();
+        for (std::size_t i = 0; i < pixelCount; ++i, p += 4)
+            std::memcpy(p, texels[coverage[i]].data(), 4);
+        return;
     }
+    out.rgba.assign(pixelCount * 4, 0);
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         float af = coverage[i] / 255.f;
-        float as = strokeCoverage.empty() ? 0.f : strokeCoverage[i] / 255.f;
+        float as = strokeCoverage[i] / 255.f;
         float a = af + as * (1.f - af);
         std::uint8_t* p = &out.rgba[i * 4];
         if (a <= 0.f)
             continue;
         // Fill over stroke, straight alpha.
-        auto channel = [&](std::uint8_t f, std::uint8_t s) {
-            return static_cast<std::uint8_t>(std::lround((f * af + s * as * (1.f - af)) / a));
+        auto channel = [&](std::uint8_t f, std::uint8_t st) {
+            return static_cast<std::uint8_t>(std::lround((f * af + st * as * (1.f - af)) / a));
         };
-        p[0] = channel(style.fillColor.r, style.strokeColor.r);
-        p[1] = channel(style.fillColor.g, style.strokeColor.g);
-        p[2] = channel(style.fillColor.b, style.strokeColor.b);
+        p[0] = channel(fill.r, strokeColour.r);
+        p[1] = channel(fill.g, strokeColour.g);
+        p[2] = channel(fill.b, strokeColour.b);
         p[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
+        if (premultiplied)
+            for (int k = 0; k < 3; ++k)
+                p[k] = premultiply(p[k], p[3]);
     }
+}
+
+bool renderText(const std::string& utf8, const TextStyle& style, RenderedText& out)
+{
+    TextLayout layout;
+    if (!layoutText(utf8, style, layout)) {
+        out = RenderedText();
+        return false;
+    }
+    rasterText(layout, out);
     return true;
 }
 

@@ -70,6 +70,15 @@ bool Texture2D::initWithStraightRgbaTopFirst(std::uint8_t* rgba, int pixelsWide,
     return upload(rgba, PixelFormat::RGBA8888, pixelsWide, pixelsHigh);
 }
 
+bool Texture2D::initWithPremultipliedRgbaTopFirst(const std::uint8_t* rgba, int pixelsWide, int pixelsHigh)
+{
+    if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0)
+        return false;
+    m_premultipliedAlpha = true;
+    m_topRowFirst = true;
+    return upload(rgba, PixelFormat::RGBA8888, pixelsWide, pixelsHigh);
+}
+
 bool Texture2D::initWithData(
     const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, bool premultipliedAlpha)
 {

@@ -29,6 +29,8 @@ public:
     // place here: text redrawn every frame skips the image copy. Same texels as
     // initWithImage of the same pixels.
     bool initWithStraightRgbaTopFirst(std::uint8_t* rgba, int pixelsWide, int pixelsHigh);
+    // Premultiplied RGBA rows, top row first (text rendered premultiplied as it is drawn).
+    bool initWithPremultipliedRgbaTopFirst(const std::uint8_t* rgba, int pixelsWide, int pixelsHigh);
     bool initWithData(
         const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, bool premultipliedAlpha = true);
 

@@ -276,10 +276,12 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 
 SpriteFrame* Sprite::displayFrame() const
 {
-    if (!m_texture)
+    // Through getTexture(): a label renders a pending text there.
+    Texture2D* texture = getTexture();
+    if (!texture)
         return nullptr;
     return SpriteFrame::createWithTexture(
-        m_texture, m_rect, m_rectRotated, m_unflippedOffsetPositionFromCenter, m_contentSize);
+        texture, m_rect, m_rectRotated, m_unflippedOffsetPositionFromCenter, m_contentSize);
 }
 
 void Sprite::setFlipX(bool flip)

@@ -48,7 +48,8 @@ public:
 
     // --- texture and frame ----------------------------------------------------------------
     virtual void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return m_texture; }
+    // Virtual for labels, which render their texture when it is first asked for.
+    virtual Texture2D* getTexture() const { return m_texture; }
     // Rect in points; the content size becomes the rect's size.
     void setTextureRect(const Rect& rect);
     // untrimmedSize is the content size; the rect sits centred in it, moved by the offset.

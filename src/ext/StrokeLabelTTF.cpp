@@ -218,6 +218,9 @@ void StrokeLabelTTF::updateStroke()
     RenderTexture* target = m_target;
     if (m_label->getParent() == this)
         removeChild(m_label, true);
+    // The label renders a changed text when it is first drawn; here that is before the
+    // target is bound, not between the copies drawn into it.
+    m_label->getTexture();
 
     const Color3B color = m_label->getColor();
     const BlendFunc blend = m_label->getBlendFunc();

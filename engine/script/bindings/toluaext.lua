@@ -65,6 +65,42 @@ local function rewrite(text)
     text = string.gsub(text, 'self%->retain%(%);', 'toluaext_retain(tolua_S,self);')
     text = string.gsub(text, 'self%->release%(%);', 'toluaext_release(tolua_S,self);')
     text = string.gsub(text, 'self%->autorelease%(%)', 'toluaext_autorelease(tolua_S,self)')
+    -- The checks and conversions of every call, with their common case inline
+    -- (after the rewrites above, which match tolua++'s names).
+    text = string.gsub(text, 'tolua_isnoobj%(tolua_S,', 'toluaext_isnoobj(tolua_S,')
+    text = string.gsub(text, 'tolua_isnumber%(tolua_S,', 'toluaext_isnumber(tolua_S,')
+    text = string.gsub(text, 'tolua_tonumber%(tolua_S,', 'toluaext_tonumber(tolua_S,')
+    text = string.gsub(text, 'tolua_tousertype%(tolua_S,', 'toluaext_tousertype(tolua_S,')
+    text = string.gsub(text, 'tolua_pushnumber%(tolua_S,', 'lua_pushnumber(tolua_S,')
+    -- Each function's checks keep what they read for its conversions: self's userdata
+    -- block, and the value of each required number (every conversion runs after every
+    -- check passed). A self whose check does not pass through the cache leaves the block
+    -- null, and its conversion is tolua++'s.
+    text = string.gsub(text, '(static int [%w_]+%(lua_State%* tolua_S%)\n{\n)(.-\n}\n)', function(head, body)
+        local locals = {}
+        if string.find(body, '!toluaext_isusertype(tolua_S,1,"', 1, true)
+            and string.find(body, 'toluaext_tousertype(tolua_S,1,0)', 1, true) then
+            body = string.gsub(body, '!toluaext_isusertype%(tolua_S,1,("[^"]*"),0,&tolua_err%)',
+                '!toluaext_isself(tolua_S,%1,&tolua_err,&toluaext_self)')
+            body = string.gsub(body, 'toluaext_tousertype%(tolua_S,1,0%)', 'toluaext_toself(tolua_S,toluaext_self)')
+            locals[#locals + 1] = ' void* toluaext_self = nullptr;\n'
+        end
+        local numbers = {}
+        for n in string.gmatch(body, '!toluaext_isnumber%(tolua_S,(%d+),0,&tolua_err%)') do
+            numbers[n] = true
+        end
+        for n in pairs(numbers) do
+            body = string.gsub(body, '!toluaext_isnumber%(tolua_S,' .. n .. ',0,&tolua_err%)',
+                '!toluaext_isnumberv(tolua_S,' .. n .. ',&tolua_err,&toluaext_number' .. n .. ')')
+            body = string.gsub(body, 'toluaext_tonumber%(tolua_S,' .. n .. ',0%)', 'toluaext_number' .. n)
+            locals[#locals + 1] = ' lua_Number toluaext_number' .. n .. ' = 0;\n'
+        end
+        if #locals == 0 then
+            return nil
+        end
+        table.sort(locals)
+        return head .. table.concat(locals) .. body
+    end)
     -- Method lookups through a per-class cache (toluaext_install_fast_index), installed
     -- once the package's classes are all registered.
     if module then

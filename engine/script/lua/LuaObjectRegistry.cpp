@@ -88,18 +88,6 @@ void newWeakTable(lua_State* L, const char* mode)
     lua_setmetatable(L, -2);
 }
 
-std::uint64_t s_generation = 1;
-
-int onStateClosed(lua_State* L)
-{
-    ++s_generation;
-    auto& states = openStates();
-    states.erase(
-        std::remove_if(states.begin(), states.end(), [L](const OpenState& open) { return open.state == L; }),
-        states.end());
-    return 0;
-}
-
 // Nulls the userdata at index and removes tolua++'s entries for its address: the ubox
 // entry (or a new object at this address would get the stale userdata back) and the
 // collector entry (or collecting any userdata at this address would delete again).
@@ -209,9 +197,14 @@ std::uint64_t LuaObjectRegistry::open(lua_State* L)
     return s_lastSerial;
 }
 
-std::uint64_t LuaObjectRegistry::generation()
+int LuaObjectRegistry::onStateClosed(lua_State* L)
 {
-    return s_generation;
+    ++s_generation;
+    auto& states = openStates();
+    states.erase(
+        std::remove_if(states.begin(), states.end(), [L](const OpenState& open) { return open.state == L; }),
+        states.end());
+    return 0;
 }
 
 bool LuaObjectRegistry::isOpen(lua_State* L, std::uint64_t serial)

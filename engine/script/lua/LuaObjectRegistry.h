@@ -64,7 +64,7 @@ public:
 
     // Changes whenever a state is opened or closed, so that caches keyed by addresses of
     // Lua objects can tell that those addresses may now name something else.
-    static std::uint64_t generation();
+    static std::uint64_t generation() { return s_generation; }
 
     // Whether L, opened with serial, has not been closed.
     static bool isOpen(lua_State* L, std::uint64_t serial);
@@ -75,6 +75,9 @@ private:
     static void processPendingNow();
 
     static std::atomic<bool> s_pending;
+    static inline std::uint64_t s_generation = 1;
+    // The finaliser of a state's sentinel: the state is being closed.
+    static int onStateClosed(lua_State* L);
 };
 
 } // namespace engine

@@ -7,30 +7,103 @@
 
 namespace {
 
-struct CheckEntry {
-    const void* subject; // metatable of a userdata, or a class table
-    const char* type; // the generated code's literal
-    std::uint64_t generation;
-};
+// Registry keys (their addresses are unique light userdata).
+char kPeersKey; // object -> its peer table, weak both ways (the object's env holds it)
+char kFilledKey; // the class caches that hold entries: cache -> true
+char kIndexFactoryKey; // the compiled maker of a class's __index
 
-// Direct-mapped: a collision only costs a call to tolua++.
-CheckEntry s_checks[512];
+// A class's __index, one closure per class metatable. A Lua function, so that LuaJIT
+// records it into the caller's trace (a C __index ends the trace and costs a second C
+// call per method call). The object's peer table comes first, read from the mirror of
+// peers because an object's env cannot be read from traced Lua; then the class table
+// that the cache names for the key, read again each time so that a script's assignment
+// to an existing key (which skips __newindex) shows at once. Everything else, and every
+// miss, goes to slow, which fills the cache.
+constexpr char kIndexFactory[] = R"(
+local type, rawget = type, rawget
+return function(peers, cache, slow)
+    return function(object, key)
+        if type(object) == "userdata" then
+            local peer = rawget(peers, object) -- raw: no __index check on the weak metatable
+            if peer ~= nil then
+                local value = peer[key]
+                if value ~= nil then
+                    return value
+                end
+            end
+            local owner = cache[key]
+            if owner ~= nil then
+                local value = rawget(owner, key)
+                if value ~= nil then
+                    return value
+                end
+            end
+        end
+        return slow(object, key)
+    end
+end
+)";
 
-CheckEntry& slotFor(const void* subject, const char* type)
+constexpr int kOriginalIndex = 1; // upvalues of slowIndex
+constexpr int kCache = 2;
+constexpr int kClass = 3;
+
+void pushRegistryTable(lua_State* L, char* key)
 {
-    auto a = reinterpret_cast<std::uintptr_t>(subject);
-    auto b = reinterpret_cast<std::uintptr_t>(type);
-    std::uintptr_t h = (a >> 4) ^ (a >> 13) ^ (b >> 3) ^ (b >> 11);
-    return s_checks[h % (sizeof s_checks / sizeof s_checks[0])];
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Raised by every write to a class table and every package open: each class's method
-// cache compares it with the value it was filled under.
-lua_Number s_indexGeneration = 1;
+// Records the peer of the userdata at index in the mirror, or its lack of one (tolua++
+// keeps the registry as the env of an object without a peer).
+void syncPeer(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return;
+    if (index < 0)
+        index = lua_gettop(L) + index + 1;
+    pushRegistryTable(L, &kPeersKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, index);
+    lua_getfenv(L, index);
+    if (lua_rawequal(L, -1, LUA_REGISTRYINDEX) || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
 
-constexpr int kOriginalIndex = 1; // upvalues of the fast __index
-constexpr int kCache = 2;
-constexpr int kCacheGeneration = 3;
+// Empties every class cache that holds entries. Traces read the cache tables as
+// constants, so they are cleared in place, never replaced.
+void clearCaches(lua_State* L)
+{
+    pushRegistryTable(L, &kFilledKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    int filled = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, filled)) { // cache true
+        lua_pop(L, 1);
+        int cache = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, cache)) { // cache key owner
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, cache); // clearing the current field keeps lua_next valid
+        }
+        lua_pushvalue(L, cache);
+        lua_pushnil(L);
+        lua_rawset(L, filled);
+    }
+    lua_pop(L, 1);
+}
 
 // tolua++'s class __index for everything but the cached case.
 int originalIndex(lua_State* L)
@@ -41,36 +114,20 @@ int originalIndex(lua_State* L)
     return 1;
 }
 
-int fastIndex(lua_State* L)
+int slowIndex(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING)
         return originalIndex(L);
-    // The object's own fields (tolua++'s peer table) come before its class.
+    // The object's own fields (tolua++'s peer table) come before its class. The env is
+    // the truth; a peer found here that the mirror missed is recorded there.
     lua_getfenv(L, 1);
     if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
         lua_pushvalue(L, 2);
         lua_gettable(L, -2);
-        if (!lua_isnil(L, -1))
+        if (!lua_isnil(L, -1)) {
+            syncPeer(L, 1);
             return 1;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-
-    if (lua_tonumber(L, lua_upvalueindex(kCacheGeneration)) != s_indexGeneration) {
-        lua_newtable(L);
-        lua_replace(L, lua_upvalueindex(kCache));
-        lua_pushnumber(L, s_indexGeneration);
-        lua_replace(L, lua_upvalueindex(kCacheGeneration));
-    }
-    // The cache names the class table the walk found the key in; reading it there
-    // again sees a script's assignment to an existing key, which skips __newindex.
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(kCache));
-    if (lua_istable(L, -1)) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1))
-            return 1;
+        }
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -78,18 +135,30 @@ int fastIndex(lua_State* L)
     if (lua_isnumber(L, 2))
         return originalIndex(L);
 
-    // tolua++'s walk: at each level the raw entry, then the level's .get variable. Only
-    // raw entries are cached; variables are read every time.
+    // Only this class's objects fill its cache: the walk starts at the object's own
+    // metatable, which is this class unless the closure was called by hand.
     lua_settop(L, 2);
+    bool ownClass = lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(kClass));
+    lua_settop(L, 2);
+
+    // tolua++'s walk: at each level the raw entry, then the level's .get variable. Only
+    // raw entries are cached (the cache names the level); variables are read every time.
     lua_pushvalue(L, 1); // obj key obj
     while (lua_getmetatable(L, -1)) {
         lua_remove(L, -2); // obj key mt
         lua_pushvalue(L, 2);
         lua_rawget(L, -2); // obj key mt value
         if (!lua_isnil(L, -1)) {
-            lua_pushvalue(L, 2);
-            lua_pushvalue(L, -3);
-            lua_rawset(L, lua_upvalueindex(kCache));
+            if (ownClass) {
+                lua_pushvalue(L, 2);
+                lua_pushvalue(L, -3);
+                lua_rawset(L, lua_upvalueindex(kCache));
+                pushRegistryTable(L, &kFilledKey);
+                lua_pushvalue(L, lua_upvalueindex(kCache));
+                lua_pushboolean(L, 1);
+                lua_rawset(L, -3);
+                lua_pop(L, 1);
+            }
             return 1;
         }
         lua_pop(L, 1);
@@ -116,34 +185,145 @@ int fastIndex(lua_State* L)
     return 1;
 }
 
-// A write to a class table may add or shadow a method: every cache starts again.
+// Whether a write of the key at 2 to the class table at 1 reaches a .set variable on
+// the table or up its chain. Bounded: a chain is a few classes long.
+bool reachesSetter(lua_State* L)
+{
+    int top = lua_gettop(L);
+    lua_pushvalue(L, 1);
+    bool found = false;
+    for (int depth = 0; depth < 64 && !found; ++depth) {
+        lua_pushstring(L, ".set");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            found = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, -1))
+            break;
+        lua_remove(L, -2);
+    }
+    lua_settop(L, top);
+    return found;
+}
+
+// A write to a class table may add or shadow a method: every cache starts again. A new
+// key is stored in the table itself; tolua++ overflows the stack on one for any class
+// below the root, so a script could not add a method to a derived class. A write to an
+// object's field may give it a peer table (tolua++ makes one on the first such write),
+// which the mirror records.
 int fastNewIndex(lua_State* L)
 {
-    if (lua_type(L, 1) == LUA_TTABLE)
-        s_indexGeneration += 1;
+    if (lua_type(L, 1) == LUA_TTABLE && !reachesSetter(L)) {
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        clearCaches(L);
+        return 0;
+    }
+    lua_pushvalue(L, 1);
+    lua_insert(L, 1); // obj obj key value
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 0);
+    lua_insert(L, 2);
+    lua_call(L, lua_gettop(L) - 2, 0);
+    if (lua_type(L, 1) == LUA_TTABLE)
+        clearCaches(L);
+    else
+        syncPeer(L, 1);
     return 0;
 }
 
-// Replaces field (__index or __newindex) of the metatable at the top of the stack by
-// a closure of fast over the current function, unless it is one already.
-void wrapEvent(lua_State* L, const char* field, lua_CFunction fast, int upvalues)
+// tolua.setpeer and debug.setfenv: the call, then the mirror of the first argument's
+// peer. The results are the original's.
+int peerSettingCall(lua_State* L)
 {
-    lua_pushstring(L, field);
-    lua_rawget(L, -2);
-    lua_CFunction current = lua_tocfunction(L, -1);
-    if (!current || current == fast) {
+    lua_pushvalue(L, 1);
+    lua_insert(L, 1); // obj args...
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 2); // obj f args...
+    lua_call(L, lua_gettop(L) - 2, LUA_MULTRET);
+    syncPeer(L, 1);
+    lua_remove(L, 1);
+    return lua_gettop(L);
+}
+
+// Replaces table[field] (a C function) by peerSettingCall over it, once.
+void wrapPeerSetter(lua_State* L, const char* table, const char* field)
+{
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, field);
+        lua_CFunction current = lua_tocfunction(L, -1);
+        if (current && current != peerSettingCall) {
+            lua_pushcclosure(L, peerSettingCall, 1);
+            lua_setfield(L, -2, field);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+// Makes registry tables that live as long as the state, once.
+void ensureRegistryTable(lua_State* L, char* key, const char* mode)
+{
+    pushRegistryTable(L, key);
+    bool present = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (present)
+        return;
+    lua_pushlightuserdata(L, key);
+    lua_newtable(L);
+    if (mode) {
+        lua_newtable(L);
+        lua_pushstring(L, mode);
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The metatable at the top of the stack gets the class __index over its current one
+// (tolua++'s, a C function), unless it has it already.
+void installIndex(lua_State* L)
+{
+    int metatable = lua_gettop(L);
+    lua_pushstring(L, "__index");
+    lua_rawget(L, metatable);
+    if (!lua_tocfunction(L, -1)) { // ours already (a Lua function), or not tolua++'s
         lua_pop(L, 1);
         return;
     }
-    if (upvalues == 3) {
-        lua_newtable(L);
-        lua_pushnumber(L, 0); // never a live generation: fills on first use
+    int original = lua_gettop(L);
+    pushRegistryTable(L, &kIndexFactoryKey); // factory
+    pushRegistryTable(L, &kPeersKey); // factory peers
+    lua_newtable(L); // factory peers cache
+    lua_pushvalue(L, original);
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, metatable);
+    lua_pushcclosure(L, slowIndex, 3); // factory peers cache slow
+    lua_call(L, 3, 1); // __index
+    lua_pushstring(L, "__index");
+    lua_insert(L, -2);
+    lua_rawset(L, metatable);
+    lua_settop(L, metatable);
+}
+
+// Replaces __newindex of the metatable at the top of the stack by fastNewIndex over it,
+// unless it is that already.
+void installNewIndex(lua_State* L)
+{
+    lua_pushstring(L, "__newindex");
+    lua_rawget(L, -2);
+    lua_CFunction current = lua_tocfunction(L, -1);
+    if (!current || current == fastNewIndex) {
+        lua_pop(L, 1);
+        return;
     }
-    lua_pushcclosure(L, fast, upvalues);
-    lua_pushstring(L, field);
+    lua_pushcclosure(L, fastNewIndex, 1);
+    lua_pushstring(L, "__newindex");
     lua_insert(L, -2);
     lua_rawset(L, -3);
 }
@@ -152,7 +332,19 @@ void wrapEvent(lua_State* L, const char* field, lua_CFunction fast, int upvalues
 
 void toluaext_install_fast_index(lua_State* L)
 {
-    s_indexGeneration += 1;
+    ensureRegistryTable(L, &kPeersKey, "kv");
+    ensureRegistryTable(L, &kFilledKey, nullptr);
+    pushRegistryTable(L, &kIndexFactoryKey);
+    bool haveFactory = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (!haveFactory) {
+        lua_pushlightuserdata(L, &kIndexFactoryKey);
+        if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index") != 0)
+            abort(); // a fixed chunk: it compiles
+        lua_call(L, 0, 1);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    clearCaches(L);
     // tolua++ keeps registry[name] = metatable and registry[metatable] = name for every
     // class it knows; the second half tells its metatables from other registry tables.
     lua_pushnil(L);
@@ -163,8 +355,8 @@ void toluaext_install_fast_index(lua_State* L)
             bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
             lua_pop(L, 1);
             if (isClass) {
-                wrapEvent(L, "__index", fastIndex, 3);
-                wrapEvent(L, "__newindex", fastNewIndex, 1);
+                installIndex(L);
+                installNewIndex(L);
             }
         }
         lua_pop(L, 1);
@@ -173,8 +365,11 @@ void toluaext_install_fast_index(lua_State* L)
     lua_pushstring(L, "tolua_commonclass");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1))
-        wrapEvent(L, "__newindex", fastNewIndex, 1);
+        installNewIndex(L);
     lua_pop(L, 1);
+    // The other ways a script gives an object a peer.
+    wrapPeerSetter(L, "tolua", "setpeer");
+    wrapPeerSetter(L, "debug", "setfenv");
 }
 
 int toluaext_isfunction(lua_State* L, int lo, const char* /*type*/, int def, tolua_Error* err)
@@ -189,36 +384,26 @@ int toluaext_isfunction(lua_State* L, int lo, const char* /*type*/, int def, tol
     return 0;
 }
 
-int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+int toluaext_checkusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
-    // Objects that died on a worker thread are invalidated before a script reaches them.
-    engine::LuaObjectRegistry::processPending();
-    if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo))
-        return tolua_isusertype(L, lo, type, def, err);
-    const void* metatable = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    std::uint64_t generation = engine::LuaObjectRegistry::generation();
-    CheckEntry& entry = slotFor(metatable, type);
-    if (entry.subject == metatable && entry.type == type && entry.generation == generation)
-        return 1;
     if (!tolua_isusertype(L, lo, type, def, err))
         return 0;
-    entry = { metatable, type, generation };
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        ToluaextCheckCache::slotFor(lua_topointer(L, -1), type)
+            = { lua_topointer(L, -1), type, engine::LuaObjectRegistry::generation() };
+        lua_pop(L, 1);
+    }
     return 1;
 }
 
-int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+int toluaext_checkusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
-    if (lua_type(L, lo) != LUA_TTABLE)
-        return tolua_isusertable(L, lo, type, def, err);
-    const void* table = lua_topointer(L, lo);
-    std::uint64_t generation = engine::LuaObjectRegistry::generation();
-    CheckEntry& entry = slotFor(table, type);
-    if (entry.subject == table && entry.type == type && entry.generation == generation)
-        return 1;
     if (!tolua_isusertable(L, lo, type, def, err))
         return 0;
-    entry = { table, type, generation };
+    if (lua_type(L, lo) == LUA_TTABLE) {
+        const void* table = lua_topointer(L, lo);
+        ToluaextCheckCache::slotFor(table, type) = { table, type, engine::LuaObjectRegistry::generation() };
+    }
     return 1;
 }
 

@@ -9,8 +9,16 @@
 
 #include <tolua++.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
+
+// The generated conversions read what the argument checks kept (toluaext.lua): the
+// checks are not optional.
+#ifdef TOLUA_RELEASE
+#error "the bindings need tolua++'s argument checks"
+#endif
 
 // A script handler argument in a package file: `void registerHandler(LUA_FUNCTION f)`.
 // The native method receives the handler id (an int, 0 meaning none).
@@ -50,9 +58,118 @@ inline void toluaext_pushcppstring(lua_State* L, const std::string& value)
 // value's metatable (or the class table) and the expected type. tolua++ answers by
 // string lookups in the registry on every call, which makes the check the dearest part
 // of a bound call; a class never loses a base, so a yes stays a yes while the state
-// lives. Misses and every "no" go to tolua++, which also fills in the error.
-int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
-int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// lives. Misses and every "no" go to tolua++, which also fills in the error. The hit is
+// inline: it is on the path of every bound call.
+struct ToluaextCheckCache {
+    struct Entry {
+        const void* subject; // metatable of a userdata, or a class table
+        const char* type; // the generated code's literal
+        std::uint64_t generation;
+    };
+    // Direct-mapped: a collision only costs a call to tolua++.
+    static constexpr std::size_t kSize = 512;
+    static inline Entry s_entries[kSize] {};
+
+    static Entry& slotFor(const void* subject, const char* type)
+    {
+        auto a = reinterpret_cast<std::uintptr_t>(subject);
+        auto b = reinterpret_cast<std::uintptr_t>(type);
+        std::uintptr_t h = (a >> 4) ^ (a >> 13) ^ (b >> 3) ^ (b >> 11);
+        return s_entries[h % kSize];
+    }
+    static bool holds(const void* subject, const char* type)
+    {
+        const Entry& entry = slotFor(subject, type);
+        return entry.subject == subject && entry.type == type
+            && entry.generation == engine::LuaObjectRegistry::generation();
+    }
+};
+
+int toluaext_checkusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int toluaext_checkusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
+inline int toluaext_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    // Objects that died on a worker thread are invalidated before a script reaches them.
+    engine::LuaObjectRegistry::processPending();
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        const void* metatable = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (ToluaextCheckCache::holds(metatable, type))
+            return 1;
+    }
+    return toluaext_checkusertype(L, lo, type, def, err);
+}
+
+// The check of a method's self (argument 1), as toluaext_isusertype, that also keeps
+// the userdata block for toluaext_toself; *self stays null unless the cache answered.
+// Only a userdata (full, or light as tolua++ allows) has a block; a table standing for
+// an object goes to tolua++ both ways.
+inline int toluaext_isself(lua_State* L, const char* type, tolua_Error* err, void** self)
+{
+    engine::LuaObjectRegistry::processPending();
+    void* block = lua_touserdata(L, 1);
+    if (block && lua_getmetatable(L, 1)) {
+        const void* metatable = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (ToluaextCheckCache::holds(metatable, type)) {
+            *self = block;
+            return 1;
+        }
+    }
+    return toluaext_checkusertype(L, 1, type, 0, err);
+}
+
+// The object pointer of self: read from the block now, so that an object invalidated
+// since the check reads as null ("invalid 'self'").
+inline void* toluaext_toself(lua_State* L, void* block)
+{
+    return block ? *static_cast<void**>(block) : tolua_tousertype(L, 1, nullptr);
+}
+
+inline int toluaext_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TTABLE && ToluaextCheckCache::holds(lua_topointer(L, lo), type))
+        return 1;
+    return toluaext_checkusertable(L, lo, type, def, err);
+}
+
+// tolua++'s argument checks and conversions with their common case inline, each the
+// same answer as tolua++'s: a bound call runs several of them. The uncommon cases (an
+// absent argument, a table standing for an object, an error to fill in) are tolua++'s.
+inline int toluaext_isnoobj(lua_State* L, int lo, tolua_Error* err)
+{
+    return lua_gettop(L) < std::abs(lo) ? 1 : tolua_isnoobj(L, lo, err);
+}
+
+inline int toluaext_isnumber(lua_State* L, int lo, int def, tolua_Error* err)
+{
+    return lua_isnumber(L, lo) ? 1 : tolua_isnumber(L, lo, def, err);
+}
+
+// The check of a required number that also keeps its value for the conversion. A value
+// other than 0 is a number (or a string that reads as one); 0 asks lua_isnumber.
+inline int toluaext_isnumberv(lua_State* L, int lo, tolua_Error* err, lua_Number* value)
+{
+    *value = lua_tonumber(L, lo);
+    if (*value != 0 || lua_isnumber(L, lo))
+        return 1;
+    return tolua_isnumber(L, lo, 0, err);
+}
+
+inline lua_Number toluaext_tonumber(lua_State* L, int narg, lua_Number def)
+{
+    // An absent argument reads as 0; only then is the default the answer.
+    lua_Number value = lua_tonumber(L, narg);
+    return value == 0 && lua_gettop(L) < std::abs(narg) ? def : value;
+}
+
+inline void* toluaext_tousertype(lua_State* L, int narg, void* def)
+{
+    // Null for anything but a userdata, an absent argument included.
+    void* block = lua_touserdata(L, narg);
+    return block ? *static_cast<void**>(block) : tolua_tousertype(L, narg, def);
+}
 
 // Script ownership of engine objects. A script owns only the references it took:
 // one per retain() and per new(), counted on the object, and the collected userdata's
@@ -139,14 +256,16 @@ template <class T> inline void toluaext_pushnew(lua_State* L, T* value, const ch
 // new_local() and Class(...): the first reference is the collected userdata's.
 template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, const char* type);
 
-// Makes `object:method()` cost one table lookup after the first call. Every class
-// metatable's __index (tolua++'s walk up the class chain: at each level a raw lookup,
-// then the level's .get table) becomes a closure that keeps, per class, a cache of the
-// class table where the walk found each raw entry. Everything else is tolua++'s order unchanged: the
-// object's peer table first, .get variables called every time, numeric keys and class
-// tables to tolua++ itself. A write to any class table (a script adding a method) drops
-// every cache; so does opening a package. The generator calls it at the end of every
-// package's open function; it may run any number of times.
+// Makes `object:method()` cost a few table lookups inside the caller's LuaJIT trace.
+// Every class metatable's __index (tolua++'s walk up the class chain: at each level a
+// raw lookup, then the level's .get table) becomes a Lua closure per class: the object's
+// peer table first (read from a registry mirror of peers, kept by the class __newindex,
+// tolua.setpeer and debug.setfenv), then the class table where the walk last found the
+// key, read again each call. Misses go to a C slow path with tolua++'s order unchanged:
+// .get variables called every time, numeric keys and class tables to tolua++ itself;
+// it fills the class's cache. A write to any class table (a script adding a method)
+// empties every cache; so does opening a package. The generator calls it at the end of
+// every package's open function; it may run any number of times.
 void toluaext_install_fast_index(lua_State* L);
 
 // The collector of a garbage-collected object. An engine object gives up the userdata's
