@@ -8,6 +8,7 @@
 #include "engine/base/Array.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/ClippedVisit.h"
+#include "engine/touch/ScrollBounds.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -248,7 +249,7 @@ void StepView::setContentOffset(Point offset, bool animated)
         return;
     }
     float lo = minContainerOffset(m_container, m_pspace).x;
-    offset.x = std::max(lo, std::min(offset.x, 0.f));
+    offset.x = clampLowWins(offset.x, lo, 0.f);
     m_container->setPosition(offset);
     if (m_followNode)
         m_followNode->setPosition(offset);
@@ -298,7 +299,7 @@ void StepView::setShadowOffset(Point offset, bool animated)
         return;
     if (!animated) {
         float lo = minContainerOffset(m_shadow, m_mspace).x;
-        offset.x = std::max(lo, std::min(offset.x, 0.f));
+        offset.x = clampLowWins(offset.x, lo, 0.f);
         m_shadow->setPosition(offset);
         return;
     }

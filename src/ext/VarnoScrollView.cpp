@@ -5,6 +5,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/ClippedVisit.h"
+#include "engine/touch/ScrollBounds.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -14,13 +15,6 @@
 using namespace engine;
 
 namespace {
-
-// lo wins when the range is empty: content shorter than the view keeps its top edge at
-// the view's top edge.
-float clampLowWins(float value, float lo, float hi)
-{
-    return std::max(lo, std::min(value, hi));
-}
 
 void retainInto(Node*& slot, Node* node)
 {
@@ -97,11 +91,7 @@ bool VarnoScrollView::initWithViewSize(Size viewSize, Node* container)
 
 Point VarnoScrollView::minContainerOffset() const
 {
-    if (!m_container)
-        return Point();
-    const Size& content = m_container->getContentSize();
-    return Point(m_viewSize.width - content.width * m_container->getScaleX(),
-        m_viewSize.height - content.height * m_container->getScaleY());
+    return lowestContainerOffset(m_viewSize, m_container);
 }
 
 Point VarnoScrollView::maxContainerOffset() const
@@ -207,9 +197,7 @@ void VarnoScrollView::deaccelerateScrolling(float)
     p = m_container->getPosition();
     bool settled
         = std::fabs(m_scrollDistance.x) <= kStopDistance && std::fabs(m_scrollDistance.y) <= kStopDistance;
-    bool beyond = p.y > upper.y || p.y < lower.y || p.x > upper.x || p.x < lower.x || p.x == upper.x
-        || p.x == lower.x || p.y == upper.y || p.y == lower.y;
-    if (settled || beyond) {
+    if (settled || reachesEdge(p, lower, upper)) {
         unschedule(schedule_selector(VarnoScrollView::deaccelerateScrolling));
         relocateContainer(true);
     }
@@ -229,9 +217,7 @@ void VarnoScrollView::downDeaccelerateScrolling(float)
     p = m_downContainer->getPosition();
     bool settled
         = std::fabs(m_scrollDistance.x) <= kStopDistance && std::fabs(m_scrollDistance.y) <= kStopDistance;
-    bool beyond = p.y > upper.y || p.y < lower.y || p.x > upper.x || p.x < lower.x || p.x == upper.x
-        || p.x == lower.x || p.y == upper.y || p.y == lower.y;
-    if (settled || beyond) {
+    if (settled || reachesEdge(p, lower, upper)) {
         unschedule(schedule_selector(VarnoScrollView::downDeaccelerateScrolling));
         relocateDownContainer(true);
     }

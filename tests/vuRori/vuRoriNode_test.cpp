@@ -111,6 +111,18 @@ protected:
     std::vector<vuRoriNode*> m_nodes;
 };
 
+// A colour transform with multiply terms only (8.8 fixed point, 256 = 1).
+animCOLORFORM multiplyForm(int r, int g, int b, int a)
+{
+    animCOLORFORM form;
+    form.hasMult = 1;
+    form.multR = r;
+    form.multG = g;
+    form.multB = b;
+    form.multA = a;
+    return form;
+}
+
 AnimBuilder threeFrameRun()
 {
     AnimBuilder b;
@@ -310,12 +322,7 @@ TEST_F(VuRoriNodeTest, RenderedSpriteFollowsMatrixFlipAndNodeMatrix)
 TEST_F(VuRoriNodeTest, ColourTintAndRemoveReachTheScreen)
 {
     REQUIRE_GL(*m_gl);
-    animCOLORFORM half;
-    half.hasMult = 1;
-    half.multR = 128;
-    half.multG = 256;
-    half.multB = 256;
-    half.multA = 256;
+    const animCOLORFORM half = multiplyForm(128, 256, 256, 256);
     AnimBuilder b;
     b.handle(200, 100, 60)
         .image(1, "ball.png")
@@ -751,12 +758,7 @@ std::vector<std::string> describeChildren(vuRoriNode* node)
 TEST_F(VuRoriNodeTest, NewImagesAtOccupiedDepthsLookLikeNewSprites)
 {
     REQUIRE_GL(*m_gl);
-    animCOLORFORM half;
-    half.hasMult = 1;
-    half.multR = 128;
-    half.multG = 128;
-    half.multB = 256;
-    half.multA = 256;
+    const animCOLORFORM half = multiplyForm(128, 128, 256, 256);
     AnimBuilder b;
     b.handle(200, 100, 60)
         .image(1, "ball.png")
