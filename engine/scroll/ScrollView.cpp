@@ -407,17 +407,13 @@ bool ScrollView::touchBegan(Touch* touch, Event*)
     if (!m_touches.track(touch))
         return true;
     if (m_touches.count() == 1) {
-        m_touches.setTouchPoint(convertTouchToNodeSpace(touch));
-        m_touches.setTouchMoved(false);
-        m_touches.setDragging(true);
-        m_touches.setTouchLength(0.f);
+        m_touches.startDrag(convertTouchToNodeSpace(touch));
         m_scrollDistance = Point();
     } else {
         Touch* first = m_touches.touchAt(0);
-        m_touches.setTouchPoint(convertTouchToNodeSpace(first).midpoint(convertTouchToNodeSpace(touch)));
-        m_touches.setTouchLength(first->getLocation().distance(touch->getLocation()));
+        m_touches.startPinch(convertTouchToNodeSpace(first).midpoint(convertTouchToNodeSpace(touch)),
+            first->getLocation().distance(touch->getLocation()));
         m_pinchStartScale = getZoomScale();
-        m_touches.setDragging(false);
     }
     return true;
 }
@@ -474,12 +470,7 @@ void ScrollView::touchEnded(Touch* touch, Event*)
         return;
     if (m_touches.count() == 1 && m_touches.isTouchMoved())
         schedule(schedule_selector(ScrollView::deaccelerateScrolling));
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-    }
+    m_touches.finish(touch);
 }
 
 void ScrollView::touchCancelled(Touch* touch, Event*)
@@ -487,15 +478,10 @@ void ScrollView::touchCancelled(Touch* touch, Event*)
     if (!m_touches.isTracked(touch))
         return;
     bool wasMoving = m_touches.isTouchMoved();
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-        // A drag cut short must not leave the content over-scrolled.
-        if (wasMoving)
-            relocateContainer(true);
-    }
+    m_touches.finish(touch);
+    // A drag cut short must not leave the content over-scrolled.
+    if (m_touches.empty() && wasMoving)
+        relocateContainer(true);
 }
 
 // --- drawing ---------------------------------------------------------------------------

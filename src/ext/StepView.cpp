@@ -429,11 +429,8 @@ bool StepView::touchBegan(Touch* touch, Event*)
         return false;
     m_touches.track(touch);
     if (m_touches.count() == 1) {
-        m_touches.setTouchPoint(convertTouchToNodeSpace(touch));
-        m_touches.setTouchMoved(false);
-        m_touches.setDragging(true);
+        m_touches.startDrag(convertTouchToNodeSpace(touch));
         m_lastDragStep = Point();
-        m_touches.setTouchLength(0.f);
         if (m_onMove) {
             RetainGuard keep(this);
             m_onMove.call();
@@ -443,11 +440,9 @@ bool StepView::touchBegan(Touch* touch, Event*)
     } else if (m_touches.count() == 2) {
         Touch* a = m_touches.touchAt(0);
         Touch* b = m_touches.touchAt(1);
-        m_touches.setTouchPoint(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)));
         Node* space = m_container ? m_container : this;
-        m_touches.setTouchLength(
+        m_touches.startPinch(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)),
             space->convertTouchToNodeSpace(a).distance(space->convertTouchToNodeSpace(b)));
-        m_touches.setDragging(false);
     }
     return true;
 }
@@ -505,21 +500,12 @@ void StepView::touchEnded(Touch* touch, Event*)
             }
         }
     }
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-    }
+    m_touches.finish(touch);
 }
 
 void StepView::touchCancelled(Touch* touch, Event*)
 {
-    if (!m_touches.untrack(touch))
-        return;
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-    }
+    m_touches.finish(touch);
 }
 
 void StepView::visit()

@@ -454,18 +454,13 @@ bool VarnoScrollView::touchBegan(Touch* touch, Event*)
     m_dragAxis = -1;
     m_touches.track(touch);
     if (m_touches.count() == 1) {
-        m_touches.setTouchPoint(convertTouchToNodeSpace(touch));
-        m_touches.setTouchMoved(false);
-        m_touches.setDragging(true);
+        m_touches.startDrag(convertTouchToNodeSpace(touch));
         m_scrollDistance = Point();
-        m_touches.setTouchLength(0.f);
     } else if (m_touches.count() == 2) {
         Touch* a = m_touches.touchAt(0);
         Touch* b = m_touches.touchAt(1);
-        m_touches.setTouchPoint(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)));
-        m_touches.setTouchLength(
+        m_touches.startPinch(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)),
             m_container->convertTouchToNodeSpace(a).distance(m_container->convertTouchToNodeSpace(b)));
-        m_touches.setDragging(false);
     }
     // A third finger is tracked but drives nothing.
     return true;
@@ -527,12 +522,7 @@ void VarnoScrollView::touchEnded(Touch* touch, Event*)
         else
             schedule(schedule_selector(VarnoScrollView::downDeaccelerateScrolling));
     }
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-    }
+    m_touches.finish(touch);
 }
 
 void VarnoScrollView::touchCancelled(Touch* touch, Event*)
@@ -540,15 +530,10 @@ void VarnoScrollView::touchCancelled(Touch* touch, Event*)
     if (!m_touches.isTracked(touch))
         return;
     bool wasMoving = m_touches.isTouchMoved();
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-        // A drag cut short must not leave the content beyond its limits.
-        if (wasMoving)
-            relocateContainer(true);
-    }
+    m_touches.finish(touch);
+    // A drag cut short must not leave the content beyond its limits.
+    if (m_touches.empty() && wasMoving)
+        relocateContainer(true);
 }
 
 // --- drawing ---------------------------------------------------------------------------
