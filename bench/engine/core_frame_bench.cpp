@@ -11,6 +11,8 @@
 #include "engine/scheduler/Scheduler.h"
 #include "engine/touch/TouchDispatcher.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,12 +52,15 @@ void BM_CoreFrame10kNodes(benchmark::State& state)
     PoolManager::instance().currentPool().clear();
     Scheduler* scheduler = director->getScheduler();
     const float dt = 1.f / 60.f;
+    unsigned long long allocationsBefore = benchAllocationCount();
     for (auto _ : state) {
         scheduler->update(dt);
         MatrixStack::modelView().push();
         scene->visit();
         MatrixStack::modelView().pop();
     }
+    state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
+        / static_cast<double>(state.iterations());
     state.counters["ns_per_node"]
         = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,5 +1,6 @@
 // Sprite batch throughput: 10,000 sprites in one batch node, every one moved every frame,
 // on a 720 x 1280 headless surface (Mesa llvmpipe here).
+#include "engine/director/Director.h"
 #include "engine/renderer/egl/EglSurface.h"
 #include "engine/renderer/FrameCapture.h"
 #include "engine/renderer/GLView.h"
@@ -11,6 +12,8 @@
 #include "engine/sprite/SpriteBatchNode.h"
 
 #include <GLES2/gl2.h>
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -36,6 +39,8 @@ struct Scene {
 
     explicit Scene(int spriteSize)
     {
+        // As in every game: the director's process-wide settings (its heap policy) apply.
+        engine::Director::getInstance();
         surface.reset(engine::EglSurface::create(kWidth, kHeight));
         if (!surface)
             return;
@@ -164,12 +169,15 @@ void BM_Batch10kMovingSprites_CpuPerFrame(benchmark::State& state)
         return;
     }
     int n = 0;
+    unsigned long long allocationsBefore = benchAllocationCount();
     for (auto _ : state) {
         scene.frame(n++);
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
+        / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_Batch10kMovingSprites_CpuPerFrame)->Unit(benchmark::kMillisecond);
@@ -190,5 +198,25 @@ void BM_Batch10kMovingSprites_WholeFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_Batch10kMovingSprites_WholeFrame)->Arg(64)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Frames back to back as the runner presents them: flushed, not finished, so the CPU
+// builds a frame while the rasteriser draws the one before (and a buffer the GPU still
+// reads must not stall the next upload).
+void BM_Batch10kMovingSprites_PipelinedFrames(benchmark::State& state)
+{
+    Scene scene(static_cast<int>(state.range(0)));
+    if (!scene.ok) {
+        state.SkipWithError("no headless OpenGL ES 2 context");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        scene.frame(n++);
+        glFlush();
+    }
+    glFinish();
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_Batch10kMovingSprites_PipelinedFrames)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

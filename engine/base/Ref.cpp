@@ -3,7 +3,6 @@
 #include "engine/base/AutoreleasePool.h"
 
 #include <atomic>
-#include <cassert>
 
 namespace engine {
 
@@ -56,19 +55,6 @@ RefWatcher::~RefWatcher()
         s_first = m_next;
     if (m_next)
         m_next->m_previous = m_previous;
-}
-
-void Ref::retain()
-{
-    assert(m_referenceCount > 0);
-    ++m_referenceCount;
-}
-
-void Ref::release()
-{
-    assert(m_referenceCount > 0);
-    if (--m_referenceCount == 0)
-        delete this;
 }
 
 Ref* Ref::autorelease()

@@ -8,9 +8,28 @@
 #include "engine/scheduler/Scheduler.h"
 #include "engine/touch/TouchDispatcher.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
+// Every frame the GL driver (Mesa's software rasteriser most of all: its binned triangles
+// for 10,000 sprites take about 5 MB) allocates a few megabytes and frees them again.
+// glibc gives the freed top of the heap back to the kernel as soon as it exceeds 128 KB,
+// so the next frame faults every one of those pages in anew: a third of a busy frame's
+// main-thread time. Keeping up to this much free heap bounds what a process holds beyond
+// its peak while the pages stay mapped from one frame to the next.
+constexpr int kHeapTrimThreshold = 32 * 1024 * 1024;
+
+void keepFrameMemoryMapped()
+{
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+#endif
+}
+
 std::function<void()>& glDefaultsHook()
 {
     static std::function<void()> s_hook;
@@ -33,6 +52,7 @@ Director* Director::getInstance()
 
 Director::Director()
 {
+    keepFrameMemoryMapped();
     createServices();
 }
 

@@ -22,6 +22,10 @@ struct Mat4 {
     float at(int row, int column) const { return m[column * 4 + row]; }
 
     Mat4 operator*(const Mat4& o) const;
+    // *this * fromAffine(t) without the products with fromAffine's zeros and ones: the
+    // same sums in the same order, so the same floats (signed zeros and infinities
+    // aside), for a quarter of the work. A 2D node's step in every visit.
+    Mat4 timesAffine(const AffineTransform& t) const;
     Mat4& operator*=(const Mat4& o) { return *this = *this * o; }
     bool operator==(const Mat4& o) const;
 

@@ -31,6 +31,8 @@ public:
     void loadIdentity() { m_stack.back() = Mat4 {}; }
     // current = current * matrix (the matrix applies first to points).
     void multiply(const Mat4& matrix) { m_stack.back() = m_stack.back() * matrix; }
+    // current = current * the affine transform embedded in the xy plane.
+    void multiply(const AffineTransform& t) { m_stack.back() = m_stack.back().timesAffine(t); }
     const Mat4& current() const { return m_stack.back(); }
     std::size_t depth() const { return m_stack.size(); }
     void reset() { m_stack.assign(1, Mat4 {}); }

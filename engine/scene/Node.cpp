@@ -344,7 +344,7 @@ void Node::cleanup()
 
 void Node::transform()
 {
-    MatrixStack::modelView().multiply(Mat4::fromAffine(nodeToParentTransform()));
+    MatrixStack::modelView().multiply(nodeToParentTransform());
 }
 
 void Node::transformAncestors()

@@ -382,6 +382,12 @@ void Sprite::setAnchorPoint(const Point& anchor)
     markDirty();
 }
 
+void Sprite::setContentSize(const Size& size)
+{
+    NodeRGBA::setContentSize(size);
+    markDirty();
+}
+
 void Sprite::ignoreAnchorPointForPosition(bool ignore)
 {
     NodeRGBA::ignoreAnchorPointForPosition(ignore);

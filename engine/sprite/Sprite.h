@@ -116,6 +116,8 @@ public:
     void setScaleX(float scaleX) override;
     void setScaleY(float scaleY) override;
     void setAnchorPoint(const Point& anchor) override;
+    // The anchor in points follows the size, and with it the quad.
+    void setContentSize(const Size& size) override;
     void ignoreAnchorPointForPosition(bool ignore) override;
     void setVisible(bool visible) override;
 

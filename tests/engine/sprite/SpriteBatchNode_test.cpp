@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,66 @@ TEST_F(BatchTest, BatchDrawsLikeTheSameSpritesDrawnAlone)
     }
     EXPECT_GT(ink, 150);
     EXPECT_EQ(differing, 0);
+}
+
+// The vertex buffer stays across frames and grows with the atlas; after growing past its
+// capacity, shrinking to a few sprites and to none, and growing again, every frame still
+// shows exactly the sprites the batch holds.
+TEST_F(BatchTest, VertexBufferFollowsTheSpriteCountUpAndDown)
+{
+    auto place = [this](int i) {
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(m_texture);
+        sprite->setPosition(
+            engine::Point(static_cast<float>(4 + i * 7 % 56), static_cast<float>(2 + i * 13 % 60)));
+        sprite->setRotation(static_cast<float>(i % 4 * 90));
+        return sprite;
+    };
+    auto countDiffering = [](const engine::CapturedFrame& a, const engine::CapturedFrame& b) {
+        int differing = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 2) {
+                    ++differing;
+                    break;
+                }
+        return differing;
+    };
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(m_texture, 1);
+    batch->retain();
+    std::vector<engine::Sprite*> sprites;
+    for (int count : { 3, 300, 301, 3, 0, 40, 1 }) {
+        SCOPED_TRACE(count);
+        while (static_cast<int>(sprites.size()) < count) {
+            sprites.push_back(place(static_cast<int>(sprites.size())));
+            batch->addChild(sprites.back());
+        }
+        while (static_cast<int>(sprites.size()) > count) {
+            batch->removeChild(sprites.back(), true);
+            sprites.pop_back();
+        }
+        ASSERT_EQ(batch->getTextureAtlas()->getTotalQuads(), static_cast<unsigned>(count));
+        // Two frames: the second one reuses the buffer the first one filled.
+        for (int frame = 0; frame < 2; ++frame) {
+            if (frame == 1)
+                for (engine::Sprite* sprite : sprites)
+                    sprite->setPositionY(sprite->getPositionY() + 1.f);
+            m_gl.beginFrame();
+            batch->visit();
+            engine::CapturedFrame batched = m_gl.read();
+
+            engine::Node* alone = engine::Node::create();
+            for (std::size_t i = 0; i < sprites.size(); ++i) {
+                engine::Sprite* copy = place(static_cast<int>(i));
+                copy->setPosition(sprites[i]->getPosition());
+                alone->addChild(copy);
+            }
+            m_gl.beginFrame();
+            alone->visit();
+            EXPECT_EQ(m_gl.countInk(0, 0, 64, 64) > 0, count > 0);
+            EXPECT_EQ(countDiffering(batched, m_gl.read()), 0);
+        }
+    }
+    batch->release();
 }
 
 TEST_F(BatchTest, AtlasIndicesFollowDrawingOrder)
