@@ -6,6 +6,7 @@
 #include "engine/director/Director.h"
 #include "engine/renderer/ClippedVisit.h"
 #include "engine/script/ScriptHandler.h"
+#include "engine/touch/ScrollBounds.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -13,22 +14,6 @@
 #include <cmath>
 
 namespace engine {
-
-namespace {
-
-// lo wins when the range is empty (lo > hi).
-float clampLowWins(float value, float lo, float hi)
-{
-    return std::max(lo, std::min(value, hi));
-}
-
-// hi wins when the range is empty.
-float clampHighWins(float value, float lo, float hi)
-{
-    return std::min(hi, std::max(value, lo));
-}
-
-} // namespace
 
 ScrollView::ScrollView() = default;
 
@@ -91,11 +76,7 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container)
 
 Point ScrollView::minContainerOffset() const
 {
-    if (!m_container)
-        return Point();
-    const Size& content = m_container->getContentSize();
-    return Point(m_viewSize.width - content.width * m_container->getScaleX(),
-        m_viewSize.height - content.height * m_container->getScaleY());
+    return lowestContainerOffset(m_viewSize, m_container);
 }
 
 Point ScrollView::maxContainerOffset() const
@@ -197,9 +178,7 @@ void ScrollView::deaccelerateScrolling(float)
     Point p = m_container->getPosition();
     bool settled
         = std::fabs(m_scrollDistance.x) <= kStopDistance && std::fabs(m_scrollDistance.y) <= kStopDistance;
-    bool beyond = p.y > upper.y || p.y < lower.y || p.x > upper.x || p.x < lower.x || p.x == upper.x
-        || p.x == lower.x || p.y == upper.y || p.y == lower.y;
-    if (settled || beyond) {
+    if (settled || reachesEdge(p, lower, upper)) {
         unschedule(schedule_selector(ScrollView::deaccelerateScrolling));
         relocateContainer(true);
     }
@@ -428,17 +407,13 @@ bool ScrollView::touchBegan(Touch* touch, Event*)
     if (!m_touches.track(touch))
         return true;
     if (m_touches.count() == 1) {
-        m_touches.setTouchPoint(convertTouchToNodeSpace(touch));
-        m_touches.setTouchMoved(false);
-        m_touches.setDragging(true);
-        m_touches.setTouchLength(0.f);
+        m_touches.startDrag(convertTouchToNodeSpace(touch));
         m_scrollDistance = Point();
     } else {
         Touch* first = m_touches.touchAt(0);
-        m_touches.setTouchPoint(convertTouchToNodeSpace(first).midpoint(convertTouchToNodeSpace(touch)));
-        m_touches.setTouchLength(first->getLocation().distance(touch->getLocation()));
+        m_touches.startPinch(convertTouchToNodeSpace(first).midpoint(convertTouchToNodeSpace(touch)),
+            first->getLocation().distance(touch->getLocation()));
         m_pinchStartScale = getZoomScale();
-        m_touches.setDragging(false);
     }
     return true;
 }
@@ -495,12 +470,7 @@ void ScrollView::touchEnded(Touch* touch, Event*)
         return;
     if (m_touches.count() == 1 && m_touches.isTouchMoved())
         schedule(schedule_selector(ScrollView::deaccelerateScrolling));
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-    }
+    m_touches.finish(touch);
 }
 
 void ScrollView::touchCancelled(Touch* touch, Event*)
@@ -508,15 +478,10 @@ void ScrollView::touchCancelled(Touch* touch, Event*)
     if (!m_touches.isTracked(touch))
         return;
     bool wasMoving = m_touches.isTouchMoved();
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-        // A drag cut short must not leave the content over-scrolled.
-        if (wasMoving)
-            relocateContainer(true);
-    }
+    m_touches.finish(touch);
+    // A drag cut short must not leave the content over-scrolled.
+    if (m_touches.empty() && wasMoving)
+        relocateContainer(true);
 }
 
 // --- drawing ---------------------------------------------------------------------------

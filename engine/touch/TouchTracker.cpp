@@ -93,6 +93,33 @@ unsigned TouchTracker::dropEndedTouches()
     return dropped;
 }
 
+bool TouchTracker::finish(Touch* touch)
+{
+    if (!untrack(touch))
+        return false;
+    if (m_touches.empty()) {
+        m_dragging = false;
+        m_touchMoved = false;
+        m_touchLength = 0.f;
+    }
+    return true;
+}
+
+void TouchTracker::startDrag(const Point& point)
+{
+    m_touchPoint = point;
+    m_touchMoved = false;
+    m_dragging = true;
+    m_touchLength = 0.f;
+}
+
+void TouchTracker::startPinch(const Point& point, float length)
+{
+    m_touchPoint = point;
+    m_touchLength = length;
+    m_dragging = false;
+}
+
 void TouchTracker::reset()
 {
     // A touch's destructor never reaches back into a tracker, so releasing in place is

@@ -66,6 +66,15 @@ public:
     // touch point is kept: it only matters while a touch is down).
     void reset();
 
+    // A finger lifted or cancelled: untracks the touch and, when it was the last one,
+    // clears the drag state as reset() does. False (nothing changes) when the touch was
+    // not tracked.
+    bool finish(Touch* touch);
+    // The drag state of a first finger down at point: not yet moved, dragging, no pinch.
+    void startDrag(const Point& point);
+    // The state of a pinch whose fingers' midpoint is at point, length apart.
+    void startPinch(const Point& point, float length);
+
     bool isDragging() const { return m_dragging; }
     void setDragging(bool dragging) { m_dragging = dragging; }
     // The drag passed its start threshold.

@@ -8,6 +8,7 @@
 #include "engine/base/Array.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/ClippedVisit.h"
+#include "engine/touch/ScrollBounds.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -248,7 +249,7 @@ void StepView::setContentOffset(Point offset, bool animated)
         return;
     }
     float lo = minContainerOffset(m_container, m_pspace).x;
-    offset.x = std::max(lo, std::min(offset.x, 0.f));
+    offset.x = clampLowWins(offset.x, lo, 0.f);
     m_container->setPosition(offset);
     if (m_followNode)
         m_followNode->setPosition(offset);
@@ -298,7 +299,7 @@ void StepView::setShadowOffset(Point offset, bool animated)
         return;
     if (!animated) {
         float lo = minContainerOffset(m_shadow, m_mspace).x;
-        offset.x = std::max(lo, std::min(offset.x, 0.f));
+        offset.x = clampLowWins(offset.x, lo, 0.f);
         m_shadow->setPosition(offset);
         return;
     }
@@ -428,11 +429,8 @@ bool StepView::touchBegan(Touch* touch, Event*)
         return false;
     m_touches.track(touch);
     if (m_touches.count() == 1) {
-        m_touches.setTouchPoint(convertTouchToNodeSpace(touch));
-        m_touches.setTouchMoved(false);
-        m_touches.setDragging(true);
+        m_touches.startDrag(convertTouchToNodeSpace(touch));
         m_lastDragStep = Point();
-        m_touches.setTouchLength(0.f);
         if (m_onMove) {
             RetainGuard keep(this);
             m_onMove.call();
@@ -442,11 +440,9 @@ bool StepView::touchBegan(Touch* touch, Event*)
     } else if (m_touches.count() == 2) {
         Touch* a = m_touches.touchAt(0);
         Touch* b = m_touches.touchAt(1);
-        m_touches.setTouchPoint(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)));
         Node* space = m_container ? m_container : this;
-        m_touches.setTouchLength(
+        m_touches.startPinch(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)),
             space->convertTouchToNodeSpace(a).distance(space->convertTouchToNodeSpace(b)));
-        m_touches.setDragging(false);
     }
     return true;
 }
@@ -504,21 +500,12 @@ void StepView::touchEnded(Touch* touch, Event*)
             }
         }
     }
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-    }
+    m_touches.finish(touch);
 }
 
 void StepView::touchCancelled(Touch* touch, Event*)
 {
-    if (!m_touches.untrack(touch))
-        return;
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-    }
+    m_touches.finish(touch);
 }
 
 void StepView::visit()

@@ -5,6 +5,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/ClippedVisit.h"
+#include "engine/touch/ScrollBounds.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
 
@@ -14,13 +15,6 @@
 using namespace engine;
 
 namespace {
-
-// lo wins when the range is empty: content shorter than the view keeps its top edge at
-// the view's top edge.
-float clampLowWins(float value, float lo, float hi)
-{
-    return std::max(lo, std::min(value, hi));
-}
 
 void retainInto(Node*& slot, Node* node)
 {
@@ -97,11 +91,7 @@ bool VarnoScrollView::initWithViewSize(Size viewSize, Node* container)
 
 Point VarnoScrollView::minContainerOffset() const
 {
-    if (!m_container)
-        return Point();
-    const Size& content = m_container->getContentSize();
-    return Point(m_viewSize.width - content.width * m_container->getScaleX(),
-        m_viewSize.height - content.height * m_container->getScaleY());
+    return lowestContainerOffset(m_viewSize, m_container);
 }
 
 Point VarnoScrollView::maxContainerOffset() const
@@ -207,9 +197,7 @@ void VarnoScrollView::deaccelerateScrolling(float)
     p = m_container->getPosition();
     bool settled
         = std::fabs(m_scrollDistance.x) <= kStopDistance && std::fabs(m_scrollDistance.y) <= kStopDistance;
-    bool beyond = p.y > upper.y || p.y < lower.y || p.x > upper.x || p.x < lower.x || p.x == upper.x
-        || p.x == lower.x || p.y == upper.y || p.y == lower.y;
-    if (settled || beyond) {
+    if (settled || reachesEdge(p, lower, upper)) {
         unschedule(schedule_selector(VarnoScrollView::deaccelerateScrolling));
         relocateContainer(true);
     }
@@ -229,9 +217,7 @@ void VarnoScrollView::downDeaccelerateScrolling(float)
     p = m_downContainer->getPosition();
     bool settled
         = std::fabs(m_scrollDistance.x) <= kStopDistance && std::fabs(m_scrollDistance.y) <= kStopDistance;
-    bool beyond = p.y > upper.y || p.y < lower.y || p.x > upper.x || p.x < lower.x || p.x == upper.x
-        || p.x == lower.x || p.y == upper.y || p.y == lower.y;
-    if (settled || beyond) {
+    if (settled || reachesEdge(p, lower, upper)) {
         unschedule(schedule_selector(VarnoScrollView::downDeaccelerateScrolling));
         relocateDownContainer(true);
     }
@@ -468,18 +454,13 @@ bool VarnoScrollView::touchBegan(Touch* touch, Event*)
     m_dragAxis = -1;
     m_touches.track(touch);
     if (m_touches.count() == 1) {
-        m_touches.setTouchPoint(convertTouchToNodeSpace(touch));
-        m_touches.setTouchMoved(false);
-        m_touches.setDragging(true);
+        m_touches.startDrag(convertTouchToNodeSpace(touch));
         m_scrollDistance = Point();
-        m_touches.setTouchLength(0.f);
     } else if (m_touches.count() == 2) {
         Touch* a = m_touches.touchAt(0);
         Touch* b = m_touches.touchAt(1);
-        m_touches.setTouchPoint(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)));
-        m_touches.setTouchLength(
+        m_touches.startPinch(convertTouchToNodeSpace(a).midpoint(convertTouchToNodeSpace(b)),
             m_container->convertTouchToNodeSpace(a).distance(m_container->convertTouchToNodeSpace(b)));
-        m_touches.setDragging(false);
     }
     // A third finger is tracked but drives nothing.
     return true;
@@ -541,12 +522,7 @@ void VarnoScrollView::touchEnded(Touch* touch, Event*)
         else
             schedule(schedule_selector(VarnoScrollView::downDeaccelerateScrolling));
     }
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-    }
+    m_touches.finish(touch);
 }
 
 void VarnoScrollView::touchCancelled(Touch* touch, Event*)
@@ -554,15 +530,10 @@ void VarnoScrollView::touchCancelled(Touch* touch, Event*)
     if (!m_touches.isTracked(touch))
         return;
     bool wasMoving = m_touches.isTouchMoved();
-    m_touches.untrack(touch);
-    if (m_touches.empty()) {
-        m_touches.setDragging(false);
-        m_touches.setTouchMoved(false);
-        m_touches.setTouchLength(0.f);
-        // A drag cut short must not leave the content beyond its limits.
-        if (wasMoving)
-            relocateContainer(true);
-    }
+    m_touches.finish(touch);
+    // A drag cut short must not leave the content beyond its limits.
+    if (m_touches.empty() && wasMoving)
+        relocateContainer(true);
 }
 
 // --- drawing ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include "engine/base/Selectors.h"
 #include "engine/base/StringObject.h"
 #include "engine/director/Director.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/sprite/PropertyList.h"
@@ -391,6 +393,22 @@ bool vuRoriNode::placeStep(const vurori_place* place)
         auto name = m_imageNames->find(place->characterId);
         if (name == m_imageNames->end())
             return false;
+        bool isComponent = place->characterId >= 0
+            && static_cast<unsigned>(place->characterId) < m_imageIdCount
+            && std::find(m_componentFlags.begin(), m_componentFlags.end(), place->characterId)
+                != m_componentFlags.end();
+        // The component handler runs while the depth is empty; everywhere else a sprite
+        // nobody else can see takes the new image in place of a new sprite.
+        if (current && !isComponent && current->canTakeNextImage(freshSpriteProgram())) {
+            if (!reuseAtDepth(current, name->second, place->zOrder))
+                return true;
+            if (place->hasMatrix)
+                current->setMatrix(place->matrix);
+            if (place->hasColorTransform)
+                current->setColorForm(place->colorForm);
+            current->setCid(place->characterId);
+            return true;
+        }
         vuRoriSprite* sprite = createAnimSprite(name->second);
         if (!sprite)
             return true;
@@ -402,10 +420,6 @@ bool vuRoriNode::placeStep(const vurori_place* place)
             sprite->setMatrix(place->matrix);
         if (place->hasColorTransform)
             sprite->setColorForm(place->colorForm);
-        bool isComponent = place->characterId >= 0
-            && static_cast<unsigned>(place->characterId) < m_imageIdCount
-            && std::find(m_componentFlags.begin(), m_componentFlags.end(), place->characterId)
-                != m_componentFlags.end();
         if (isComponent)
             sendComponent(sprite, place->characterId);
         sprite->setCid(place->characterId);
@@ -421,6 +435,34 @@ bool vuRoriNode::placeStep(const vurori_place* place)
     int imageId = current->getCid();
     if (std::find(m_componentFlags.begin(), m_componentFlags.end(), imageId) != m_componentFlags.end())
         sendComponent(current, imageId);
+    return true;
+}
+
+const GLProgram* vuRoriNode::freshSpriteProgram()
+{
+    // Looked up by name once; should the cache ever hand out another program, sprites
+    // just stop qualifying for reuse until it is looked up again.
+    if (!m_freshSpriteProgram)
+        m_freshSpriteProgram = ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
+    return m_freshSpriteProgram;
+}
+
+bool vuRoriNode::reuseAtDepth(vuRoriSprite* sprite, const std::string& frameName, int zOrder)
+{
+    SpriteFrame* frame = SpriteFrameCache::getInstance().spriteFrameByName(frameName);
+    if (!frame)
+        return false; // as a sprite that cannot be created: the old image stays
+    sprite->takeNextImage(frame, frameName, getContentSize(), m_color);
+    // A removed and re-added child lands after every sibling of its z-order or lower;
+    // reordering twice puts it there, the second move stamping it as the latest arrival.
+    const std::vector<Ref*>& children = getChildren()->data();
+    const auto placeOf = [&children, sprite] { return std::find(children.begin(), children.end(), sprite); };
+    const auto before = placeOf() - children.begin();
+    if (sprite->getZOrder() == zOrder)
+        Node::reorderChild(sprite, zOrder == std::numeric_limits<int>::min() ? zOrder + 1 : zOrder - 1);
+    Node::reorderChild(sprite, zOrder);
+    if (placeOf() - children.begin() != before)
+        reindexDescendants();
     return true;
 }
 

@@ -111,6 +111,10 @@ private:
     void changedFrame();
     // False when the frame must stop at this tag (its image is not declared yet).
     bool placeStep(const vurori_place* place);
+    // Shows frameName on the sprite already at a depth, in the place and order a new
+    // sprite would take; false (nothing changed) when the frame is not in the cache.
+    bool reuseAtDepth(vuRoriSprite* sprite, const std::string& frameName, int zOrder);
+    const engine::GLProgram* freshSpriteProgram();
     void sendSectionEnded();
     void sendAnchor(const std::string& name);
     void sendComponent(vuRoriSprite* sprite, int imageId);
@@ -150,6 +154,7 @@ private:
     // Image ids flagged as components (few, so a list beats a table sized by the largest id).
     std::vector<int> m_componentFlags;
     animMATRIX m_nodeMatrix { 1.f, 1.f, 0.f, 0.f, 0.f, 0.f };
+    const engine::GLProgram* m_freshSpriteProgram = nullptr;
     vuRoriNode* m_sectionEndOwner = nullptr;
     // Where this node last stood in its parent's child list (a hint, checked before use).
     std::size_t m_siblingHint = 0;

@@ -9,7 +9,10 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
+#include <typeinfo>
 
 using namespace engine;
 
@@ -147,11 +150,49 @@ void vuRoriSprite::asSameAs(vuRoriSprite* other)
     m_flipY = other->m_flipY;
 }
 
+bool vuRoriSprite::canTakeNextImage(const GLProgram* freshProgram) const
+{
+    return m_hasMatrix && m_luaId == 0 && getReferenceCount() == 1 && typeid(*this) == typeid(vuRoriSprite)
+        && getChildrenCount() == 0 && getNumberOfRunningActions() == 0 && isVisible() && getScaleX() == 1.f
+        && getScaleY() == 1.f && getRotation() == 0.f && getAnchorPoint() == Point(0.5f, 0.5f)
+        && !isIgnoreAnchorPointForPosition() && !isFlipX() && !isFlipY() && !getUserData() && !getUserObject()
+        && getShaderProgram() == freshProgram;
+}
+
+void vuRoriSprite::takeNextImage(
+    SpriteFrame* frame, const std::string& frameName, Size stageSize, const Color3B& color)
+{
+    // A fresh sprite's colour, opacity and blend function: the node's tint, full opacity,
+    // and the texture's own blending (the node's setBlendFunc only reaches sprites it
+    // already has). Each setter rewrites the quad colours, so only what differs is set.
+    setDisplayFrame(frame);
+    const bool premultiplied = getTexture() && getTexture()->hasPremultipliedAlpha();
+    const BlendFunc textureBlend = premultiplied ? BlendFunc { GL_ONE, GL_ONE_MINUS_SRC_ALPHA }
+                                                 : BlendFunc { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA };
+    if (!(getBlendFunc() == textureBlend) || isOpacityModifyRGB() != premultiplied)
+        updateBlendFuncFromTexture();
+    if (!(getColor() == color))
+        setColor(color);
+    if (getOpacity() != 255)
+        setOpacity(255);
+    m_stageSize = stageSize;
+    m_frameName = frameName;
+    // asSameAs(this): the matrix (already flip-adjusted), the colour transform and the
+    // flips stay; only their derived state is refreshed.
+    m_matrixDirty = true;
+    setPositionFromMatrix();
+    m_colorDirty = m_hasColorTransform;
+    setDirty(true);
+}
+
 animMATRIX vuRoriSprite::nodeMatrix(Size* parentSize) const
 {
     animMATRIX identity;
     identity.a = identity.d = 1.f;
-    auto* node = dynamic_cast<vuRoriNode*>(getParent());
+    // Every sprite asks on every matrix update: the exact class is the common answer.
+    Node* parent = getParent();
+    auto* node = parent && typeid(*parent) == typeid(vuRoriNode) ? static_cast<vuRoriNode*>(parent)
+                                                                 : dynamic_cast<vuRoriNode*>(parent);
     if (!node) {
         *parentSize = getParent() ? getParent()->getContentSize() : m_stageSize;
         return identity;

@@ -37,6 +37,17 @@ public:
     // replaces at the same depth).
     void asSameAs(vuRoriSprite* other);
 
+    // True when nothing but the playback node can tell this sprite from a fresh one with
+    // its matrix: no script ever saw it, nobody else holds it, and it carries nothing a
+    // fresh sprite would lack (children, actions, node-level changes). freshProgram is the
+    // program a new sprite starts with.
+    bool canTakeNextImage(const engine::GLProgram* freshProgram) const;
+    // Turns this sprite into what createWithFrame(frame) followed by asSameAs(this) would
+    // give, so a new image at the same depth costs no sprite. The caller checked
+    // canTakeNextImage() and places it in its parent as a fresh child would be.
+    void takeNextImage(engine::SpriteFrame* frame, const std::string& frameName, engine::Size stageSize,
+        const engine::Color3B& color);
+
     void setCid(int id) { m_imageId = id; }
     int getCid() const { return m_imageId; }
     const std::string& getFrameName() const { return m_frameName; }

@@ -18,6 +18,7 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -109,6 +110,18 @@ protected:
     std::string m_sheet;
     std::vector<vuRoriNode*> m_nodes;
 };
+
+// A colour transform with multiply terms only (8.8 fixed point, 256 = 1).
+animCOLORFORM multiplyForm(int r, int g, int b, int a)
+{
+    animCOLORFORM form;
+    form.hasMult = 1;
+    form.multR = r;
+    form.multG = g;
+    form.multB = b;
+    form.multA = a;
+    return form;
+}
 
 AnimBuilder threeFrameRun()
 {
@@ -309,12 +322,7 @@ TEST_F(VuRoriNodeTest, RenderedSpriteFollowsMatrixFlipAndNodeMatrix)
 TEST_F(VuRoriNodeTest, ColourTintAndRemoveReachTheScreen)
 {
     REQUIRE_GL(*m_gl);
-    animCOLORFORM half;
-    half.hasMult = 1;
-    half.multR = 128;
-    half.multG = 256;
-    half.multB = 256;
-    half.multA = 256;
+    const animCOLORFORM half = multiplyForm(128, 256, 256, 256);
     AnimBuilder b;
     b.handle(200, 100, 60)
         .image(1, "ball.png")
@@ -709,6 +717,180 @@ TEST_F(VuRoriNodeTest, HandlerRemovingItsNodeEndsTheStepSafely)
         parent->onExit();
         parent->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// What a drawn frame leaves for scripts to see: each child in drawing order with its
+// tag, z-order, image, anchor point, position and the quad it drew.
+std::vector<std::string> describeChildren(vuRoriNode* node)
+{
+    std::vector<std::string> out;
+    for (engine::Ref* child : *node->getChildren()) {
+        auto* sprite = dynamic_cast<vuRoriSprite*>(child);
+        if (!sprite) {
+            out.push_back("not an animated sprite");
+            continue;
+        }
+        const engine::Quad& q = sprite->getAnimQuad();
+        std::ostringstream line;
+        line << "tag " << sprite->getTag() << " z " << sprite->getZOrder() << " " << sprite->getFrameName()
+             << " cid " << sprite->getCid() << " at " << sprite->getPosition().x << ","
+             << sprite->getPosition().y << " anchor " << sprite->getAnchorPoint().x << ","
+             << sprite->getAnchorPoint().y << " opacity " << int(sprite->getOpacity()) << " flips "
+             << sprite->getFlipX() << sprite->getFlipY() << " size " << sprite->getContentSize().width << "x"
+             << sprite->getContentSize().height << " quad";
+        for (const engine::QuadVertex* v : { &q.bl, &q.br, &q.tl, &q.tr })
+            line << " " << v->x << "," << v->y << "," << v->u << "," << v->v << ",#" << int(v->color.r) << "."
+                 << int(v->color.g) << "." << int(v->color.b) << "." << int(v->color.a);
+        out.push_back(line.str());
+    }
+    return out;
+}
+
+// A new image at an occupied depth may be shown by the sprite already there instead of a
+// new one. The node doing so must look, to scripts and on screen, exactly like a node
+// whose every sprite is held elsewhere (so each new image gets a new sprite): children in
+// the same drawing order (equal z-orders included), tags, z-orders, images, colour
+// transforms carried over, pieces added and removed, pixels equal at every frame.
+TEST_F(VuRoriNodeTest, NewImagesAtOccupiedDepthsLookLikeNewSprites)
+{
+    REQUIRE_GL(*m_gl);
+    const animCOLORFORM half = multiplyForm(128, 128, 256, 256);
+    AnimBuilder b;
+    b.handle(200, 100, 60)
+        .image(1, "ball.png")
+        .image(2, "box.png")
+        .image(3, "hero.swf1.png")
+        .label("a")
+        // Three overlapping pieces, two of one z-order.
+        .place(1, 1, 1, 50, 20)
+        .place(2, 2, 1, 58, 24)
+        .place(3, 3, 0, 66, 28)
+        .show()
+        // Depth 1 again at the same z-order: it now draws over depth 2.
+        .place(1, 1, 1, 54, 20)
+        .show()
+        // Another image and z-order at depth 3, one piece fewer.
+        .place(2, 3, 2, 60, 22)
+        .remove(2)
+        .show()
+        // One piece more; a colour transform that later images at depth 1 carry.
+        .place(2, 2, -1, 56, 26)
+        .placeColor(0, 1, half)
+        .show()
+        .place(3, 1, 1, 52, 22)
+        .show()
+        .place(1, 1, 3, 52, 22)
+        .place(3, 3, 3, 62, 22)
+        .show()
+        .remove(1)
+        .place(1, 3, 0, 64, 24)
+        .show();
+    const std::string anim = writeAnim("reuse.vurori", b);
+
+    struct Case {
+        const char* what;
+        bool flipX, flipY;
+        engine::Color3B tint;
+        bool faded; // opacity and blending given to the sprites shown, not to later ones
+    };
+    const Case cases[] = {
+        { "plain", false, false, { 255, 255, 255 }, false },
+        { "mirrored, tinted and faded", true, true, { 200, 255, 100 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vuRoriNode* reusing = makeNode(anim, 1);
+        vuRoriNode* fresh = makeNode(anim, 2);
+        ASSERT_NE(reusing, nullptr);
+        ASSERT_NE(fresh, nullptr);
+        for (vuRoriNode* node : { reusing, fresh }) {
+            node->setPosition(engine::Point(100, 50));
+            node->setFlipX(c.flipX);
+            node->setFlipY(c.flipY);
+            node->setColor(c.tint);
+            node->playSection("a");
+            if (c.faded) {
+                node->setOpacity(128);
+                node->setBlendFunc({ GL_ONE, GL_ONE });
+            }
+        }
+        std::vector<engine::Ref*> held; // keeps fresh's sprites from being taken over
+        int kept = 0;
+        for (int frame = 1; frame <= 7; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            ASSERT_EQ(reusing->getCurFrame(), frame);
+            m_gl->beginFrame();
+            reusing->visit();
+            engine::CapturedFrame mine = m_gl->read();
+            m_gl->beginFrame();
+            fresh->visit();
+            EXPECT_EQ(mine.pixels, m_gl->read().pixels);
+            EXPECT_GT(m_gl->countInk(0, 0, 200, 100), 0);
+            // After drawing: the quads are those the batch drew.
+            EXPECT_EQ(describeChildren(reusing), describeChildren(fresh));
+
+            // Only the parent holds the reusing node's sprites from here on.
+            engine::PoolManager::instance().currentPool().clear();
+            for (engine::Ref* r : held)
+                r->release();
+            held.clear();
+            for (engine::Ref* child : *fresh->getChildren()) {
+                child->retain();
+                held.push_back(child);
+            }
+            engine::Node* before = reusing->getChildByTag(1);
+            reusing->update(1.f);
+            fresh->update(1.f);
+            kept += before && reusing->getChildByTag(1) == before ? 1 : 0;
+        }
+        for (engine::Ref* r : held)
+            r->release();
+        EXPECT_GE(kept, 3) << "depth 1 takes its new images without a new sprite";
+    }
+}
+
+// A handler that removes the node while a frame is being built, right before a new image
+// at an occupied depth: the rest of the step works on a node only the step still holds.
+struct RemovingListener final : vuRoriNodeListenter {
+    void onSectionEnded(vuRoriNode*, int, const std::string&) override { }
+    void onAnchor(vuRoriNode* node, int, const std::string&) override
+    {
+        node->removeFromParentAndCleanup(true);
+    }
+    void onComponent(vuRoriNode*, int, int, const engine::Point&, const animMATRIX&) override { }
+};
+
+TEST_F(VuRoriNodeTest, NodeRemovedBeforeANewImageAtAnOccupiedDepth)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60)
+        .image(1, "ball.png")
+        .image(2, "box.png")
+        .label("a")
+        .place(1, 1, 1, 50, 20)
+        .show()
+        .anchor("gone")
+        .place(2, 1, 1, 60, 20)
+        .show();
+    RemovingListener listener;
+    auto* parent = engine::Node::create();
+    parent->retain();
+    parent->onEnter();
+    vuRoriNode* node = vuRoriNode::create(writeAnim("gone.vurori", b).c_str(), 1, m_sheet.c_str(), &listener);
+    ASSERT_NE(node, nullptr);
+    parent->addChild(node);
+    node->playSection("a");
+    engine::PoolManager::instance().currentPool().clear();
+    ASSERT_EQ(node->getReferenceCount(), 1u);
+    node->update(1.f); // frees the node when the step ends
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    parent->onExit();
+    parent->release();
 }
 
 } // namespace

@@ -71,6 +71,44 @@ TEST_F(TouchTrackerTest, ResetReleasesEveryTouchAndClearsTheDrag)
     touch->release();
 }
 
+// A pinch's second finger lifting leaves the first one's drag state alone; the last one
+// lifting clears it; a touch that is not tracked changes nothing.
+TEST_F(TouchTrackerTest, FinishClearsTheDragOnlyWhenTheLastFingerLifts)
+{
+    auto* a = new Touch(4);
+    auto* b = new Touch(5);
+    auto* stranger = new Touch(6);
+    {
+        TouchTracker tracker;
+        tracker.track(a);
+        tracker.startDrag(Point(3, 4));
+        EXPECT_TRUE(tracker.isDragging());
+        EXPECT_FALSE(tracker.isTouchMoved());
+        EXPECT_EQ(tracker.getTouchPoint(), Point(3, 4));
+        tracker.setTouchMoved(true);
+        tracker.track(b);
+        tracker.startPinch(Point(5, 6), 20.f);
+        EXPECT_FALSE(tracker.isDragging());
+        EXPECT_EQ(tracker.getTouchLength(), 20.f);
+
+        EXPECT_FALSE(tracker.finish(stranger));
+        EXPECT_EQ(tracker.count(), 2u);
+        EXPECT_TRUE(tracker.finish(b));
+        EXPECT_EQ(b->getReferenceCount(), 1u);
+        EXPECT_TRUE(tracker.isTouchMoved());
+        EXPECT_EQ(tracker.getTouchLength(), 20.f);
+        EXPECT_TRUE(tracker.finish(a));
+        EXPECT_TRUE(tracker.empty());
+        EXPECT_FALSE(tracker.isTouchMoved());
+        EXPECT_EQ(tracker.getTouchLength(), 0.f);
+        EXPECT_FALSE(tracker.finish(a));
+    }
+    for (Touch* t : { a, b, stranger }) {
+        EXPECT_EQ(t->getReferenceCount(), 1u);
+        t->release();
+    }
+}
+
 TEST_F(TouchTrackerTest, InchesFollowTheDirectorsGlView)
 {
     GLView* view = GLView::getInstance();
