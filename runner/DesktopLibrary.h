@@ -23,6 +23,7 @@ public:
     decltype(&courtside_desktop_set_writable_path) setWritablePath = nullptr;
     decltype(&courtside_desktop_set_fixed_step) setFixedStep = nullptr;
     decltype(&courtside_desktop_frame) frame = nullptr;
+    decltype(&courtside_desktop_set_collector_step) setCollectorStep = nullptr;
     decltype(&courtside_desktop_touch_begin) touchBegin = nullptr;
     decltype(&courtside_desktop_touch_move) touchMove = nullptr;
     decltype(&courtside_desktop_touch_end) touchEnd = nullptr;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,6 +23,8 @@ constexpr int kMouseTouchId = 0;
 constexpr int kDefaultHeadlessFrames = 60;
 // An editor's save settles within this; one restart for the whole save.
 constexpr auto kWatchQuietTime = std::chrono::milliseconds(100);
+// glibc's own starting value.
+constexpr int kMmapThreshold = 128 * 1024;
 
 volatile std::sig_atomic_t s_stopSignal = 0;
 
@@ -90,7 +93,15 @@ int Runner::run()
 
 bool Runner::start()
 {
-    if (!m_options.headless) {
+    if (m_options.headless) {
+        // glibc raises its mmap threshold to the largest block freed so far (up to 32 MB),
+        // so once a texture's pixels went back, blocks of that size come from the heap,
+        // where freed ones stay resident and fragment it: long runs and replayed context
+        // losses (each reloads every texture) crept up by several MB. Set once, the
+        // threshold (and the trim threshold with it) stays put and large blocks go back
+        // to the system when freed.
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    } else {
         // The library's window and the runner's event queue share one SDL in the process.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "courtside: cannot start SDL video: %s (use --headless without a display)\n",
@@ -135,6 +146,9 @@ bool Runner::start()
         }
     }
     m_library.setFixedStep(m_options.headless ? kFixedStep : 0.0);
+    // A CI job's long headless run must show the game's memory, not the collector's
+    // swings between cycles (ten times what the gallery's scripts hold).
+    m_library.setCollectorStep(m_options.headless ? 1 : 0);
 
     auto title = "Courtside - " + std::filesystem::path(root).filename().string();
     if (!m_library.createSurface(

@@ -162,6 +162,24 @@ protected:
                                      "--input", m_dir.file("input.txt"), "--screenshot", shot(finalShot) }),
             env, { "COURTSIDE_UPDATE_URL" }));
     }
+    // Starts the gallery in the background with frames back to back, for a test that reads
+    // the runner's memory while it runs; the frame limit is only a backstop.
+    void startFast(testsupport::RunningRunner& runner, const std::string& input,
+        const std::vector<std::string>& env = {})
+    {
+        std::ofstream(m_dir.file("input.txt"), std::ios::binary) << input;
+        ASSERT_TRUE(runner.start(gallerytest::galleryArgs({ "--fast", "--frames", "100000", "--writable",
+                                     writable(), "--input", m_dir.file("input.txt") }),
+            env, { "COURTSIDE_UPDATE_URL" }));
+    }
+    // The runner's resident memory once it has written the screenshot named, a point of
+    // the run its input file chose; -1 when the screenshot never came.
+    long residentAfter(testsupport::RunningRunner& runner, const std::string& name)
+    {
+        if (!runner.waitForOut("screenshot: " + shot(name) + "\n", 900))
+            return -1;
+        return runner.residentKb();
+    }
     // Ends a background run the way a CI job does, and checks it ended in order.
     RunResult stop(testsupport::RunningRunner& runner)
     {
@@ -482,20 +500,69 @@ TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
     if (kSanitized)
         GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
     // Headless surfaces share one GL context, so each replayed loss used to leave every
-    // texture, program and buffer of the old one behind: about 6 MB a loss, 230 MB here.
-    // Mesa keeps a few hundred KB of each pbuffer it made, hence the bound.
-    auto losses = [](int count) {
-        std::string input;
-        for (int i = 1; i <= count; ++i)
-            input += std::to_string(i) + " context-lost\n";
-        return input;
-    };
-    RunResult few = run(losses(3), 45);
-    RunResult many = run(losses(40), 45);
-    EXPECT_LT(many.maxRssKb - few.maxRssKb, 24 * 1024)
-        << "3 losses: " << few.maxRssKb << " KB, 40 losses: " << many.maxRssKb << " KB";
+    // texture, program and buffer of the old one behind: about 6 MB a loss. Then each loss's
+    // new pbuffer (several MB of buffers at this size) left the freed one's memory resident:
+    // some 20 MB over the first 40 losses. Memory is read at quiet frames after 60 losses
+    // (the first few dozen warm the reload path up by a few MB, and the heap keeps up to
+    // 32 MB of freed memory mapped for the frames to come) and after 150 more.
+    std::string input;
+    for (int i = 1; i <= 60; ++i)
+        input += std::to_string(i) + " context-lost\n";
+    input += screenshotAt(70, "warm");
+    // A gap, so that the reading above is taken before the next losses start.
+    for (int i = 130; i < 280; ++i)
+        input += std::to_string(i) + " context-lost\n";
+    input += screenshotAt(290, "more");
+    testsupport::RunningRunner runner;
+    startFast(runner, input);
+    long warm = residentAfter(runner, "warm");
+    long more = residentAfter(runner, "more");
+    RunResult r = stop(runner);
+    ASSERT_GT(warm, 0) << r.out << r.err;
+    ASSERT_GT(more, 0) << r.out << r.err;
+    // Under 40 KB a loss (some 20 KB a loss are still kept here).
+    EXPECT_LT(more - warm, 150 * 40) << "after 60 losses: " << warm << " KB, after 210: " << more << " KB";
     // And the game still draws after them.
-    EXPECT_TRUE(hasLine(galleryLines(many.out), "screen render")) << many.out;
+    EXPECT_TRUE(hasLine(galleryLines(r.out), "screen render")) << r.out;
+    EXPECT_TRUE(isOrange(picture("more").at(kRender.faceX, kRender.faceY)));
+}
+
+TEST_F(Gallery, MemoryStaysFlatOverALongRun)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+    // The first screen animates its cards for ever. From frame 900 on (its textures,
+    // glyphs and shader variants made) memory holds within a few MB: llvmpipe is
+    // never more than two frames behind and the script collector is stepped every frame, so nothing here
+    // builds up over more than a few frames, and a 30,000-frame run holds within 3 MB too.
+    // The unfixed causes showed well within this run: frames queued ahead of llvmpipe's
+    // threads (+17 MB by frame 7,200, +30 MB by 30,000) and the collector's ever longer
+    // cycles (+5 MB by 7,200, +14 MB by 30,000).
+    testsupport::RunningRunner runner;
+    startFast(runner, screenshotAt(900, "warm") + screenshotAt(7200, "late"));
+    long warm = residentAfter(runner, "warm");
+    long late = residentAfter(runner, "late");
+    RunResult r = stop(runner);
+    ASSERT_GT(warm, 0) << r.out << r.err;
+    ASSERT_GT(late, 0) << r.out << r.err;
+    EXPECT_LT(late - warm, 3 * 1024) << "frame 900: " << warm << " KB, frame 7200: " << late << " KB";
+}
+
+TEST_F(Gallery, FramesQueueNoFurtherThanTwoAheadOfASlowRasteriser)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+    // One rasteriser thread draws slower than the main thread builds frames, as on a
+    // loaded machine. A present that only flushed let the frames queue up in llvmpipe
+    // and kept the memory of the most ever queued: 5 to 10 MB more from frame 900 to 2,400.
+    testsupport::RunningRunner runner;
+    startFast(runner, screenshotAt(900, "warm") + screenshotAt(2400, "late"), { "LP_NUM_THREADS=1" });
+    long warm = residentAfter(runner, "warm");
+    long late = residentAfter(runner, "late");
+    RunResult r = stop(runner);
+    ASSERT_GT(warm, 0) << r.out << r.err;
+    ASSERT_GT(late, 0) << r.out << r.err;
+    EXPECT_LT(late - warm, 3 * 1024) << "frame 900: " << warm << " KB, frame 2400: " << late << " KB";
 }
 
 TEST_F(Gallery, TabStripScrollsToTheListsScreenWhoseListsScrollUnderDrags)

@@ -215,6 +215,18 @@ void RunningRunner::signal(int signal)
         kill(m_pid, signal);
 }
 
+long RunningRunner::residentKb() const
+{
+    if (m_pid <= 0)
+        return -1;
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 ProcessResult RunningRunner::finish()
 {
     while (readSome(1000)) { }

@@ -46,6 +46,8 @@ public:
     bool waitForErr(const std::string& text, int deadlineSeconds = 120);
 
     void signal(int signal);
+    // The runner's resident memory now (VmRSS), or -1 once it has ended or cannot be read.
+    long residentKb() const;
     // Reads everything left and waits for the runner to end.
     ProcessResult finish();
 

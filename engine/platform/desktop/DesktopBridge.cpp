@@ -11,6 +11,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLView.h"
 #include "engine/script/ScriptEngineManager.h"
+#include "engine/script/lua/LuaEngine.h"
 #include "engine/touch/TouchDispatcher.h"
 
 #include <memory>
@@ -29,6 +30,7 @@ struct SurfaceRequest {
     int height = 0;
     std::string title;
 } s_request;
+bool s_collectorStep = false;
 
 TouchDispatcher* touches()
 {
@@ -120,6 +122,14 @@ void courtside_desktop_set_fixed_step(double seconds)
 void courtside_desktop_frame(void)
 {
     Director::getInstance()->mainLoop();
+    if (s_collectorStep)
+        if (LuaEngine* lua = LuaEngine::current())
+            lua->getLuaStack()->stepCollector();
+}
+
+void courtside_desktop_set_collector_step(int on)
+{
+    s_collectorStep = on != 0;
 }
 
 void courtside_desktop_touch_begin(int id, float x, float y)

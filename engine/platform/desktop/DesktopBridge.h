@@ -40,6 +40,12 @@ COURTSIDE_DESKTOP_EXPORT void courtside_desktop_set_fixed_step(double seconds);
 // Runs one frame of the director's loop (nothing when the loop is stopped).
 COURTSIDE_DESKTOP_EXPORT void courtside_desktop_frame(void);
 
+// When on (not 0), each frame ends with one incremental step of the script collector
+// (nothing while a script has stopped it), so a long run's memory follows what the
+// scripts hold. Off by default, as on the phone, where the collector runs as allocation
+// drives it and its heap swings widely between cycles.
+COURTSIDE_DESKTOP_EXPORT void courtside_desktop_set_collector_step(int on);
+
 // Touches in surface pixels, origin top left, as a touch screen reports them.
 COURTSIDE_DESKTOP_EXPORT void courtside_desktop_touch_begin(int id, float x, float y);
 COURTSIDE_DESKTOP_EXPORT void courtside_desktop_touch_move(int id, float x, float y);

@@ -6,7 +6,9 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -17,6 +19,20 @@ struct EglShared {
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     bool tried = false;
+    // EGL_KHR_fence_sync, when the display has it.
+    PFNEGLCREATESYNCKHRPROC createSync = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroySync = nullptr;
+    // Fences after the last presented frames, oldest first; the context's, whichever
+    // surface drew them.
+    std::array<EGLSyncKHR, 2> framesInFlight { EGL_NO_SYNC_KHR, EGL_NO_SYNC_KHR };
+    // The last pbuffer given up, kept for the next surface of its size: a replayed context
+    // loss makes a surface just like the one it drops, and each new pbuffer's colour,
+    // depth and stencil buffers (several MB at a phone's size) left the freed ones'
+    // memory resident: 20 MB more over the gallery's first 40 losses.
+    EGLSurface spare = EGL_NO_SURFACE;
+    int spareWidth = 0;
+    int spareHeight = 0;
 };
 
 // Set up once and kept for the process: destroying the context would invalidate every
@@ -72,6 +88,15 @@ EglShared& shared()
     s_shared.display = display;
     s_shared.config = config;
     s_shared.context = context;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (extensions && std::strstr(extensions, "EGL_KHR_fence_sync")) {
+        s_shared.createSync
+            = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        s_shared.clientWaitSync
+            = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        s_shared.destroySync
+            = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    }
     return s_shared;
 }
 
@@ -86,8 +111,14 @@ EglSurface* EglSurface::create(int width, int height)
     EglShared& s = shared();
     if (s.context == EGL_NO_CONTEXT)
         return nullptr;
-    const EGLint attribs[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
-    EGLSurface surface = eglCreatePbufferSurface(s.display, s.config, attribs);
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (s.spare != EGL_NO_SURFACE && s.spareWidth == width && s.spareHeight == height) {
+        surface = s.spare;
+        s.spare = EGL_NO_SURFACE;
+    } else {
+        const EGLint attribs[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
+        surface = eglCreatePbufferSurface(s.display, s.config, attribs);
+    }
     if (surface == EGL_NO_SURFACE) {
         log("EGL: cannot create a %d x %d pbuffer (error 0x%x)", width, height, eglGetError());
         return nullptr;
@@ -112,7 +143,11 @@ EglSurface::~EglSurface()
     EglShared& s = shared();
     if (eglGetCurrentSurface(EGL_DRAW) == m_surface)
         eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context);
-    eglDestroySurface(s.display, m_surface);
+    if (s.spare != EGL_NO_SURFACE)
+        eglDestroySurface(s.display, s.spare);
+    s.spare = m_surface;
+    s.spareWidth = m_width;
+    s.spareHeight = m_height;
 }
 
 bool EglSurface::makeCurrent()
@@ -127,13 +162,28 @@ bool EglSurface::makeCurrent()
 
 void EglSurface::swapBuffers()
 {
-    // A pbuffer has no front buffer, and Mesa's swap of one flushes nothing: without this
-    // every frame's commands (and the rasteriser's memory for them) queue up for the life
-    // of the process. A flush, not a finish: llvmpipe then draws a frame while the next
-    // one is built (about a third more frames a second for the gallery) and holds at
-    // most a few frames in flight, a fixed cost rather than a growing one.
-    glFlush();
-    eglSwapBuffers(shared().display, m_surface);
+    // A pbuffer has no front buffer, and Mesa's swap of one neither flushes nor waits.
+    // Without a flush every frame's commands queue up for the life of the process. With a
+    // flush alone the main thread runs ahead of llvmpipe's rasteriser threads by as many
+    // frames as it can (more on a loaded machine), each in a scene of its own, and the
+    // memory of the most ever queued stays: the gallery's heap climbed 15 MB over its
+    // first 12,000 frames. Like a window's swap chain, this lets llvmpipe draw while the
+    // main thread builds, but never more than two frames behind: the frame from two
+    // presents ago must be done before this one is shown. (Waiting for the previous frame
+    // instead cost a fifth of the gallery's frames a second.)
+    EglShared& s = shared();
+    EGLSyncKHR frame = s.createSync ? s.createSync(s.display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (frame == EGL_NO_SYNC_KHR)
+        glFinish(); // no fences: this frame is then the only one in flight
+    else
+        glFlush();
+    EGLSyncKHR oldest = s.framesInFlight[0];
+    if (oldest != EGL_NO_SYNC_KHR) {
+        s.clientWaitSync(s.display, oldest, 0, EGL_FOREVER_KHR);
+        s.destroySync(s.display, oldest);
+    }
+    s.framesInFlight = { s.framesInFlight[1], frame };
+    eglSwapBuffers(s.display, m_surface);
 }
 
 } // namespace engine

@@ -320,4 +320,27 @@ void LuaStack::clean()
         lua_settop(L, 0);
 }
 
+namespace {
+
+int collectorStep(lua_State* L)
+{
+    lua_gc(L, LUA_GCSTEP, 0);
+    return 0;
+}
+
+} // namespace
+
+void LuaStack::stepCollector()
+{
+    lua_State* L = getLuaState();
+    // A step resets the collector's threshold, which would undo a script's "stop".
+    if (!L || !lua_gc(L, LUA_GCISRUNNING, 0))
+        return;
+    // Finalizers run inside the step; an error of one must not leave the state unprotected.
+    if (lua_cpcall(L, collectorStep, nullptr) != 0) {
+        log("[LUA ERROR] %s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+}
+
 } // namespace engine

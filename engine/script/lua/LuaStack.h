@@ -81,6 +81,12 @@ public:
     // Empties the stack (top = 0).
     void clean();
 
+    // One incremental step of the collector, unless a script stopped it. Stepped once a
+    // frame, the heap stays near what scripts hold instead of swinging to many times that
+    // between cycles (finalizers of tolua values are slow to catch up with allocation).
+    // Errors of finalizers are logged.
+    void stepCollector();
+
 private:
     void pushObjectAs(Ref* object, void* value, const char* typeName);
     void pushPlainObject(void* value, const char* typeName);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -119,6 +120,56 @@ TEST_F(LuaStackTest, AnErrorInAHandlerIsLoggedAndNativeCodeContinues)
             logged = line.find("stack traceback:") != std::string::npos;
     EXPECT_TRUE(logged);
     // The state still works.
+    EXPECT_EQ(eval("1 + 1"), "2");
+}
+
+// Steps until done() holds, at most `limit` of them; returns the steps taken.
+int stepUntil(engine::LuaStack* stack, const std::function<bool()>& done, int limit = 100000)
+{
+    int steps = 0;
+    while (!done() && steps < limit) {
+        stack->stepCollector();
+        ++steps;
+    }
+    return steps;
+}
+
+TEST_F(LuaStackTest, CollectorStepsReclaimGarbageAndLeaveAStoppedCollectorAlone)
+{
+    auto* stack = m_engine->getLuaStack();
+    auto kilobytes = [&] { return lua_gc(L, LUA_GCCOUNT, 0); };
+    collectGarbage();
+    const int live = kilobytes();
+    // Garbage the allocator alone would not collect before the next cycle's threshold.
+    ASSERT_EQ(run("collectgarbage('stop'); local t = {}; for i = 1, 20000 do t[i] = { i } end"), "");
+    const int withGarbage = kilobytes();
+    ASSERT_GT(withGarbage, live + 1000);
+    // Stopped by a script: steps neither collect nor start the collector again.
+    for (int i = 0; i < 1000; ++i)
+        stack->stepCollector();
+    EXPECT_EQ(eval("collectgarbage('isrunning')"), "false");
+    EXPECT_GE(kilobytes(), withGarbage);
+    // Running: steps alone bring the heap back to what is live.
+    ASSERT_EQ(run("collectgarbage('restart')"), "");
+    stepUntil(stack, [&] { return kilobytes() < live + 200; });
+    EXPECT_LT(kilobytes(), live + 200);
+}
+
+TEST_F(LuaStackTest, AFinalizerErrorInACollectorStepIsLogged)
+{
+    // The step runs finalizers; an error raised by one reaches the step, which must not
+    // let it escape to native code (an unprotected error ends the process).
+    ASSERT_EQ(
+        run("local p = newproxy(true); getmetatable(p).__gc = function() error('finalizer boom') end"), "");
+    auto* stack = m_engine->getLuaStack();
+    auto logged = [&] {
+        for (const auto& line : m_log.lines())
+            if (line.rfind("[LUA ERROR] ", 0) == 0 && line.find("finalizer boom") != std::string::npos)
+                return true;
+        return false;
+    };
+    stepUntil(stack, logged);
+    EXPECT_TRUE(logged());
     EXPECT_EQ(eval("1 + 1"), "2");
 }
 
