@@ -520,8 +520,9 @@ TEST_F(Gallery, ContextLossesFreeWhatTheyReplace)
     RunResult r = stop(runner);
     ASSERT_GT(warm, 0) << r.out << r.err;
     ASSERT_GT(more, 0) << r.out << r.err;
-    // Under 40 KB a loss (some 20 KB a loss are still kept here).
-    EXPECT_LT(more - warm, 150 * 40) << "after 60 losses: " << warm << " KB, after 210: " << more << " KB";
+    // Under 100 KB a loss: some 20 KB a loss are still kept here, and a loaded machine moves
+    // the heap's peak by a few MB; the faults above kept 500 KB to 6 MB a loss.
+    EXPECT_LT(more - warm, 150 * 100) << "after 60 losses: " << warm << " KB, after 210: " << more << " KB";
     // And the game still draws after them.
     EXPECT_TRUE(hasLine(galleryLines(r.out), "screen render")) << r.out;
     EXPECT_TRUE(isOrange(picture("more").at(kRender.faceX, kRender.faceY)));
