@@ -101,6 +101,28 @@ local function rewrite(text)
         table.sort(locals)
         return head .. table.concat(locals) .. body
     end)
+    -- Numbers given to integer and enumeration parameters convert without undefined
+    -- behaviour (NaN, out of range): toluaext_toint.
+    local function integral(cast, number)
+        if cast == 'float' or cast == 'double' or cast == 'bool' then
+            return nil
+        end
+        if cast == 'int' or cast == 'unsigned' or cast == 'unsigned int' or cast == 'long'
+            or cast == 'unsigned long' or cast == 'short' or cast == 'unsigned short'
+            or cast == 'char' or cast == 'unsigned char' or cast == 'signed char' or cast == 'long long'
+            or cast == 'unsigned long long' then
+            return '(toluaext_toint<' .. cast .. '>(' .. number .. '))'
+        end
+        -- An enumeration: through int, as tolua++ passes them.
+        return '((' .. cast .. ') toluaext_toint<int>(' .. number .. '))'
+    end
+    local function throughInt(cast, number)
+        return '((' .. cast .. ') toluaext_toint<int>(' .. number .. '))'
+    end
+    text = string.gsub(text, '%(%(([%w_: ]-)%)%s*%(int%)%s*(toluaext_tonumber%b())%)', throughInt)
+    text = string.gsub(text, '%(%(([%w_: ]-)%)%s*%(int%)%s*(toluaext_number%d+)%)', throughInt)
+    text = string.gsub(text, '%(%(([%w_: ]-)%)%s*(toluaext_tonumber%b())%)', integral)
+    text = string.gsub(text, '%(%(([%w_: ]-)%)%s*(toluaext_number%d+)%)', integral)
     -- Method lookups through a per-class cache (toluaext_install_fast_index), installed
     -- once the package's classes are all registered.
     if module then

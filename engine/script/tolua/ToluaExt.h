@@ -10,7 +10,9 @@
 #include <tolua++.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -162,6 +164,27 @@ inline lua_Number toluaext_tonumber(lua_State* L, int narg, lua_Number def)
     // An absent argument reads as 0; only then is the default the answer.
     lua_Number value = lua_tonumber(L, narg);
     return value == 0 && lua_gettop(L) < std::abs(narg) ? def : value;
+}
+
+// A script's number as an integer argument. A plain cast is undefined for NaN and for
+// numbers out of the type's range; this gives what the phone's processor gives: NaN is 0,
+// 32- and 64-bit types saturate, narrower ones take the low bits of the value saturated
+// to a signed 32-bit integer (so -1 is 255 for an 8-bit parameter, as before).
+template <class T> T toluaext_toint(lua_Number value)
+{
+    static_assert(std::is_integral_v<T>);
+    using Wide = std::conditional_t<(sizeof(T) < 4), std::int32_t, T>;
+    if (std::isnan(value))
+        return 0;
+    // The limits as doubles: a 64-bit top rounds up to a power of two, itself out of range,
+    // so >= is right for every width.
+    constexpr auto low = static_cast<lua_Number>(std::numeric_limits<Wide>::min());
+    constexpr auto high = static_cast<lua_Number>(std::numeric_limits<Wide>::max());
+    if (value <= low)
+        return static_cast<T>(std::numeric_limits<Wide>::min());
+    if (value >= high)
+        return static_cast<T>(std::numeric_limits<Wide>::max());
+    return static_cast<T>(static_cast<Wide>(value));
 }
 
 inline void* toluaext_tousertype(lua_State* L, int narg, void* def)
