@@ -178,11 +178,11 @@ template <class T> T toluaext_toint(lua_Number value)
         return 0;
     // The limits as doubles: a 64-bit top rounds up to a power of two, itself out of range,
     // so >= is right for every width.
-    constexpr auto low = static_cast<lua_Number>(std::numeric_limits<Wide>::min());
-    constexpr auto high = static_cast<lua_Number>(std::numeric_limits<Wide>::max());
-    if (value <= low)
+    constexpr auto kLow = static_cast<lua_Number>(std::numeric_limits<Wide>::min());
+    constexpr auto kHigh = static_cast<lua_Number>(std::numeric_limits<Wide>::max());
+    if (value <= kLow)
         return static_cast<T>(std::numeric_limits<Wide>::min());
-    if (value >= high)
+    if (value >= kHigh)
         return static_cast<T>(std::numeric_limits<Wide>::max());
     return static_cast<T>(static_cast<Wide>(value));
 }
