@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <utility>
 #include <cstdint>
 
 namespace engine {
@@ -92,11 +93,13 @@ private:
 using RefDestroyHook = void (*)(Ref*);
 void setRefDestroyHook(RefDestroyHook hook);
 
-// Helper for the two-phase create/init convention.
-template <class T, class... Args> T* createAndInit(bool (T::*init)(Args...), Args... args)
+// Helper for the two-phase create/init convention. The arguments convert to the init
+// function's parameters as in a call (a Size for a const Size&, a literal for a float).
+template <class T, class... Params, class... Args>
+T* createAndInit(bool (T::*init)(Params...), Args&&... args)
 {
     T* object = new T();
-    if ((object->*init)(args...)) {
+    if ((object->*init)(std::forward<Args>(args)...)) {
         object->autorelease();
         return object;
     }

@@ -10,24 +10,9 @@
 
 using namespace engine;
 
-namespace {
-
-template <class Init> ExtProgressBar* makeBar(Init init)
-{
-    auto* bar = new ExtProgressBar();
-    if (!init(bar)) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
-}
-
-} // namespace
-
 ExtProgressBar* ExtProgressBar::create(const char* backgroundFile, const char* fillFile, const Size& size)
 {
-    return makeBar([&](ExtProgressBar* bar) { return bar->initWithFile(backgroundFile, fillFile, size); });
+    return createAndInit(&ExtProgressBar::initWithFile, backgroundFile, fillFile, size);
 }
 
 ExtProgressBar* ExtProgressBar::createWithFrameName(
@@ -42,7 +27,7 @@ ExtProgressBar* ExtProgressBar::createWithFrameName(
 
 ExtProgressBar* ExtProgressBar::createWithFrame(SpriteFrame* background, SpriteFrame* fill, const Size& size)
 {
-    return makeBar([&](ExtProgressBar* bar) { return bar->initWithFrame(background, fill, size); });
+    return createAndInit(&ExtProgressBar::initWithFrame, background, fill, size);
 }
 
 bool ExtProgressBar::initWithFile(const char* backgroundFile, const char* fillFile, const Size& size)

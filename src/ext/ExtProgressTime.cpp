@@ -13,17 +13,6 @@ using namespace engine;
 
 namespace {
 
-template <class Init> ExtProgressTime* makeWidget(Init init)
-{
-    auto* widget = new ExtProgressTime();
-    if (!init(widget)) {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
-}
-
 ProgressTimer* timerOf(Sprite* sprite)
 {
     return sprite ? ProgressTimer::create(sprite) : nullptr;
@@ -33,7 +22,7 @@ ProgressTimer* timerOf(Sprite* sprite)
 
 ExtProgressTime* ExtProgressTime::create(const char* backgroundFile, const char* fillFile)
 {
-    return makeWidget([&](ExtProgressTime* w) { return w->initWithFile(backgroundFile, fillFile); });
+    return createAndInit(&ExtProgressTime::initWithFile, backgroundFile, fillFile);
 }
 
 ExtProgressTime* ExtProgressTime::createWithFrameName(const char* backgroundFrame, const char* fillFrame)
@@ -46,7 +35,7 @@ ExtProgressTime* ExtProgressTime::createWithFrameName(const char* backgroundFram
 
 ExtProgressTime* ExtProgressTime::createWithFrame(SpriteFrame* background, SpriteFrame* fill)
 {
-    return makeWidget([&](ExtProgressTime* w) { return w->initWithFrame(background, fill); });
+    return createAndInit(&ExtProgressTime::initWithFrame, background, fill);
 }
 
 ExtProgressTime::~ExtProgressTime()

@@ -40,24 +40,12 @@ void StepView::holdNode(Node*& slot, Node* node)
 
 StepView* StepView::create()
 {
-    auto* view = new StepView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAndInit(&StepView::init);
 }
 
 StepView* StepView::create(Size viewSize, Node* container)
 {
-    auto* view = new StepView();
-    if (!view->initWithViewSize(viewSize, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAndInit(&StepView::initWithViewSize, viewSize, container);
 }
 
 bool StepView::init()

@@ -38,24 +38,12 @@ VarnoScrollView::~VarnoScrollView()
 
 VarnoScrollView* VarnoScrollView::create()
 {
-    auto* view = new VarnoScrollView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAndInit(&VarnoScrollView::init);
 }
 
 VarnoScrollView* VarnoScrollView::create(Size viewSize, Node* container)
 {
-    auto* view = new VarnoScrollView();
-    if (!view->initWithViewSize(viewSize, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAndInit(&VarnoScrollView::initWithViewSize, viewSize, container);
 }
 
 bool VarnoScrollView::init()
