@@ -12,7 +12,6 @@ namespace {
 // Registry keys (their addresses are unique light userdata).
 char kPeersKey; // object -> its peer table, weak both ways (the object's env holds it)
 char kFilledKey; // the class caches that hold entries: cache -> true
-char kIndexFactoryKey; // the compiled maker of a class's __index
 char kFastCallMakerKey; // the maker of fast-call wrappers, or false without FFI or JIT
 char kAcceptedKey; // self type name -> the metatables tolua++ accepted for it: mt -> true
 
@@ -89,12 +88,15 @@ return function(binding, shim, accepted, accept, pending)
     end
 end
 ]=]
-local makers, signatures = {}, {}
+local signatures = {}
 local cTypes = { n = "double", b = "bool", v = "int" }
 return function(flag, shimAddress, params, result, binding, accepted, accept)
     local key = params .. ":" .. result
-    local maker = makers[key]
-    if not maker then
+    local signature = signatures[key]
+    -- Each wrapper compiled on its own (see installIndex), so that its shim, flag and
+    -- helpers are constants of the traces that call it.
+    local maker
+    do
         local names, checks, cParams = {}, {}, { "void*" }
         for i = 1, #params do
             local kind = params:sub(i, i)
@@ -111,10 +113,12 @@ return function(flag, shimAddress, params, result, binding, accepted, accept)
             call = result == "v" and "if " .. call .. " ~= 0 then return end" or "return " .. call,
         })
         maker = loadstring(text, "=toluaext fast call")(select, type, getmetatable, cast, voidpp)
-        makers[key] = maker
-        signatures[key] = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
+        if not signature then
+            signature = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
+            signatures[key] = signature
+        end
     end
-    return maker(binding, cast(signatures[key], shimAddress), accepted, accept, cast(flagType, flag))
+    return maker(binding, cast(signature, shimAddress), accepted, accept, cast(flagType, flag))
 end
 )lua";
 
@@ -371,7 +375,11 @@ void installIndex(lua_State* L)
         return;
     }
     int original = lua_gettop(L);
-    pushRegistryTable(L, &kIndexFactoryKey); // factory
+    // Compiled for each class: LuaJIT takes the upvalues of a function as constants only
+    // while its prototype has made at most a few closures.
+    if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index") != 0)
+        abort(); // a fixed chunk: it compiles
+    lua_call(L, 0, 1); // factory
     pushRegistryTable(L, &kPeersKey); // factory peers
     lua_newtable(L); // factory peers cache
     lua_pushvalue(L, original);
@@ -504,16 +512,6 @@ void toluaext_install_fast_index(lua_State* L)
 {
     ensureRegistryTable(L, &kPeersKey, "kv");
     ensureRegistryTable(L, &kFilledKey, nullptr);
-    pushRegistryTable(L, &kIndexFactoryKey);
-    bool haveFactory = lua_isfunction(L, -1);
-    lua_pop(L, 1);
-    if (!haveFactory) {
-        lua_pushlightuserdata(L, &kIndexFactoryKey);
-        if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index") != 0)
-            abort(); // a fixed chunk: it compiles
-        lua_call(L, 0, 1);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
     clearCaches(L);
     // tolua++ keeps registry[name] = metatable and registry[metatable] = name for every
     // class it knows; the second half tells its metatables from other registry tables.
