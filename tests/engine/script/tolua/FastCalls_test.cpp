@@ -95,6 +95,20 @@ local function show(...)
     end
     return parts.n .. " " .. table.concat(parts, " | ")
 end
+-- Calls f(s, <n arguments>) 80 times in a loop that compiles (no unpack, no varargs),
+-- then once more for the whole result list.
+local loops = {}
+local function repeated(n)
+    if not loops[n] then
+        local names = {}
+        for i = 1, n do names[i] = ", a" .. i end
+        local list = table.concat(names)
+        loops[n] = loadstring("local pcall = pcall return function(f, s" .. list .. ")"
+            .. " local ok, r for _ = 1, 80 do ok, r = pcall(f, s" .. list .. ") end"
+            .. " return ok, r end")()
+    end
+    return loops[n]
+end
 local failures = {}
 local selfNames = {}
 for name in pairs(selves) do selfNames[#selfNames + 1] = name end
@@ -107,13 +121,14 @@ for _, method in ipairs(methods) do
     for _, selfName in ipairs(selfNames) do
         for _, args in ipairs(argLists) do
             local a, b = selves[selfName](), selves[selfName]()
-            local viaFast
-            for _ = 1, 80 do
-                viaFast = show(pcall(fast, a, unpack(args, 1, args.n)))
-            end
+            local compiled = show(repeated(args.n)(fast, a, unpack(args, 1, args.n)))
+            local viaFast = show(pcall(fast, a, unpack(args, 1, args.n)))
             local viaBinding = show(pcall(binding, b, unpack(args, 1, args.n)))
             local label = name .. " on " .. selfName .. " with " .. show(unpack(args, 1, args.n))
-            if viaFast ~= viaBinding then
+            local ok, first = pcall(binding, b, unpack(args, 1, args.n))
+            if compiled ~= show(ok, first) then
+                failures[#failures + 1] = label .. ": in a loop " .. compiled .. " ~= " .. show(ok, first)
+            elseif viaFast ~= viaBinding then
                 failures[#failures + 1] = label .. ": " .. viaFast .. " ~= " .. viaBinding
             elseif state(a) ~= state(b) then
                 failures[#failures + 1] = label .. ": state " .. state(a) .. " ~= " .. state(b)
