@@ -207,10 +207,12 @@ local function fastCallCode(text, module)
                     or ('bool toluaext_boolean' .. (i + 1))
             end
             local shim = 'toluaext_fast_' .. chosen
+            -- noexcept: nothing may unwind through compiled Lua code; a throw stops the
+            -- process there instead.
             local lines = {
                 '/* Fast call of ' .. chosen .. ' (ToluaExt.h) */\n',
                 'static ' .. (shape.result == 'n' and 'double' or shape.result == 'b' and 'bool' or 'int')
-                    .. ' ' .. shim .. '(' .. table.concat(params, ', ') .. ')\n{\n',
+                    .. ' ' .. shim .. '(' .. table.concat(params, ', ') .. ') noexcept\n{\n',
                 ' engine::FastCallGuard toluaext_guard;\n',
                 '  ' .. shape.selfDecl .. ' self = (' .. shape.selfCast .. ') toluaext_object;\n',
             }

@@ -267,7 +267,7 @@ int reenteringBinding(lua_State* /*L*/)
     return 0;
 }
 
-int reenteringShim(void* /*object*/)
+int reenteringShim(void* /*object*/) noexcept
 {
     engine::FastCallGuard guard;
     engine::LuaEngine::current()->executeString("x = 1");
