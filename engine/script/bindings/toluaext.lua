@@ -45,14 +45,16 @@ end
 -- method joins the list only after the same reading; an override that may reach Lua
 -- needs a gate that names the classes audited as leaves.
 -- Node's setPosition forms all end in the virtual setPosition(point), which SortNode,
--- SortLayer and perspectiveNode override to call their position handlers: gated.
+-- SortLayer and perspectiveNode override to call their position handlers, and menus and
+-- touch widgets override setVisible to reset their touches: both gated.
 local fastCalls = {
     engine_scene = {
         Node = {
             getPositionX = true, getPositionY = true,
-            setPosition = 'toluaext_position_is_leaf',
-            setPositionX = 'toluaext_position_is_leaf',
-            setPositionY = 'toluaext_position_is_leaf',
+            setPosition = 'toluaext_is_plain_node',
+            setPositionX = 'toluaext_is_plain_node',
+            setPositionY = 'toluaext_is_plain_node',
+            setVisible = 'toluaext_is_plain_node',
             getScale = true, setScale = true, getScaleX = true, setScaleX = true,
             getScaleY = true, setScaleY = true,
             getRotation = true, setRotation = true,

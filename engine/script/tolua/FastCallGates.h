@@ -19,12 +19,13 @@
 
 #include <typeinfo>
 
-// Whether node's setPosition(point), where every position change ends, is a leaf.
-// SortNode, SortLayer and perspectiveNode call position handlers from theirs; the exact
-// classes listed here were read and found to keep Node's or Sprite's, which only store
-// and mark dirty. Any other class (one of those three, a subclass, a class added later)
+// Whether node is of one of the exact classes whose setPosition(point) (where every
+// position change ends) and setVisible were read and found to be leaves: they keep
+// Node's or Sprite's, which only store and mark dirty. SortNode, SortLayer and
+// perspectiveNode call position handlers from setPosition; menus and touch widgets reset
+// their touches when hidden. Any other class (those, a subclass, a class added later)
 // takes the classic path.
-inline bool toluaext_position_is_leaf(const engine::Node* node)
+inline bool toluaext_is_plain_node(const engine::Node* node)
 {
     // Addresses, not type_info equality: a false "no" (another copy of a type_info) only
     // costs the classic path, and a name comparison would cost more than the call saves.

@@ -57,7 +57,7 @@ local methods = {
     { Node, "setPositionX", numberArgs }, { Node, "setPositionY", numberArgs },
     { Node, "setScale", numberArgs }, { Node, "setScaleX", numberArgs }, { Node, "setScaleY", numberArgs },
     { Node, "setRotation", numberArgs }, { Node, "setTag", numberArgs }, { Node, "setZOrder", numberArgs },
-    { Node, "ignoreAnchorPointForPosition", booleanArgs },
+    { Node, "ignoreAnchorPointForPosition", booleanArgs }, { Node, "setVisible", booleanArgs },
     { Node, "setPosition", positionArgs },
 }
 local function dead()
@@ -68,7 +68,7 @@ end
 local selves = {
     node = function() return Node:create() end,
     sprite = function() return Sprite:create() end, -- a derived class
-    menu = function() return Menu:create() end, -- a class the position gate declines
+    menu = function() return Menu:create() end, -- a class the gate declines
     dead = dead,
     point = function() return Point(1, 2) end, -- another class
     table = function() return {} end,
