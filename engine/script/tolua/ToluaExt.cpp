@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -49,8 +48,10 @@ end
 
 // The maker of fast-call wrappers (toluaext_install_fast_calls), or nil when the FFI
 // does not load or the JIT is off: an FFI call that is not compiled costs more than the
-// classic call it would replace. One wrapper source per shape (argument kinds, result),
-// compiled once. A wrapper takes the shim only when each of the binding's checks would
+// classic call it would replace. Each wrapper is compiled on its own (see installIndex),
+// so that its shim, flag and helpers are constants of the traces that call it; the C
+// types are made once per signature. A wrapper takes the shim only when each of the
+// binding's checks would
 // pass on its fast path, so that every other call, errors included, is the binding's:
 // the raw metatable (as tolua++ reads it) among those tolua++ accepted for self's type
 // (accept asks tolua++ on a miss and records a yes), the exact count of arguments (a nil
@@ -91,32 +92,27 @@ end
 local signatures = {}
 local cTypes = { n = "double", b = "bool", v = "int" }
 return function(flag, shimAddress, params, result, binding, accepted, accept)
+    local names, checks, cParams = {}, {}, { "void*" }
+    for i = 1, #params do
+        local kind = params:sub(i, i)
+        names[i] = "a" .. i
+        checks[i] = format("type(a%d) == %q and ", i, kind == "n" and "number" or "boolean")
+        cParams[i + 1] = cTypes[kind]
+    end
+    local arguments = concat(names, ", ")
+    local call = "shim(object" .. (#names > 0 and ", " .. arguments or "") .. ")"
+    local text = gsub(source, "%$(%w+)", {
+        count = tostring(#params),
+        unpack = #names > 0 and "local " .. arguments .. " = ..." or "",
+        checks = concat(checks),
+        call = result == "v" and "if " .. call .. " ~= 0 then return end" or "return " .. call,
+    })
+    local maker = loadstring(text, "=toluaext fast call")(select, type, getmetatable, cast, voidpp)
     local key = params .. ":" .. result
     local signature = signatures[key]
-    -- Each wrapper compiled on its own (see installIndex), so that its shim, flag and
-    -- helpers are constants of the traces that call it.
-    local maker
-    do
-        local names, checks, cParams = {}, {}, { "void*" }
-        for i = 1, #params do
-            local kind = params:sub(i, i)
-            names[i] = "a" .. i
-            checks[i] = format("type(a%d) == %q and ", i, kind == "n" and "number" or "boolean")
-            cParams[i + 1] = cTypes[kind]
-        end
-        local arguments = concat(names, ", ")
-        local call = "shim(object" .. (#names > 0 and ", " .. arguments or "") .. ")"
-        local text = gsub(source, "%$(%w+)", {
-            count = tostring(#params),
-            unpack = #names > 0 and "local " .. arguments .. " = ..." or "",
-            checks = concat(checks),
-            call = result == "v" and "if " .. call .. " ~= 0 then return end" or "return " .. call,
-        })
-        maker = loadstring(text, "=toluaext fast call")(select, type, getmetatable, cast, voidpp)
-        if not signature then
-            signature = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
-            signatures[key] = signature
-        end
+    if not signature then
+        signature = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
+        signatures[key] = signature
     end
     return maker(binding, cast(signature, shimAddress), accepted, accept, cast(flagType, flag))
 end
