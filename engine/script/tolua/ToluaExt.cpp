@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -48,19 +50,18 @@ end
 
 // The maker of fast-call wrappers (toluaext_install_fast_calls), or nil when the FFI
 // does not load or the JIT is off: an FFI call that is not compiled costs more than the
-// classic call it would replace. Each wrapper is compiled on its own (see installIndex),
-// so that its shim, flag and helpers are constants of the traces that call it; the C
-// types are made once per signature. A wrapper takes the shim only when each of the
-// binding's checks would
-// pass on its fast path, so that every other call, errors included, is the binding's:
-// the raw metatable (as tolua++ reads it) among those tolua++ accepted for self's type
-// (accept asks tolua++ on a miss and records a yes), the exact count of arguments (a nil
-// passed is one), each a number or a boolean (strings that read as numbers and nil for
-// a boolean go to the binding), no object death queued by another thread (processPending
-// would run first), and a live object (an invalidated userdata holds null).
+// classic call it would replace. Each wrapper is a function of its own (see installIndex),
+// so that its shim, flag and helpers are constants of the traces that call it; the
+// source and the C type are made once per shape (argument kinds, result). A wrapper takes the shim only when
+// each of the binding's checks would pass on its fast path, so that every other call, errors included, is the
+// binding's: the raw metatable (as tolua++ reads it) among those tolua++ accepted for self's type (accept
+// asks tolua++ on a miss and records a yes), the exact count of arguments (a nil passed is one), each a
+// number or a boolean (strings that read as numbers and nil for a boolean go to the binding), no object death
+// queued by another thread (processPending would run first), and a live object (an invalidated userdata holds
+// null).
 constexpr char kFastCallMaker[] = R"lua(
 local type, select, pcall, require, loadstring = type, select, pcall, require, loadstring
-local format, gsub, concat = string.format, string.gsub, table.concat
+local format, gsub, concat, dump = string.format, string.gsub, table.concat, string.dump
 if type(jit) ~= "table" or not jit.status() then
     return nil
 end
@@ -91,30 +92,30 @@ end
 ]=]
 local signatures = {}
 local cTypes = { n = "double", b = "bool", v = "int" }
+local bytecodes = {}
 return function(flag, shimAddress, params, result, binding, accepted, accept)
-    local names, checks, cParams = {}, {}, { "void*" }
-    for i = 1, #params do
-        local kind = params:sub(i, i)
-        names[i] = "a" .. i
-        checks[i] = format("type(a%d) == %q and ", i, kind == "n" and "number" or "boolean")
-        cParams[i + 1] = cTypes[kind]
-    end
-    local arguments = concat(names, ", ")
-    local call = "shim(object" .. (#names > 0 and ", " .. arguments or "") .. ")"
-    local text = gsub(source, "%$(%w+)", {
-        count = tostring(#params),
-        unpack = #names > 0 and "local " .. arguments .. " = ..." or "",
-        checks = concat(checks),
-        call = result == "v" and "if " .. call .. " ~= 0 then return end" or "return " .. call,
-    })
-    local maker = loadstring(text, "=toluaext fast call")(select, type, getmetatable, cast, voidpp)
     local key = params .. ":" .. result
-    local signature = signatures[key]
-    if not signature then
-        signature = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
-        signatures[key] = signature
+    if not bytecodes[key] then
+        local names, checks, cParams = {}, {}, { "void*" }
+        for i = 1, #params do
+            local kind = params:sub(i, i)
+            names[i] = "a" .. i
+            checks[i] = format("type(a%d) == %q and ", i, kind == "n" and "number" or "boolean")
+            cParams[i + 1] = cTypes[kind]
+        end
+        local arguments = concat(names, ", ")
+        local call = "shim(object" .. (#names > 0 and ", " .. arguments or "") .. ")"
+        local text = gsub(source, "%$(%w+)", {
+            count = tostring(#params),
+            unpack = #names > 0 and "local " .. arguments .. " = ..." or "",
+            checks = concat(checks),
+            call = result == "v" and "if " .. call .. " ~= 0 then return end" or "return " .. call,
+        })
+        bytecodes[key] = dump(loadstring(text, "=toluaext fast call"))
+        signatures[key] = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
     end
-    return maker(binding, cast(signature, shimAddress), accepted, accept, cast(flagType, flag))
+    local maker = loadstring(bytecodes[key], "=toluaext fast call")(select, type, getmetatable, cast, voidpp)
+    return maker(binding, cast(signatures[key], shimAddress), accepted, accept, cast(flagType, flag))
 end
 )lua";
 
@@ -359,6 +360,29 @@ void ensureRegistryTable(lua_State* L, char* key, const char* mode)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+int appendBytes(lua_State* /*L*/, const void* data, std::size_t size, void* buffer)
+{
+    static_cast<std::string*>(buffer)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+// Pushes a fixed chunk as a function, from its bytecode once it was compiled: it is
+// loaded many times per state (a prototype of its own each time), and a state starts
+// on every restart. The bytecode is the process's LuaJIT's; main thread only.
+void loadChunk(lua_State* L, const char* source, std::size_t size, const char* name)
+{
+    static std::unordered_map<const char*, std::string> s_bytecode;
+    std::string& bytecode = s_bytecode[source];
+    if (bytecode.empty()) {
+        if (luaL_loadbuffer(L, source, size, name) != 0)
+            abort(); // a fixed chunk: it compiles
+        lua_dump(L, appendBytes, &bytecode);
+        return;
+    }
+    if (luaL_loadbuffer(L, bytecode.data(), bytecode.size(), name) != 0)
+        abort();
+}
+
 // The metatable at the top of the stack gets the class __index over its current one
 // (tolua++'s, a C function), unless it has it already.
 void installIndex(lua_State* L)
@@ -371,10 +395,9 @@ void installIndex(lua_State* L)
         return;
     }
     int original = lua_gettop(L);
-    // Compiled for each class: LuaJIT takes the upvalues of a function as constants only
+    // Loaded for each class: LuaJIT takes the upvalues of a function as constants only
     // while its prototype has made at most a few closures.
-    if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index") != 0)
-        abort(); // a fixed chunk: it compiles
+    loadChunk(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index");
     lua_call(L, 0, 1); // factory
     pushRegistryTable(L, &kPeersKey); // factory peers
     lua_newtable(L); // factory peers cache
@@ -413,8 +436,7 @@ bool pushFastCallMaker(lua_State* L)
     pushRegistryTable(L, &kFastCallMakerKey);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        if (luaL_loadbuffer(L, kFastCallMaker, sizeof kFastCallMaker - 1, "=toluaext fast calls") != 0)
-            abort(); // a fixed chunk: it compiles
+        loadChunk(L, kFastCallMaker, sizeof kFastCallMaker - 1, "=toluaext fast calls");
         if (lua_pcall(L, 0, 1, 0) != 0 || !lua_isfunction(L, -1)) {
             lua_pop(L, 1);
             lua_pushboolean(L, 0);
