@@ -71,6 +71,7 @@ int util_httpClient::Connect(const char* url, bool post)
     m_worker = new util_thread();
     m_phase = 1;
     m_cancelled = false;
+    m_lastActivity = std::chrono::steady_clock::now();
     m_wake.setEvent();
     return m_worker->create(this) ? 0 : -2;
 }
@@ -275,8 +276,18 @@ void util_httpClient::setReceived(const char* data, int length)
 
 void util_httpClient::fail()
 {
+    // The transfer is over: the connection goes now rather than when the owner next
+    // cancels, so a stalled or hostile server is not left holding it. Only the worker
+    // uses the socket until release() has stopped it.
+    if (m_socket)
+        m_socket->close_socket();
     onError(-1);
     m_wake.resetEvent();
+}
+
+bool util_httpClient::stalled() const
+{
+    return std::chrono::steady_clock::now() - m_lastActivity >= std::chrono::milliseconds(m_idleTimeoutMs);
 }
 
 void util_httpClient::callback()
@@ -300,6 +311,10 @@ void util_httpClient::callback()
                     return;
                 }
                 m_phase = 2;
+                m_lastActivity = std::chrono::steady_clock::now();
+            } else if (stalled()) {
+                fail();
+                return;
             }
             // -2: the wait failed and the socket was closed; the next pass connects afresh.
             util_thread::sleep(200);
@@ -315,9 +330,14 @@ void util_httpClient::callback()
             return;
         }
         if (n == 0) {
+            if (stalled()) {
+                fail();
+                return;
+            }
             util_thread::sleep(200);
             continue;
         }
+        m_lastActivity = std::chrono::steady_clock::now();
         m_buffer[n] = 0;
         m_received = n;
         if (!m_headersPending) {

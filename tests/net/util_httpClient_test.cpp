@@ -348,6 +348,68 @@ TEST(UtilHttpClientFailure, RefusedConnectionIsAnErrorOnTheWorker)
     EXPECT_FALSE(client.notifiedOnOwnerThread());
 }
 
+TEST(UtilHttpClientFailure, AServerThatFallsSilentEndsInErrorAfterTheIdleTimeout)
+{
+    struct Case {
+        const char* name;
+        std::string sentBeforeSilence;
+        std::string bodyBeforeSilence;
+    };
+    const Case cases[] = {
+        { "silent from the start", "", "" },
+        { "silent inside the header", "HTTP/1.1 200 OK\r\nX-Half: ", "" },
+        { "silent inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial", "partial" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server keeps the connection open and sends nothing more; it learns whether
+        // the client gave up and closed its end.
+        std::promise<bool> peerClosed;
+        std::future<bool> peerClosedResult = peerClosed.get_future();
+        std::once_flag answered;
+        CaptureServer server([&](const std::string&, CaptureServer::Connection& connection) {
+            if (!c.sentBeforeSilence.empty())
+                connection.send(c.sentBeforeSilence);
+            const bool closed = connection.waitForPeerClose();
+            std::call_once(answered, [&] { peerClosed.set_value(closed); });
+        });
+        ASSERT_TRUE(server.start());
+        HttpRecorder client;
+        client.setIdleTimeout(300);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/stall";
+        ASSERT_EQ(client.Connect(url.c_str(), false), 0);
+        ASSERT_TRUE(client.waitForEnd()) << "a silent server kept the transfer open";
+        const std::vector<std::string> events = client.events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "error -1");
+        EXPECT_EQ(client.body(), c.bodyBeforeSilence);
+        ASSERT_EQ(peerClosedResult.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_TRUE(peerClosedResult.get());
+        client.Cancel();
+    }
+}
+
+TEST(UtilHttpClientFailure, ASlowButSteadyServerIsNotCutOff)
+{
+    // Bytes keep coming, each within the idle timeout, for longer than the timeout in all.
+    CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\n\r\n");
+        for (int i = 0; i < 8; ++i) {
+            connection.waitUntilDelivered();
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            connection.send("x");
+        }
+    });
+    ASSERT_TRUE(server.start());
+    HttpRecorder client;
+    client.setIdleTimeout(1000);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+    ASSERT_EQ(client.Connect(url.c_str(), false), 0);
+    ASSERT_TRUE(client.waitForEnd());
+    EXPECT_EQ(client.events(), kCompleted);
+    EXPECT_EQ(client.body(), "xxxxxxxx");
+}
+
 TEST(UtilHttpClientFailure, DestroyingARunningClientStopsItsWorker)
 {
     // The server keeps the response open; it learns whether the client closed its end.
