@@ -245,6 +245,29 @@ TEST_F(LuaHttpClientTest, ClosingMidTransferStopsTheWorkerFirst)
     EXPECT_FALSE(fs::exists(root() + "big.bin"));
 }
 
+TEST_F(LuaHttpClientTest, AClosedClientRefusesEveryLaterCall)
+{
+    // A second reference to the client outlives closeClient(): calling through it must
+    // raise a script error, never reach the freed client (the sanitizer build sees that).
+    struct Case {
+        const char* name;
+        const char* laterCall;
+    };
+    const Case cases[] = {
+        { "closed twice", "same:closeClient()" },
+        { "download after closing", "same:downloadFile('http://127.0.0.1:1/', 'a.txt')" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("if not client then client = LuaHttpClient:createClientWithHandler(handler) end"), "");
+        const std::string result = run(std::string("local same = client client:closeClient() client = nil "
+                                                   "local ok, message = pcall(function() ")
+            + c.laterCall + " end) return tostring(ok) .. ' ' .. tostring(message)");
+        EXPECT_EQ(result.rfind("false ", 0), 0u) << result;
+        EXPECT_NE(result.find("invalid 'self'"), std::string::npos) << result;
+    }
+}
+
 TEST(LuaHttpClientDirs, CreateDirMakesEveryFolderButTheLastSegment)
 {
     const std::string folder = testsupport::makeFreshFolder("courtside-dirs");
