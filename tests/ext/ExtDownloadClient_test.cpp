@@ -686,6 +686,36 @@ TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferB
     EXPECT_EQ(readFileBytes(unzipDir + "s.txt"), "the archive as it is now");
 }
 
+TEST_F(FaultyServerTest, TransferWithoutALengthOfItsOwnCountsAgainstTheQueriedLength)
+{
+    // The length query tells the size; the transfer itself sends none (the end of the
+    // connection ends it), so only the bytes received so far say how far it got.
+    const std::string body = testsupport::noiseBytes(300000, 5);
+    FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+        if (request.method == "HEAD")
+            reply.send(FaultServer::response(200, "", static_cast<long long>(body.size())));
+        else
+            reply.send(FaultServer::response(200, body, -1));
+    });
+    ASSERT_TRUE(server.start());
+    const std::string savePath = m_world.folder().file("unsized.bin");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/unsized.bin"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+
+    EXPECT_EQ(m_world.events().back(), "success success");
+    auto progress = DownloadWorld::downloadProgress(m_world.events());
+    ASSERT_FALSE(progress.empty());
+    for (const auto& p : progress) {
+        EXPECT_EQ(p.total, static_cast<int>(body.size()));
+        EXPECT_GE(p.downloaded, 0);
+        EXPECT_LE(p.downloaded, p.total);
+        EXPECT_LE(p.percent, 100);
+    }
+    EXPECT_EQ(progress.back().downloaded, static_cast<int>(body.size()));
+    EXPECT_EQ(readFileBytes(savePath), body);
+}
+
 TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
 {
     FaultServer server([](const FaultServer::Request& request, FaultServer::Reply& reply) {
