@@ -122,7 +122,16 @@ bool util_httpClient::splitUrl(const char* url, int& slash)
         // resolve.
         host = text.substr(hostStart, colonAt - hostStart);
         size_t portEnd = slashAt == std::string_view::npos ? text.size() : slashAt;
-        m_port = toInt(text.substr(colonAt + 1, portEnd - colonAt - 1));
+        const long port
+            = std::strtol(std::string(text.substr(colonAt + 1, portEnd - colonAt - 1)).c_str(), nullptr, 10);
+        // Cut to 16 bits a port past the TCP range would reach another service, and port
+        // 0 none: such a URL is as bad as one without a host.
+        if (port < 1 || port > 65535) {
+            m_port = 80;
+            m_host.Empty();
+            return false;
+        }
+        m_port = static_cast<int>(port);
     }
     m_host = makeString(host);
     slash = slashAt == std::string_view::npos ? -1 : static_cast<int>(slashAt);

@@ -131,6 +131,27 @@ TEST(UtilHttpClientRequest, UrlWithoutHostFailsSynchronously)
     }
 }
 
+TEST(UtilHttpClientRequest, PortOutsideTheTcpRangeFailsSynchronously)
+{
+    // Cut to 16 bits such a port would reach another service (65616 is port 80 again).
+    const char* urls[] = { "http://127.0.0.1:65616/a", "127.0.0.1:65536", "127.0.0.1:0/a", "127.0.0.1:-80/a",
+        "127.0.0.1:/a", "127.0.0.1:99999999999999999999/a" };
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        for (bool post : { false, true }) {
+            HttpRecorder client;
+            EXPECT_FALSE(post ? client.urlPostChange(url) : client.urlChange(url));
+            EXPECT_EQ(client.Connect(url, post), -1);
+            EXPECT_EQ(client.events(), std::vector<std::string> { "error -1" });
+        }
+    }
+    util_httpClient client;
+    EXPECT_TRUE(client.urlChange("127.0.0.1:65535/a"));
+    EXPECT_EQ(client.getPort(), 65535);
+    EXPECT_TRUE(client.urlChange("127.0.0.1:1"));
+    EXPECT_EQ(client.getPort(), 1);
+}
+
 TEST(UtilHttpClientWire, SendsTheRequestBytesAndReceivesTheBody)
 {
     CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
