@@ -332,7 +332,8 @@ void TableView::fill()
     long long last = std::min<long long>(firstIndex + perView - 1, m_cellCount - 1);
     if (m_cellCount > perView)
         last = std::min<long long>(last + n, m_cellCount - 1);
-    const int lastIndex = static_cast<int>(std::min<long long>(last, firstIndex + kMaxCellsInSight - 1LL));
+    const int lastIndex
+        = static_cast<int>(std::min(last, static_cast<long long>(firstIndex) + kMaxCellsInSight - 1));
     for (int i = firstIndex; i <= lastIndex; ++i) {
         // The cell source may have shrunk the table meanwhile.
         if (i >= m_cellCount)

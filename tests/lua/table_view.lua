@@ -308,12 +308,14 @@ test.case('counts and layout parameters near the int range: bounded cells, no ov
         { 1, 2000000000, 2000000000, false },
         { 2000000000, 1, 2000000000, false },
         { 4, 3, 2000000000, true },
+        { 4, 3, 2147483647, true },
     }
     for _, c in ipairs(cases) do
         for _, horizontal in ipairs({ false, true }) do
             local name = string.format('%d x %d, %d cells%s', c[1], c[2], c[3], horizontal and ', horizontal' or '')
             local t, made = makeTable(c[3], { rows = c[1], columns = c[2], horizontal = horizontal })
-            test.truthy(made.n >= 1 and made.n <= 4096 + 4096, name .. ': cells made ' .. made.n)
+            local function inSight() return t:getContainer():getChildrenCount() end
+            test.truthy(made.n >= 1 and inSight() <= 4096, name .. ': cells in sight ' .. inSight())
             local index
             t:registerOnClickScriptTapHandler(function(phase, i) index = i end)
             test.tap(kX + 20, kY + kH - 20)
@@ -321,6 +323,13 @@ test.case('counts and layout parameters near the int range: bounded cells, no ov
             test.truthy(index or not c[4], name .. ': a tap finds the cell under it')
             drag(kX + 150, kY + 100, 0, 200)
             test.frames(10)
+            -- The far end: the last indices in sight (cells too thin for a float position
+            -- to tell apart are left out: their lines run together).
+            if c[4] then
+                t:setContentOffset(horizontal and Point(kW - t:getContentSize().width, 0) or Point(0, 0), false)
+                test.frames(1)
+                test.truthy(inSight() >= 1 and inSight() <= 4096, name .. ': cells in sight at the end ' .. inSight())
+            end
             t:removeFromParent()
         end
     end
