@@ -4,6 +4,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/LiveTextures.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <GLES2/gl2.h>
 
@@ -99,6 +100,8 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
     if (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize))
         return false;
     clearGLErrors();
+    // A pending draw of the old pixels must land first.
+    QuadBatch::flushIfUsing(m_name);
     if (!m_name) {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -127,6 +130,7 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
 
 void Texture2D::applyFilter()
 {
+    QuadBatch::flushIfUsing(m_name);
     gl::bindTexture2D(m_name);
     GLint filter = m_antiAlias ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

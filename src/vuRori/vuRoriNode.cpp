@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -622,6 +623,8 @@ void vuRoriNode::visit()
     vuRoriNode* next = typeid(*this) == typeid(vuRoriNode) ? nextSharingSibling() : nullptr;
     if (!joins && !next) {
         SpriteBatchNode::visit();
+        // A node apart from a run keeps its own draw call, as a run keeps its own.
+        QuadBatch::flush();
         return;
     }
     TextureAtlas* atlas = getTextureAtlas();
