@@ -27,7 +27,7 @@ constexpr std::size_t kQuadsPerDraw = 65536 / 4 - 1;
 // Bounds closer than this count as touching: rounding may move an edge by about that.
 constexpr float kBoundsMargin = 1.f / 64.f;
 // Bounds kept per run for the test above: enough for a screenful of small widgets.
-constexpr std::size_t kBoxesPerRun = 32;
+constexpr std::size_t kBoxesPerRun = 64;
 
 struct Bounds {
     float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
@@ -39,7 +39,6 @@ struct Bounds {
         maxX = std::max(maxX, o.maxX);
         maxY = std::max(maxY, o.maxY);
     }
-    float area() const { return (maxX - minX) * (maxY - minY); }
     bool touches(const Bounds& o) const
     {
         // Written so that a NaN bound counts as touching.
@@ -58,39 +57,31 @@ struct Run {
     bool local = false;
     Mat4 modelView;
     // What the run covers: the union of its draws' bounds, and the bounds themselves
-    // (past kBoxesPerRun a draw's bounds join the box they grow least).
+    // while they fit (past kBoxesPerRun only the union is tested, which fails more often
+    // but never wrongly).
     Bounds bounds;
     Bounds boxes[kBoxesPerRun];
     std::size_t boxCount = 0;
+    bool unionOnly = false;
     std::vector<Quad> quads; // keeps its capacity from frame to frame
 
     void cover(const Bounds& b)
     {
-        if (boxCount == 0)
+        if (boxCount == 0 && !unionOnly)
             bounds = b;
         else
             bounds.add(b);
-        if (boxCount < kBoxesPerRun) {
+        if (boxCount < kBoxesPerRun)
             boxes[boxCount++] = b;
-            return;
-        }
-        std::size_t best = 0;
-        float bestGrowth = 0.f;
-        for (std::size_t i = 0; i < boxCount; ++i) {
-            Bounds joined = boxes[i];
-            joined.add(b);
-            const float growth = joined.area() - boxes[i].area();
-            if (i == 0 || growth < bestGrowth) {
-                best = i;
-                bestGrowth = growth;
-            }
-        }
-        boxes[best].add(b);
+        else
+            unionOnly = true;
     }
     bool touches(const Bounds& b) const
     {
         if (!bounds.touches(b))
             return false;
+        if (unionOnly)
+            return true;
         for (std::size_t i = 0; i < boxCount; ++i)
             if (boxes[i].touches(b))
                 return true;
@@ -293,6 +284,7 @@ void QuadBatch::draw(GLProgram* program, unsigned texture, const BlendFunc& blen
     run.local = true;
     run.modelView = modelView;
     run.boxCount = 0;
+    run.unionOnly = false;
     if (!alone)
         run.cover(bounds);
     run.quads.clear();
