@@ -15,6 +15,7 @@
 namespace engine {
 
 bool QuadBatch::s_pending = false;
+bool QuadBatch::s_merging = true;
 unsigned QuadBatch::s_depth = 0;
 
 namespace {
@@ -234,7 +235,7 @@ void QuadBatch::draw(GLProgram* program, unsigned texture, const BlendFunc& blen
     const Mat4& projection = MatrixStack::projection().current();
     if (s_pending && std::memcmp(projection.m, s.projection.m, sizeof projection.m) != 0)
         flushPending();
-    const bool alone = s_depth == 0 || hasPerspective(modelView);
+    const bool alone = !s_merging || s_depth == 0 || hasPerspective(modelView);
     if (alone)
         flush();
     Bounds bounds;
@@ -318,6 +319,12 @@ void QuadBatch::flushIfUsing(unsigned texture)
             flushPending();
             return;
         }
+}
+
+void QuadBatch::setMergingEnabled(bool enabled)
+{
+    flush();
+    s_merging = enabled;
 }
 
 void QuadBatch::discard()

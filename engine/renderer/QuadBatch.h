@@ -37,6 +37,10 @@ public:
     // Drops what is pending without drawing (the context it was meant for is gone).
     static void discard();
     static bool isPending() { return s_pending; }
+    // Off, every quad draw goes to GL at once, as its own draw call: the reference merged
+    // drawing must match, and a way to tell whether a wrong picture comes from merging.
+    static void setMergingEnabled(bool enabled);
+    static bool isMergingEnabled() { return s_merging; }
 
     // Marks a visit: when the outermost one ends, the pending quads are flushed.
     class Scope {
@@ -55,6 +59,7 @@ private:
     static void flushPending();
 
     static bool s_pending;
+    static bool s_merging;
     static unsigned s_depth;
 };
 
