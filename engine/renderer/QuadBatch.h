@@ -23,7 +23,9 @@ class QuadBatch {
 public:
     // Draws count quads given in the space of modelView with the program's built-in
     // uniforms, the blend function and the texture on unit 0: at once outside a visit or
-    // for a model-view with perspective, otherwise when the pending work is flushed.
+    // for a model-view with perspective, otherwise when the pending work is flushed. The
+    // program must place vertices by u_MVPMatrix alone (as every program made here does):
+    // merged quads arrive already moved by their model-view.
     static void draw(GLProgram* program, unsigned texture, const BlendFunc& blend, const Mat4& modelView,
         const Quad* quads, unsigned count);
     // Sends everything pending to GL, in order. Cheap when nothing is pending.
