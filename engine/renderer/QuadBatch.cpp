@@ -169,15 +169,15 @@ void appendQuads(Run& run, const Mat4& modelView, const Quad* quads, unsigned co
     }
 }
 
-void drawRun(State& s, Run& run)
+void drawQuads(State& s, GLProgram* program, unsigned texture, const BlendFunc& blend,
+    const Mat4& modelViewProjection, const Quad* quads, std::size_t total)
 {
-    const std::size_t total = run.quads.size();
-    if (total == 0 || !run.program)
+    if (total == 0 || !program)
         return;
-    run.program->use();
-    run.program->setUniformsForBuiltins(run.local ? s.projection * run.modelView : s.projection);
-    gl::blendFunc(run.blend.src, run.blend.dst);
-    gl::bindTexture2D(run.texture);
+    program->use();
+    program->setUniformsForBuiltins(modelViewProjection);
+    gl::blendFunc(blend.src, blend.dst);
+    gl::bindTexture2D(texture);
     gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -194,7 +194,7 @@ void drawRun(State& s, Run& run)
     }
     for (std::size_t start = 0; start < total; start += kQuadsPerDraw) {
         const std::size_t count = std::min(total - start, kQuadsPerDraw);
-        const auto* base = reinterpret_cast<const std::uint8_t*>(run.quads.data() + start);
+        const auto* base = reinterpret_cast<const std::uint8_t*>(quads + start);
         glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
             base + offsetof(QuadVertex, x));
         glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
@@ -210,6 +210,12 @@ void drawRun(State& s, Run& run)
         gl::incrementDrawCalls();
     }
     ENGINE_CHECK_GL_ERROR();
+}
+
+void drawRun(State& s, const Run& run)
+{
+    drawQuads(s, run.program, run.texture, run.blend, run.local ? s.projection * run.modelView : s.projection,
+        run.quads.data(), run.quads.size());
 }
 
 void releasePrograms(State& s)
@@ -235,30 +241,26 @@ void QuadBatch::draw(GLProgram* program, unsigned texture, const BlendFunc& blen
     const Mat4& projection = MatrixStack::projection().current();
     if (s_pending && std::memcmp(projection.m, s.projection.m, sizeof projection.m) != 0)
         flushPending();
-    const bool alone = !s_merging || s_depth == 0 || hasPerspective(modelView);
-    if (alone)
-        flush();
-    Bounds bounds;
-    if (!alone) {
-        bounds = boundsOf(modelView, quads, count);
-        if (bounds.minX > bounds.maxX)
-            return; // nothing to cover
+    if (!s_merging || s_depth == 0 || hasPerspective(modelView)) {
+        drawNow(program, texture, blend, modelView, quads, count);
+        return;
     }
+    const Bounds bounds = boundsOf(modelView, quads, count);
+    if (bounds.minX > bounds.maxX)
+        return; // nothing to cover
 
     // The latest run of the same state, if this draw may join it.
     Run* target = nullptr;
-    if (!alone) {
-        for (std::size_t i = s.count; i-- > 0;) {
-            Run& run = s.runs[i];
-            if (run.program == program && run.texture == texture && run.blend == blend) {
-                target = &run;
-                break;
-            }
-            // Joining an earlier run draws this before the later runs: only where it
-            // covers none of their pixels.
-            if (!s.planar || run.touches(bounds))
-                break;
+    for (std::size_t i = s.count; i-- > 0;) {
+        Run& run = s.runs[i];
+        if (run.program == program && run.texture == texture && run.blend == blend) {
+            target = &run;
+            break;
         }
+        // Joining an earlier run draws this before the later runs: only where it covers
+        // none of their pixels.
+        if (!s.planar || run.touches(bounds))
+            break;
     }
     if (target) {
         if (target->local) {
@@ -286,13 +288,20 @@ void QuadBatch::draw(GLProgram* program, unsigned texture, const BlendFunc& blen
     run.modelView = modelView;
     run.boxCount = 0;
     run.unionOnly = false;
-    if (!alone)
-        run.cover(bounds);
+    run.cover(bounds);
     run.quads.clear();
     appendQuads(run, modelView, quads, count, true);
     s_pending = true;
-    if (alone)
-        flushPending();
+}
+
+void QuadBatch::drawNow(GLProgram* program, unsigned texture, const BlendFunc& blend, const Mat4& modelView,
+    const Quad* quads, unsigned count)
+{
+    if (!program || count == 0)
+        return;
+    flush();
+    State& s = state();
+    drawQuads(s, program, texture, blend, MatrixStack::projection().current() * modelView, quads, count);
 }
 
 void QuadBatch::flushPending()

@@ -28,6 +28,10 @@ public:
     // merged quads arrive already moved by their model-view.
     static void draw(GLProgram* program, unsigned texture, const BlendFunc& blend, const Mat4& modelView,
         const Quad* quads, unsigned count);
+    // Draws at once, as a draw call of its own after everything pending, under the
+    // model-view as given (nothing moved on the CPU).
+    static void drawNow(GLProgram* program, unsigned texture, const BlendFunc& blend, const Mat4& modelView,
+        const Quad* quads, unsigned count);
     // Sends everything pending to GL, in order. Cheap when nothing is pending.
     static void flush()
     {
