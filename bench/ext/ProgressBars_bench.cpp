@@ -3,9 +3,12 @@
 // the whole maximum per second and turned round at each end, on a 720 x 1280 headless
 // surface showing the 640 x 1136 design view. One iteration is one frame of the director
 // at the fixed step: the bars' ticks, the drawing and, for WholeFrame, the rasterisation
-// (glFinish). "draw_calls" counts the GL draw calls of the last frame.
+// (glFinish). "draw_calls" counts the GL draw calls of the last frame, "allocs_per_frame"
+// the C++ heap allocations of a frame on average (a steady frame makes none).
 #include "ext/ExtProgressBar.h"
 #include "ext/ExtProgressListener.h"
+
+#include "bench/engine/allocation_count.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
@@ -87,11 +90,14 @@ void BM_ProgressBars200Animating_WholeFrame(benchmark::State& state)
         state.SkipWithError("no headless surface or the bar images did not load");
         return;
     }
+    const unsigned long long allocationsBefore = benchAllocationCount();
     for (auto _ : state) {
         engine::gl::resetDrawCalls();
         bars.director->mainLoop();
         glFinish();
     }
+    state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
+        / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = engine::gl::getDrawCalls();
 }
 BENCHMARK(BM_ProgressBars200Animating_WholeFrame)->Unit(benchmark::kMillisecond);
@@ -104,6 +110,7 @@ void BM_ProgressBars200Animating_CpuPerFrame(benchmark::State& state)
         state.SkipWithError("no headless surface or the bar images did not load");
         return;
     }
+    const unsigned long long allocationsBefore = benchAllocationCount();
     for (auto _ : state) {
         engine::gl::resetDrawCalls();
         bars.director->mainLoop();
@@ -111,6 +118,8 @@ void BM_ProgressBars200Animating_CpuPerFrame(benchmark::State& state)
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
+        / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = engine::gl::getDrawCalls();
 }
 BENCHMARK(BM_ProgressBars200Animating_CpuPerFrame)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "engine/renderer/ClippedVisit.h"
 
 #include "engine/math/MatrixStack.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ScissorClip.h"
 #include "engine/scene/Node.h"
 
@@ -10,6 +11,7 @@ void visitClipped(Node* node, const Rect& worldRect)
 {
     if (!node || !node->isVisible())
         return;
+    QuadBatch::Scope scope;
     MatrixStack& stack = MatrixStack::modelView();
     stack.push();
     node->transform();

@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/draw/DrawPrimitives.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/TextureCache.h"
@@ -11,6 +12,7 @@ namespace engine {
 
 void reloadAfterContextLoss()
 {
+    QuadBatch::discard(); // drawn for the context that is gone
     gl::invalidateStateCache();
     ShaderCache::getInstance().reloadDefaultShaders();
     draw::resetPrimitiveState();

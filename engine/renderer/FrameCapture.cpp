@@ -1,6 +1,7 @@
 #include "engine/renderer/FrameCapture.h"
 
 #include "engine/base/Log.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <GLES2/gl2.h>
 #include <png.h>
@@ -15,6 +16,7 @@ CapturedFrame captureFramebuffer(int x, int y, int width, int height)
     CapturedFrame frame;
     if (width <= 0 || height <= 0)
         return frame;
+    QuadBatch::flush();
     frame.width = width;
     frame.height = height;
     const std::size_t rowCount = static_cast<std::size_t>(height);

@@ -1,7 +1,9 @@
 #include "engine/renderer/GLProgram.h"
 
 #include "engine/base/Log.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/RenderMatrices.h"
 
 #include <GLES2/gl2.h>
@@ -136,6 +138,7 @@ void GLProgram::updateUniforms()
 
 void GLProgram::use()
 {
+    QuadBatch::flush();
     if (!m_program && m_deferred && gl::hasCurrentContext())
         realize();
     gl::useProgram(m_program);
@@ -145,11 +148,17 @@ void GLProgram::setUniformsForBuiltins()
 {
     if (m_mvpLocation < 0)
         return;
-    float mvp[16];
-    currentModelViewProjection(mvp);
-    if (m_hasLastMVP && std::memcmp(mvp, m_lastMVP, sizeof mvp) == 0)
+    setUniformsForBuiltins(MatrixStack::currentMVP());
+}
+
+void GLProgram::setUniformsForBuiltins(const Mat4& modelViewProjection)
+{
+    if (m_mvpLocation < 0)
         return;
-    std::memcpy(m_lastMVP, mvp, sizeof mvp);
+    const float* mvp = modelViewProjection.m;
+    if (m_hasLastMVP && std::memcmp(mvp, m_lastMVP, sizeof m_lastMVP) == 0)
+        return;
+    std::memcpy(m_lastMVP, mvp, sizeof m_lastMVP);
     m_hasLastMVP = true;
     glUniformMatrix4fv(m_mvpLocation, 1, GL_FALSE, mvp);
 }
@@ -161,24 +170,28 @@ int GLProgram::getUniformLocation(const char* name) const
 
 void GLProgram::setUniform1i(int location, int value)
 {
+    QuadBatch::flush();
     if (location >= 0)
         glUniform1i(location, value);
 }
 
 void GLProgram::setUniform1f(int location, float value)
 {
+    QuadBatch::flush();
     if (location >= 0)
         glUniform1f(location, value);
 }
 
 void GLProgram::setUniform4f(int location, float a, float b, float c, float d)
 {
+    QuadBatch::flush();
     if (location >= 0)
         glUniform4f(location, a, b, c, d);
 }
 
 void GLProgram::setUniformMatrix4(int location, const float* matrix)
 {
+    QuadBatch::flush();
     if (location >= 0)
         glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/math/Mat4.h"
 
 #include <string>
 #include <unordered_map>
@@ -32,11 +33,16 @@ public:
     // Looks up the built-in uniforms and points the sampler at texture unit 0.
     void updateUniforms();
 
+    // Flushes the pending merged quads first (QuadBatch): whoever takes a program next
+    // draws after them.
     void use();
     // Uploads the current model-view-projection matrix.
     void setUniformsForBuiltins();
+    // Uploads the given one (column-major, projection times model-view).
+    void setUniformsForBuiltins(const Mat4& modelViewProjection);
 
     int getUniformLocation(const char* name) const;
+    // Each flushes the pending merged quads first: they may be drawn with this program.
     void setUniform1i(int location, int value);
     void setUniform1f(int location, float value);
     void setUniform4f(int location, float a, float b, float c, float d);

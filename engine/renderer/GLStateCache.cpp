@@ -1,8 +1,13 @@
 #include "engine/renderer/GLStateCache.h"
 
+#include "engine/renderer/QuadBatch.h"
+
 #include <GLES2/gl2.h>
 
 namespace engine::gl {
+
+// Each state change below flushes the pending merged quads first (a no-op while they are
+// being drawn): whoever changes the state draws after them.
 
 namespace {
 
@@ -27,6 +32,7 @@ State& state()
 
 void useProgram(unsigned program)
 {
+    QuadBatch::flush();
     State& s = state();
     if (s.program != program) {
         s.program = program;
@@ -36,6 +42,7 @@ void useProgram(unsigned program)
 
 void deleteProgram(unsigned program)
 {
+    QuadBatch::flush();
     State& s = state();
     if (s.program == program)
         s.program = kUnknown;
@@ -44,6 +51,7 @@ void deleteProgram(unsigned program)
 
 void bindTexture2D(unsigned texture)
 {
+    QuadBatch::flush();
     State& s = state();
     if (s.texture != texture) {
         s.texture = texture;
@@ -54,6 +62,7 @@ void bindTexture2D(unsigned texture)
 
 void deleteTexture(unsigned texture)
 {
+    QuadBatch::flushIfUsing(texture);
     State& s = state();
     if (s.texture == texture)
         s.texture = kUnknown;
@@ -63,6 +72,7 @@ void deleteTexture(unsigned texture)
 
 void blendFunc(unsigned src, unsigned dst)
 {
+    QuadBatch::flush();
     State& s = state();
     if (s.blendSrc == src && s.blendDst == dst)
         return;
@@ -78,6 +88,7 @@ void blendFunc(unsigned src, unsigned dst)
 
 void enableVertexAttribs(unsigned flags)
 {
+    QuadBatch::flush();
     State& s = state();
     const unsigned bits[] = { kVertexAttribFlagPosition, kVertexAttribFlagColor, kVertexAttribFlagTexCoords };
     const GLuint indices[] = { kVertexAttribPosition, kVertexAttribColor, kVertexAttribTexCoords };
@@ -117,6 +128,8 @@ unsigned contextGeneration()
 
 void beginNewContext()
 {
+    // Pending quads name textures and programs of the context that is gone.
+    QuadBatch::discard();
     ++s_contextGeneration;
     if (!s_lossKeepsNames)
         s_oldestAliveGeneration = s_contextGeneration;

@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/renderer/GLSurface.h"
 #include "engine/renderer/LetterboxBorders.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/RenderMatrices.h"
 #include "engine/renderer/RendererHooks.h"
 
@@ -129,6 +130,7 @@ Size GLView::getWorldSize() const
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
+    QuadBatch::flush();
     glViewport(static_cast<GLint>(std::lround(x * m_scaleX + m_viewPortRect.origin.x)),
         static_cast<GLint>(std::lround(y * m_scaleY + m_viewPortRect.origin.y)),
         static_cast<GLsizei>(std::lround(w * m_scaleX)), static_cast<GLsizei>(std::lround(h * m_scaleY)));
@@ -149,6 +151,7 @@ long pixelEdge(float pixels)
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
+    QuadBatch::flush();
     const float x0 = x * m_scaleX + m_viewPortRect.origin.x;
     const float y0 = y * m_scaleY + m_viewPortRect.origin.y;
     const float x1 = (x + w) * m_scaleX + m_viewPortRect.origin.x;
@@ -203,6 +206,7 @@ void GLView::beginFrame()
 {
     if (m_surface)
         m_surface->makeCurrent();
+    QuadBatch::flush();
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, static_cast<GLsizei>(m_frameSize.width), static_cast<GLsizei>(m_frameSize.height));
     glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -217,6 +221,7 @@ void GLView::beginFrame()
 
 void GLView::endFrame()
 {
+    QuadBatch::flush();
     glDisable(GL_SCISSOR_TEST);
     if (!m_borderImage.empty() && !m_borderImageFailed && m_policy != ResolutionPolicy::Unknown)
         m_borderImageFailed = !drawLetterboxBorders(m_borderImage, m_frameSize, m_viewPortRect);

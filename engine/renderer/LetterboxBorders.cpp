@@ -3,6 +3,7 @@
 #include "engine/math/MatrixStack.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -44,6 +45,7 @@ bool drawLetterboxBorders(const std::string& imageFile, const Size& frameSize, c
         = { { x0, y0, 0, 255, 255, 255, 255, 0, 1 }, { x0 + w, y0, 0, 255, 255, 255, 255, 1, 1 },
               { x0, y0 + h, 0, 255, 255, 255, 255, 0, 0 }, { x0 + w, y0 + h, 0, 255, 255, 255, 255, 1, 0 } };
 
+    QuadBatch::flush(); // before the viewport and the scissor change
     MatrixStack& projection = MatrixStack::projection();
     MatrixStack& modelView = MatrixStack::modelView();
     projection.push();

@@ -4,6 +4,7 @@
 #include "engine/math/MatrixStack.h"
 #include "engine/renderer/GLError.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/sprite/Sprite.h"
 
@@ -83,6 +84,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height)
 
 bool RenderTexture::makeFramebuffer(unsigned texture)
 {
+    QuadBatch::flush(); // the quads are meant for the framebuffer bound now
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint fbo = 0;
@@ -118,6 +120,7 @@ void RenderTexture::begin()
     if (m_drawing)
         return;
     m_drawing = true;
+    QuadBatch::flush();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_oldFramebuffer);
     glGetIntegerv(GL_VIEWPORT, m_oldViewport);
     m_oldScissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
@@ -140,6 +143,7 @@ void RenderTexture::end()
     if (!m_drawing)
         return;
     m_drawing = false;
+    QuadBatch::flush();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_oldFramebuffer));
     glViewport(m_oldViewport[0], m_oldViewport[1], m_oldViewport[2], m_oldViewport[3]);
     if (m_oldScissor)
@@ -153,6 +157,7 @@ void RenderTexture::clear(float r, float g, float b, float a)
     bool outside = !m_drawing;
     if (outside)
         begin();
+    QuadBatch::flush();
     GLfloat previous[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
     glClearColor(r, g, b, a);
@@ -170,6 +175,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a)
 
 CapturedFrame RenderTexture::readPixels()
 {
+    QuadBatch::flush();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);

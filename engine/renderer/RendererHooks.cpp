@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/label/LabelBMFont.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
@@ -12,6 +13,7 @@ namespace engine {
 
 void setRendererGLDefaults()
 {
+    QuadBatch::flush();
     gl::invalidateStateCache();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -1,6 +1,7 @@
 #include "engine/renderer/ScissorClip.h"
 
 #include "engine/renderer/GLView.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <GLES2/gl2.h>
 
@@ -21,6 +22,8 @@ Rect ScissorClip::intersection(const Rect& a, const Rect& b)
 
 void ScissorClip::begin(const Rect& worldRect)
 {
+    // The quads so far draw under the clip that was set when they came.
+    QuadBatch::flush();
     GLView* view = GLView::getInstance();
     m_active = true;
     m_restoreParent = view->isScissorEnabled();
@@ -39,6 +42,7 @@ void ScissorClip::end()
     if (!m_active)
         return;
     m_active = false;
+    QuadBatch::flush();
     if (m_restoreParent)
         GLView::getInstance()->setScissorInPoints(
             m_parentRect.origin.x, m_parentRect.origin.y, m_parentRect.size.width, m_parentRect.size.height);

@@ -4,9 +4,11 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/LiveTextures.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <GLES2/gl2.h>
 
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -89,6 +91,19 @@ bool Texture2D::initWithData(
     return upload(data, format, pixelsWide, pixelsHigh);
 }
 
+namespace {
+
+// Stops at the first pixel that differs, which in most images is near the start.
+bool allPixelsEqual(const std::uint8_t* pixels, std::size_t bytesPerPixel, std::size_t count)
+{
+    for (std::size_t i = 1; i < count; ++i)
+        if (std::memcmp(pixels + i * bytesPerPixel, pixels, bytesPerPixel) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh)
 {
     // Without a context the texture would keep the name 0 for good.
@@ -99,6 +114,11 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
     if (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize))
         return false;
     clearGLErrors();
+    // A pending draw of the old pixels must land first.
+    QuadBatch::flushIfUsing(m_name);
+    m_oneColour = data
+        && allPixelsEqual(static_cast<const std::uint8_t*>(data), format == PixelFormat::A8 ? 1u : 4u,
+            static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(pixelsHigh));
     if (!m_name) {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -127,8 +147,11 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
 
 void Texture2D::applyFilter()
 {
+    QuadBatch::flushIfUsing(m_name);
     gl::bindTexture2D(m_name);
-    GLint filter = m_antiAlias ? GL_LINEAR : GL_NEAREST;
+    // One colour samples the same either way, and the nearest texel costs the
+    // rasteriser far less than four blended.
+    GLint filter = m_antiAlias && !m_oneColour ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }

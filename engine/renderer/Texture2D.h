@@ -44,6 +44,9 @@ public:
     Size getContentSize() const;
     PixelFormat getPixelFormat() const { return m_format; }
     bool hasPremultipliedAlpha() const { return m_premultipliedAlpha; }
+    // True when the last upload's pixels were all one value: then every sample of the
+    // texture, filtered or not, anywhere, is that colour.
+    bool isOneColour() const { return m_oneColour; }
     // True when image rows were uploaded top row first (image files): texture coordinate
     // v = 0 is then the image's top edge.
     bool isFlippedVertically() const { return m_topRowFirst; }
@@ -77,6 +80,7 @@ private:
     PixelFormat m_format = PixelFormat::RGBA8888;
     bool m_premultipliedAlpha = true;
     bool m_topRowFirst = false;
+    bool m_oneColour = false;
     bool m_antiAlias = true;
     std::string m_filePath;
     std::function<void()> m_reloadCallback;

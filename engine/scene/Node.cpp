@@ -6,6 +6,7 @@
 #include "engine/director/Director.h"
 #include "engine/math/MatrixStack.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/touch/Touch.h"
 
@@ -368,6 +369,7 @@ void Node::visit()
 {
     if (!m_visible)
         return;
+    QuadBatch::Scope scope;
     MatrixStack& stack = MatrixStack::modelView();
     stack.push();
     transform();

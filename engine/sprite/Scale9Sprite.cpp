@@ -164,6 +164,26 @@ void Scale9Sprite::layoutSlices()
     const float heights[3] = { top * fy, std::max(0.f, ch - (top + bottom) * fy), bottom * fy };
     const float sourceW[3] = { left, m_centre.size.width, right };
     const float sourceH[3] = { top, m_centre.size.height, bottom };
+    if (m_texture->isOneColour()) {
+        // Every slice shows the same colour whatever it samples: one quad over the whole
+        // content draws the same pixels as nine (and a ninth of the triangles).
+        // (Any slice with an area will do: insets may leave the centre empty.)
+        Sprite* shown = nullptr;
+        for (Sprite* slice : m_slices) {
+            slice->setVisible(false);
+            const Size& source = slice->getTextureRect().size;
+            if (!shown && source.width > 0.f && source.height > 0.f)
+                shown = slice;
+        }
+        if (shown && cw > 0.f && ch > 0.f) {
+            const Size& source = shown->getTextureRect().size;
+            shown->setVisible(true);
+            shown->setPosition(Point(0.f, 0.f));
+            shown->setScaleX(cw / source.width);
+            shown->setScaleY(ch / source.height);
+        }
+        return;
+    }
     // Rows run from the image's top down; node y runs up.
     float y = ch;
     for (int row = 0; row < 3; ++row) {

@@ -15,7 +15,8 @@ class Texture2D;
 // size and the edges stretch along one axis. Cap insets are the centre slice's rectangle
 // in the image's own points (x from the left, y from the top); a zero rectangle means the
 // middle third on each axis. When the content is smaller than the two borders together,
-// the borders shrink to fit. The nine slices draw in one batch. Main thread only.
+// the borders shrink to fit. The nine slices draw in one batch; an image of one colour,
+// whose slices would all show that colour, draws as one quad. Main thread only.
 class Scale9Sprite : public NodeRGBA {
 public:
     // Null (the texture cache logs the file) when the image cannot be loaded.

@@ -1,9 +1,9 @@
 #include "engine/sprite/Sprite.h"
 
 #include "engine/base/Log.h"
-#include "engine/renderer/GLError.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -533,22 +533,7 @@ void Sprite::drawQuad(const Quad& quad)
         : ShaderCache::getInstance().programForKey(kShaderPositionTextureColor);
     if (!program)
         return;
-    program->use();
-    program->setUniformsForBuiltins();
-    gl::blendFunc(m_blendFunc.src, m_blendFunc.dst);
-    gl::bindTexture2D(m_texture->getName());
-    gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const std::uint8_t*>(&quad);
-    glVertexAttribPointer(
-        gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), base + offsetof(QuadVertex, x));
-    glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-        base + offsetof(QuadVertex, u));
-    glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-        base + offsetof(QuadVertex, color));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    gl::incrementDrawCalls();
-    ENGINE_CHECK_GL_ERROR();
+    QuadBatch::draw(program, m_texture->getName(), m_blendFunc, MatrixStack::modelView().current(), &quad, 1);
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/math/MatrixStack.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -15,6 +16,10 @@
 namespace engine {
 
 namespace {
+
+// Larger batches draw from their atlas's own buffer: copying and transforming their quads
+// on the CPU would cost more than the draw call it saves.
+constexpr unsigned kMergedQuadsLimit = 256;
 
 // Visits the sprite subtree in drawing order.
 template <class F> void forEachInDrawingOrder(Sprite* sprite, F& f)
@@ -170,6 +175,7 @@ void SpriteBatchNode::visit()
 {
     if (!m_visible)
         return;
+    QuadBatch::Scope scope;
     MatrixStack& stack = MatrixStack::modelView();
     stack.push();
     transform();
@@ -186,6 +192,13 @@ void SpriteBatchNode::draw()
     GLProgram* program = m_shaderProgram;
     if (!program)
         return;
+    const unsigned count = m_textureAtlas->getTotalQuads();
+    Texture2D* texture = m_textureAtlas->getTexture();
+    if (count <= kMergedQuadsLimit && texture) {
+        QuadBatch::draw(program, texture->getName(), m_blendFunc, MatrixStack::modelView().current(),
+            m_textureAtlas->getQuads(), count);
+        return;
+    }
     program->use();
     program->setUniformsForBuiltins();
     gl::blendFunc(m_blendFunc.src, m_blendFunc.dst);

@@ -6,6 +6,7 @@
 #include "engine/math/MatrixStack.h"
 #include "engine/renderer/ClippedVisit.h"
 #include "engine/renderer/GLView.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ScissorClip.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/touch/Touch.h"
@@ -536,6 +537,7 @@ void CircleUi::beforeDraw()
     if (!m_clippingToBounds)
         return;
     m_scissorRestored = false;
+    QuadBatch::flush(); // what is pending draws outside the clip
     GLView* view = GLView::getInstance();
     Rect frame = getViewRect();
     if (view->isScissorEnabled()) {
@@ -554,6 +556,7 @@ void CircleUi::afterDraw()
 {
     if (!m_clippingToBounds)
         return;
+    QuadBatch::flush(); // what is pending draws inside the clip
     if (m_scissorRestored) {
         const Rect& r = m_tParentScissorRect;
         GLView::getInstance()->setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);

@@ -16,7 +16,7 @@
 #include "engine/math/MatrixStack.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadBatch.h"
 #include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -65,7 +65,6 @@ struct SharedRun {
     GLProgram* program = nullptr;
     BlendFunc blend;
     std::vector<Quad> quads;
-    std::vector<std::uint16_t> indices; // two triangles per quad, for the largest chunk drawn
 };
 
 SharedRun& sharedRun()
@@ -74,47 +73,13 @@ SharedRun& sharedRun()
     return *s_run;
 }
 
-// Quads per draw call: their vertices must stay within 16-bit indices.
-constexpr std::size_t kQuadsPerDraw = 65536 / 4 - 1;
-
 void drawSharedRun(SharedRun& run)
 {
-    const std::size_t total = run.quads.size();
-    if (total > 0 && run.program) {
-        const std::size_t indexed = std::min(total, kQuadsPerDraw);
-        for (std::size_t i = run.indices.size() / 6; i < indexed; ++i) {
-            auto base = static_cast<std::uint16_t>(i * 4);
-            run.indices.insert(run.indices.end(),
-                { base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                    static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2),
-                    static_cast<std::uint16_t>(base + 1) });
-        }
-        // The members' own transforms are in the quads: they draw under their parent's matrix.
-        MatrixStack& stack = MatrixStack::modelView();
-        stack.push();
-        stack.load(run.parentMatrix);
-        run.program->use();
-        run.program->setUniformsForBuiltins();
-        stack.pop();
-        gl::blendFunc(run.blend.src, run.blend.dst);
-        gl::bindTexture2D(run.texture);
-        gl::enableVertexAttribs(gl::kVertexAttribFlagPosColorTex);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (std::size_t start = 0; start < total; start += kQuadsPerDraw) {
-            const std::size_t count = std::min(total - start, kQuadsPerDraw);
-            const auto* base = reinterpret_cast<const std::uint8_t*>(run.quads.data() + start);
-            glVertexAttribPointer(gl::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                base + offsetof(QuadVertex, x));
-            glVertexAttribPointer(gl::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                base + offsetof(QuadVertex, color));
-            glVertexAttribPointer(gl::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                base + offsetof(QuadVertex, u));
-            glDrawElements(
-                GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, run.indices.data());
-            gl::incrementDrawCalls();
-        }
-    }
+    // A run is a draw call of its own, under its parent's matrix (the members' own
+    // transforms are in the quads).
+    if (!run.quads.empty() && run.program)
+        QuadBatch::drawNow(run.program, run.texture, run.blend, run.parentMatrix, run.quads.data(),
+            static_cast<unsigned>(run.quads.size()));
     run.quads.clear();
     run.parent = nullptr;
     run.program = nullptr;
@@ -622,6 +587,8 @@ void vuRoriNode::visit()
     vuRoriNode* next = typeid(*this) == typeid(vuRoriNode) ? nextSharingSibling() : nullptr;
     if (!joins && !next) {
         SpriteBatchNode::visit();
+        // A node apart from a run keeps its own draw call, as a run keeps its own.
+        QuadBatch::flush();
         return;
     }
     TextureAtlas* atlas = getTextureAtlas();

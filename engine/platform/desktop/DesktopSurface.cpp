@@ -1,6 +1,7 @@
 #include "engine/platform/desktop/DesktopSurface.h"
 
 #include "engine/base/Log.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <GLES2/gl2.h>
 
@@ -13,6 +14,7 @@ DesktopSurface::DesktopSurface(std::unique_ptr<GLSurface> backend)
 
 void DesktopSurface::swapBuffers()
 {
+    QuadBatch::flush();
     if (!m_backend->isHeadless())
         m_lastFrame = readDefaultFramebuffer();
     m_backend->swapBuffers();
@@ -36,6 +38,7 @@ bool DesktopSurface::writeLastFrame(const std::string& path)
 CapturedFrame DesktopSurface::readDefaultFramebuffer()
 {
     // A render target left bound would be read instead of what the screen shows.
+    QuadBatch::flush();
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     if (bound != 0)

@@ -1,6 +1,7 @@
 #include "engine/renderer/egl/EglSurface.h"
 
 #include "engine/base/Log.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -171,6 +172,7 @@ void EglSurface::swapBuffers()
     // main thread builds, but never more than two frames behind: the frame from two
     // presents ago must be done before this one is shown. (Waiting for the previous frame
     // instead cost a fifth of the gallery's frames a second.)
+    QuadBatch::flush();
     EglShared& s = shared();
     EGLSyncKHR frame = s.createSync ? s.createSync(s.display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
     if (frame == EGL_NO_SYNC_KHR)

@@ -1,6 +1,7 @@
 #include "engine/renderer/sdl/SdlSurface.h"
 
 #include "engine/base/Log.h"
+#include "engine/renderer/QuadBatch.h"
 
 #include <SDL.h>
 
@@ -109,6 +110,7 @@ bool SdlSurface::makeCurrent()
 
 void SdlSurface::swapBuffers()
 {
+    QuadBatch::flush();
     SDL_GL_SwapWindow(m_window);
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using testsupport::HeadlessGL;
@@ -120,6 +123,58 @@ TEST_F(Scale9Test, DefaultInsetsAreThirdsAndSmallSizesShrinkTheBorders)
     EXPECT_EQ(m_gl.pixel(13, 10), kBlocks[8]);
     EXPECT_EQ(m_gl.countInk(10, 10, 4, 4, kBlocks[4]), 16); // no centre shows
     EXPECT_EQ(m_gl.countInk(14, 10, 4, 4), 0);
+}
+
+// An image of one colour draws as one quad; its pixels are those nine slices give. The
+// reference is the same image with its top-left texel changed (so it slices as usual),
+// compared everywhere but in that corner's slice.
+TEST_F(Scale9Test, OneColourImageDrawsThePixelsOfItsNineSlices)
+{
+    const engine::Color4B colour { 40, 44, 60, 255 };
+    std::vector<unsigned char> p(9 * 9 * 4);
+    for (std::size_t i = 0; i < p.size(); i += 4)
+        p[i] = colour.r, p[i + 1] = colour.g, p[i + 2] = colour.b, p[i + 3] = colour.a;
+    ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("one.png"), 9, 9, p.data()));
+    p[0] = 255;
+    ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("almost.png"), 9, 9, p.data()));
+    const struct {
+        float x, y, width, height;
+    } cases[] = { { 5, 5, 30, 15 }, { 10, 10, 4, 5 }, { 3.25f, 4.5f, 9, 9 }, { 2.5f, 1.75f, 40.5f, 20.25f } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto frameOf = [&](const std::string& file, unsigned* drawCalls) {
+            engine::Scale9Sprite* nine = engine::Scale9Sprite::create(m_dir.file(file));
+            EXPECT_NE(nine, nullptr);
+            nine->setContentSize(engine::Size(c.width, c.height));
+            nine->setAnchorPoint(engine::Point(0, 0));
+            nine->setPosition(engine::Point(c.x, c.y));
+            m_gl.beginFrame();
+            engine::gl::resetDrawCalls();
+            nine->visit();
+            *drawCalls = engine::gl::getDrawCalls();
+            return m_gl.read();
+        };
+        unsigned oneCalls = 0, almostCalls = 0;
+        engine::CapturedFrame one = frameOf("one.png", &oneCalls);
+        engine::CapturedFrame almost = frameOf("almost.png", &almostCalls);
+        EXPECT_EQ(oneCalls, 1u);
+        EXPECT_EQ(almostCalls, 1u);
+        // The top-left slice: 3 points of the image's 9, squeezed with small contents.
+        const float left = std::min(3.f, c.width / 2.f), top = std::min(3.f, c.height / 2.f);
+        const float cornerRight = c.x + left + 1.f, cornerBottom = c.y + c.height - top - 1.f;
+        int inked = 0, differing = 0;
+        for (int y = 0; y < one.height; ++y)
+            for (int x = 0; x < one.width; ++x) {
+                const float fromBottom = static_cast<float>(one.height - 1 - y);
+                const bool corner = static_cast<float>(x) < cornerRight && fromBottom > cornerBottom;
+                const std::uint8_t* a = one.at(x, y);
+                inked += a[0] == colour.r && a[1] == colour.g && a[2] == colour.b ? 1 : 0;
+                if (!corner && !std::equal(a, a + 4, almost.at(x, y)))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_NEAR(inked, c.width * c.height, c.width + c.height + 1.f);
+    }
 }
 
 TEST_F(Scale9Test, MissingFileOrFrameGivesNull)
