@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 using download::Error;
@@ -198,6 +199,11 @@ bool ExtDownloadClient::takeFileLength(download::CurlTransfer& transfer, Downloa
     long long length = request->getNeedRequestLength()
         ? transfer.queryLength(request->getUrl(), m_job.timeouts)
         : kPlaceholderLength;
+    // The length is kept (and told to scripts) as an int; cut to 32 bits a larger one
+    // would read as some other length, even a small positive one. No resource is that
+    // large, so the answer counts as a failed query.
+    if (length > std::numeric_limits<int>::max())
+        length = 0;
     m_fileLength = static_cast<int>(length);
     if (m_fileLength > 0)
         return true;

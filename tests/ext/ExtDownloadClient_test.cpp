@@ -716,6 +716,30 @@ TEST_F(FaultyServerTest, TransferWithoutALengthOfItsOwnCountsAgainstTheQueriedLe
     EXPECT_EQ(readFileBytes(savePath), body);
 }
 
+TEST_F(FaultyServerTest, LengthBeyondWhatTheClientCountsIsANetworkError)
+{
+    // Cut to 32 bits, 4294967396 would read as 100 and 2147483748 as a negative length.
+    const long long lengths[] = { 4294967396LL, 2147483748LL, 2147483648LL };
+    ASSERT_TRUE(m_world.registerHandler());
+    size_t attempts = 0;
+    for (long long length : lengths) {
+        SCOPED_TRACE(length);
+        FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+            reply.send(FaultServer::response(200, request.method == "HEAD" ? "" : "tiny", length));
+        });
+        ASSERT_TRUE(server.start());
+        const std::string savePath = m_world.folder().file("huge.zip");
+        ASSERT_TRUE(m_world.download(server.url("/huge.zip"), savePath));
+        ASSERT_TRUE(m_world.pumpUntilFinished(++attempts));
+        EXPECT_EQ(m_world.events().back(), "error errorNetwork 0 0");
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].method, "HEAD");
+        EXPECT_FALSE(fs::exists(savePath));
+        EXPECT_FALSE(fs::exists(savePath + ".temp"));
+    }
+    EXPECT_EQ(m_world.events(), Lines(attempts, "error errorNetwork 0 0"));
+}
+
 TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
 {
     FaultServer server([](const FaultServer::Request& request, FaultServer::Reply& reply) {
