@@ -130,6 +130,31 @@ TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)
     }
 }
 
+TEST_F(LuaHttpClientTest, ABodyCutShortOfItsLengthFailsWhateverTheFieldNameCase)
+{
+    // Field names are case-blind in HTTP; proxies commonly send them in lower case.
+    const char* spellings[] = { "Content-Length", "content-length", "CONTENT-LENGTH", "content-Length" };
+    fs::create_directories(root() + "cfg");
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        CaptureServer truncating([&](const std::string&, CaptureServer::Connection& connection) {
+            connection.send(std::string("HTTP/1.1 200 OK\r\n") + spelling
+                + ": 100\r\nConnection: close\r\n\r\nonly ten b");
+        });
+        ASSERT_TRUE(truncating.start());
+        {
+            std::ofstream(root() + "cfg/game.json", std::ios::binary) << "{\"good\":1}";
+        }
+        ASSERT_EQ(
+            download("http://127.0.0.1:" + std::to_string(truncating.port()) + "/", "cfg/game.json"), "");
+        ASSERT_TRUE(pumpUntilEnded()) << events();
+        frames(3);
+        EXPECT_EQ(events(), "started 200 100,error -1 0");
+        EXPECT_EQ(readFile(root() + "cfg/game.json"), "{\"good\":1}");
+        EXPECT_FALSE(fs::exists(root() + "cfg/game.json.TEMP"));
+    }
+}
+
 // nginx sends a body of unknown length chunked (here: through its include processing);
 // the saved file must hold the body's bytes, without the framing.
 TEST_F(LuaHttpClientTest, ChunkedBodiesAreSavedDecoded)
