@@ -2,13 +2,31 @@
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Quad.h"
 #include "engine/renderer/Shaders.h"
 
 namespace engine {
 
 namespace {
+
 ShaderCache* s_instance = nullptr;
+
+constexpr const char* kDefaultKeys[] = { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
+    kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor, kShaderPositionTexture };
+
+bool allOpaqueWhite(const Quad* quads, std::size_t count)
+{
+    const QuadVertex* v = &quads[0].bl;
+    const QuadVertex* end = v + count * 4;
+    for (; v != end; ++v) {
+        const Color4B& c = v->color;
+        if ((c.r & c.g & c.b & c.a) != 255)
+            return false;
+    }
+    return true;
 }
+
+} // namespace
 
 ShaderCache& ShaderCache::getInstance()
 {
@@ -49,6 +67,9 @@ void ShaderCache::addProgram(GLProgram* program, const std::string& key)
     } else {
         m_programs.emplace(key, program);
     }
+    // A game's program under a built-in key is not known to draw texture times colour.
+    if (key == kShaderPositionTextureColor || key == kShaderPositionTexture)
+        m_textureColor = m_textureOnly = nullptr;
 }
 
 void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
@@ -64,6 +85,10 @@ void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
         attribs = gl::kVertexAttribFlagPosition | gl::kVertexAttribFlagColor;
     } else if (key == kShaderPositionTextureA8Color) {
         frag = shaders::kPositionTextureA8ColorFrag;
+    } else if (key == kShaderPositionTexture) {
+        vert = shaders::kPositionTextureVert;
+        frag = shaders::kPositionTextureFrag;
+        attribs = gl::kVertexAttribFlagPosition | gl::kVertexAttribFlagTexCoords;
     } else if (key == kShaderPositionUColor) {
         vert = shaders::kPositionUColorVert;
         frag = shaders::kPositionUColorFrag;
@@ -83,8 +108,7 @@ void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
 
 void ShaderCache::loadDefaultShaders()
 {
-    for (const char* key : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
-             kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor }) {
+    for (const char* key : kDefaultKeys) {
         GLProgram* program = programForKey(key);
         if (program) {
             buildDefault(program, key);
@@ -95,13 +119,21 @@ void ShaderCache::loadDefaultShaders()
         addProgram(program, key);
         program->release();
     }
+    m_textureColor = programForKey(kShaderPositionTextureColor);
+    m_textureOnly = programForKey(kShaderPositionTexture);
+}
+
+GLProgram* ShaderCache::programForQuads(GLProgram* program, const Quad* quads, std::size_t count) const
+{
+    if (!program || program != m_textureColor || !m_textureOnly || count == 0 || !quads)
+        return program;
+    return allOpaqueWhite(quads, count) ? m_textureOnly : program;
 }
 
 void ShaderCache::reloadDefaultShaders()
 {
     const auto isDefault = [](const std::string& key) {
-        for (const char* name : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
-                 kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor })
+        for (const char* name : kDefaultKeys)
             if (key == name)
                 return true;
         return false;

@@ -93,8 +93,9 @@ void drawSharedRun(SharedRun& run)
         MatrixStack& stack = MatrixStack::modelView();
         stack.push();
         stack.load(run.parentMatrix);
-        run.program->use();
-        run.program->setUniformsForBuiltins();
+        GLProgram* program = ShaderCache::getInstance().programForQuads(run.program, run.quads.data(), total);
+        program->use();
+        program->setUniformsForBuiltins();
         stack.pop();
         gl::blendFunc(run.blend.src, run.blend.dst);
         gl::bindTexture2D(run.texture);
