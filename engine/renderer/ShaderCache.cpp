@@ -5,6 +5,10 @@
 #include "engine/renderer/Quad.h"
 #include "engine/renderer/Shaders.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -14,13 +18,26 @@ ShaderCache* s_instance = nullptr;
 constexpr const char* kDefaultKeys[] = { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
     kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor, kShaderPositionTexture };
 
+std::uint32_t colourWord(const QuadVertex& v)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &v.color, sizeof word);
+    return word;
+}
+
 bool allOpaqueWhite(const Quad* quads, std::size_t count)
 {
-    const QuadVertex* v = &quads[0].bl;
-    const QuadVertex* end = v + count * 4;
-    for (; v != end; ++v) {
-        const Color4B& c = v->color;
-        if ((c.r & c.g & c.b & c.a) != 255)
+    // The four colour bytes of a vertex as one word: all of them ANDed stay all ones only
+    // when every channel of every vertex is 255. Checked a block at a time so that a tinted
+    // batch stops early without a branch per vertex.
+    constexpr std::size_t kBlock = 64;
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t end = std::min(count, first + kBlock);
+        std::uint32_t all = ~std::uint32_t { 0 };
+        for (std::size_t i = first; i < end; ++i)
+            all &= colourWord(quads[i].bl) & colourWord(quads[i].br) & colourWord(quads[i].tl)
+                & colourWord(quads[i].tr);
+        if (all != ~std::uint32_t { 0 })
             return false;
     }
     return true;
