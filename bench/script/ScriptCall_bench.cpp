@@ -1,7 +1,10 @@
 // Cost of calling a native method from Lua: a generated tolua++ binding (argument checks,
 // overload dispatch, tolua++'s method lookup through the class metatables) against
-// plain lua_CFunctions doing the same work. Each benchmark iteration runs a Lua loop of
-// kCalls calls; "ns_per_call" is per call, loop overhead included (see EmptyLoop).
+// plain lua_CFunctions doing the same work. Bound* calls go through the fast calls where
+// the method has one (ToluaExt.h); Classic* call the binding behind it, found under
+// another name in the class table, so the two paths compare in one run. Each benchmark
+// iteration runs a Lua loop of kCalls calls; "ns_per_call" is per call, loop overhead
+// included (see EmptyLoop).
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Node.h"
 #include "engine/script/lua/LuaEngine.h"
@@ -97,9 +100,32 @@ public:
         lua_rawset(L, -3);
         lua_pop(L, 1);
         lua_register(L, "setPosition", plainSetPosition);
+        // The classic bindings behind the fast calls, and kCalls nodes for loops over
+        // many objects (as a game moves its sprites), half of them sprites.
+        std::string setup = R"lua(
+            local function binding(f)
+                for i = 1, 64 do
+                    local name, value = debug.getupvalue(f, i)
+                    if name == "binding" then return value end
+                    if name == nil then break end
+                end
+                return f
+            end
+            rawset(Node, "classicGetPositionX", binding(rawget(Node, "getPositionX")))
+            rawset(Node, "classicSetPosition", binding(rawget(Node, "setPosition")))
+            nodes = {}
+            for i = 1, )lua"
+            + std::to_string(kCalls) + R"lua( do
+                local node = i % 2 == 0 and Sprite:create() or Node:create()
+                node:retain()
+                nodes[i] = node
+            end
+        )lua";
+        luaL_dostring(L, setup.c_str());
     }
     ~Fixture()
     {
+        luaL_dostring(L, "for _, node in ipairs(nodes) do node:release() end");
         engine::ScriptEngineManager::instance().removeScriptEngine();
         m_node->release();
         engine::PoolManager::instance().currentPool().clear();
@@ -169,6 +195,26 @@ void BoundSetter(benchmark::State& state)
 {
     runLoop(state, "node:setPosition(i, 2)");
 }
+void ClassicBoundGetter(benchmark::State& state)
+{
+    runLoop(state, "local x = node:classicGetPositionX()");
+}
+void ClassicBoundSetter(benchmark::State& state)
+{
+    runLoop(state, "node:classicSetPosition(i, 2)");
+}
+void BoundSetterManyObjects(benchmark::State& state)
+{
+    runLoop(state, "nodes[i]:setPosition(i, 2)");
+}
+void ClassicBoundSetterManyObjects(benchmark::State& state)
+{
+    runLoop(state, "nodes[i]:classicSetPosition(i, 2)");
+}
+void BoundGetterManyObjects(benchmark::State& state)
+{
+    runLoop(state, "local x = nodes[i]:getPositionX()");
+}
 void PlainMethodSetter(benchmark::State& state)
 {
     runLoop(state, "plain:setPosition(i, 2)");
@@ -186,6 +232,11 @@ BENCHMARK(BoundLookupPlainGetter);
 BENCHMARK(ToluaCheckedFunctionGetter);
 BENCHMARK(CachedCheckedFunctionGetter);
 BENCHMARK(BoundSetter);
+BENCHMARK(ClassicBoundGetter);
+BENCHMARK(ClassicBoundSetter);
+BENCHMARK(BoundGetterManyObjects);
+BENCHMARK(BoundSetterManyObjects);
+BENCHMARK(ClassicBoundSetterManyObjects);
 BENCHMARK(PlainMethodSetter);
 BENCHMARK(PlainFunctionSetter);
 

@@ -4,6 +4,7 @@
 #include "engine/director/Director.h"
 #include "engine/touch/Touch.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/touch/TouchTracker.h"
 
 using namespace engine;
 
@@ -67,6 +68,10 @@ bool luaShadeCCBLayer::touchBegan(Touch* touch, Event* event)
 {
     (void)event;
     if (!isRunning())
+        return false;
+    // A hidden panel shows nothing to tap: swallowing the touch would leave the screen
+    // behind it refusing taps.
+    if (!TouchTracker::isShownWithAncestors(this))
         return false;
     if (isTouchInside(touch)) {
         log("在点击范围内");

@@ -5,8 +5,9 @@
 
 // A pop-up panel from a scene file: placed where the file puts its root, it claims (and
 // swallows, at priority 1) every touch inside the root's rectangle while it is in the
-// running scene and lets the others pass. Full screen: the layer takes the window size
-// and claims every touch. Keeps no animation manager. Main thread only.
+// running scene and shown (with its ancestors), and lets the others pass. Full screen:
+// the layer takes the window size and claims every touch. Keeps no animation manager.
+// Main thread only.
 class luaShadeCCBLayer : public luaCCBNode, public engine::TargetedTouchDelegate {
 public:
     static luaShadeCCBLayer* create();

@@ -1,5 +1,6 @@
 #include "ext/BSTableView.h"
 
+#include "engine/base/Log.h"
 #include "engine/script/ScriptHandler.h"
 #include "engine/touch/Touch.h"
 
@@ -70,7 +71,9 @@ void BSTableView::setVerticalFillOrder(BSTableViewVerticalFillOrder order)
 
 unsigned BSTableView::count() const
 {
-    return m_dataSource ? m_dataSource->numberOfCellsInTableView(const_cast<BSTableView*>(this)) : 0u;
+    const unsigned n
+        = m_dataSource ? m_dataSource->numberOfCellsInTableView(const_cast<BSTableView*>(this)) : 0u;
+    return std::min(n, kMaxCells);
 }
 
 int BSTableView::pageCount() const
@@ -86,6 +89,9 @@ int BSTableView::pageCount() const
 void BSTableView::updateCellPositions()
 {
     const unsigned n = count();
+    if (n == kMaxCells && m_dataSource && m_dataSource->numberOfCellsInTableView(this) > kMaxCells)
+        log("BSTableView: %u cells asked for, the first %u are laid out",
+            m_dataSource->numberOfCellsInTableView(this), kMaxCells);
     m_cellPositions.assign(n + 1, 0.f);
     for (unsigned i = 0; i < n && m_dataSource; ++i) {
         const Size size = m_dataSource->tableCellSizeForIndex(this, i);

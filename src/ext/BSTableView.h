@@ -51,6 +51,10 @@ public:
 class BSTableView : public engine::ScrollView, public engine::ScrollViewDelegate {
 public:
     static constexpr float kDefaultDockingMoveSpeed = 0.15f;
+    // Cells laid out at most: every reload measures each cell and keeps its position, so
+    // a count gone wrong in a script (billions) would take the memory and the time of
+    // the device. Cells beyond these are never shown.
+    static constexpr unsigned kMaxCells = 1u << 20;
 
     BSTableView();
     ~BSTableView() override;

@@ -2,12 +2,17 @@
 
 #include "engine/draw/DrawNode.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
 
 const Color4F kRuleColor { 0.2f, 0.2f, 0.2f, 1.f };
 const Color4F kClear { 0.f, 0.f, 0.f, 0.f };
+// The line count is bounded here: the draw node keeps each rule and draws it every
+// frame, and more bands than this are finer than any screen shows.
+constexpr int kMaxLines = 4096;
 
 } // namespace
 
@@ -33,6 +38,7 @@ bool ExtDrawNode::init(const Size& size, int lines)
     addChild(m_drawNode, 10);
     if (lines <= 1)
         return true;
+    lines = std::min(lines, kMaxLines);
     const float w = size.width;
     const float h = size.height;
     const Point outline[] = { Point(0.f, 0.f), Point(0.f, h), Point(w, h), Point(w, 0.f) };

@@ -8,8 +8,9 @@ class DrawNode;
 }
 
 // A node framed by a grey outline and split by grey horizontal rules into lines - 1
-// equal bands (nothing for lines <= 1), onto which scripts draw further lines. The lines
-// live in an engine draw node, a child at z order 10. Main thread only.
+// equal bands (nothing for lines <= 1; lines counts at most 4096), onto which scripts
+// draw further lines. The lines live in an engine draw node, a child at z order 10. Main
+// thread only.
 class ExtDrawNode : public engine::Node {
 public:
     static ExtDrawNode* create(const engine::Size& size, int lines);

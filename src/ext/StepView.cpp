@@ -13,10 +13,22 @@
 #include "engine/touch/TouchDispatcher.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 using namespace engine;
+
+namespace {
+
+// The page a snap goes to after the item tagged tag; a script's tag near INT_MAX stays
+// there instead of overflowing.
+int pageAfter(int tag, int pages)
+{
+    return static_cast<int>(std::min<long long>(static_cast<long long>(tag) + pages, INT_MAX));
+}
+
+} // namespace
 
 StepView::StepView() = default;
 
@@ -199,7 +211,7 @@ Point StepView::minContainerOffset(Node* node, float spacing) const
     for (Ref* object : *node->getChildren()) {
         auto* item = static_cast<Node*>(object);
         int tag = item->getTag();
-        if (tag == 0 || tag < m_endTag - 1)
+        if (tag == 0 || tag < static_cast<long long>(m_endTag) - 1)
             sum += item->getContentSize().width + spacing;
     }
     return Point(-sum, 0.f);
@@ -313,12 +325,13 @@ float StepView::pageSum(Node* node, float spacing, int page) const
 
 void StepView::moveByTag(int page)
 {
-    int t = page;
-    if (std::abs(page) > m_endTag)
+    // In 64 bits: a script's page or end tag may be INT_MIN, whose magnitude no int holds.
+    long long t = page;
+    if (std::llabs(t) > m_endTag)
         t = m_endTag;
     if (m_animating)
         return;
-    const int k = std::abs(t);
+    const int k = static_cast<int>(std::min<long long>(std::llabs(t), INT_MAX));
     const bool animated = t >= 0;
     if (m_container) {
         m_currentPage = k;
@@ -352,11 +365,11 @@ void StepView::judgeToReDoMove()
         acc += width + m_pspace;
         const float b = acc - off;
         if (b > 0.f && b < width / 2.f) {
-            goToItemByTag(item->getTag() + 2);
+            goToItemByTag(pageAfter(item->getTag(), 2));
             return;
         }
         if (b >= width / 2.f && b <= width) {
-            goToItemByTag(item->getTag() + 1);
+            goToItemByTag(pageAfter(item->getTag(), 1));
             return;
         }
     }

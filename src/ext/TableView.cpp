@@ -9,15 +9,27 @@
 #include "engine/touch/TouchDispatcher.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace engine;
 
 namespace {
 // Lines and cells are counted by truncation toward zero, as the layout arithmetic is.
+// Beyond the int range (cells a hair high, from a huge layout parameter) it saturates,
+// and NaN counts as 0, so the conversion is never undefined.
 int truncated(float value)
 {
+    if (!(std::fabs(value) < 2147483520.f)) // the largest float below 2^31
+        return std::isnan(value) ? 0 : (value > 0.f ? INT_MAX : INT_MIN);
     return static_cast<int>(value);
+}
+
+// Index arithmetic in 64 bits: a count and layout parameters near the int range would
+// overflow an int product or sum.
+int clampToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 }
 
@@ -103,7 +115,7 @@ void TableView::updateContentSize()
     RetainGuard alive(this);
     const bool horizontal = !isVertical();
     m_cellsPerLine = horizontal ? m_rowsPerView : m_columnsPerView;
-    m_lineCount = (m_cellCount + m_cellsPerLine - 1) / m_cellsPerLine;
+    m_lineCount = clampToInt((static_cast<long long>(m_cellCount) + m_cellsPerLine - 1) / m_cellsPerLine);
     const Size view = getViewSize();
     m_cellSize = Size(
         view.width / static_cast<float>(m_columnsPerView), view.height / static_cast<float>(m_rowsPerView));
@@ -158,9 +170,10 @@ int TableView::touchIndexAt(Point point) const
     if (m_fillOrder == tableViewFillTop)
         point.y = getContainer()->getContentSize().height - point.y - m_cellSize.height;
     const int x = truncated(point.x / m_cellSize.width), y = truncated(point.y / m_cellSize.height);
-    int index = isVertical() ? y * m_cellsPerLine + x : x * m_cellsPerLine + y;
-    index = std::max(0, index);
-    return index < m_cellCount ? index : -1;
+    const long long index = std::max(0LL,
+        isVertical() ? static_cast<long long>(y) * m_cellsPerLine + x
+                     : static_cast<long long>(x) * m_cellsPerLine + y);
+    return index < m_cellCount ? static_cast<int>(index) : -1;
 }
 
 int TableView::touchIndex(Touch* touch) const
@@ -313,11 +326,14 @@ void TableView::fill()
         moveCellOutOfSight(last);
     }
 
-    const int perView = m_rowsPerView * m_columnsPerView;
-    const int firstIndex = firstLine * n;
-    int lastIndex = std::min(firstIndex + perView - 1, m_cellCount - 1);
+    const long long perView = static_cast<long long>(m_rowsPerView) * m_columnsPerView;
+    // At most the last cell: the first line is clamped to the last one.
+    const int firstIndex = clampToInt(static_cast<long long>(firstLine) * n);
+    long long last = std::min<long long>(firstIndex + perView - 1, m_cellCount - 1);
     if (m_cellCount > perView)
-        lastIndex = std::min(lastIndex + n, m_cellCount - 1);
+        last = std::min<long long>(last + n, m_cellCount - 1);
+    const int lastIndex
+        = static_cast<int>(std::min(last, static_cast<long long>(firstIndex) + kMaxCellsInSight - 1));
     for (int i = firstIndex; i <= lastIndex; ++i) {
         // The cell source may have shrunk the table meanwhile.
         if (i >= m_cellCount)

@@ -45,6 +45,10 @@ public:
     static constexpr int kScrollBarTrackTag = 9999;
     static constexpr int kScrollBarThumbTag = 10000;
     static constexpr float kScrollBarWidth = 10.f;
+    // Cells placed at most by one fill: layout parameters gone wrong in a script (billions
+    // of cells across the view) would ask the cell source for each of them. The first of
+    // those in sight are shown.
+    static constexpr int kMaxCellsInSight = 4096;
 
     TableView();
     ~TableView() override;

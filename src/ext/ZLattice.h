@@ -5,7 +5,8 @@
 // A layer that draws a grid of semi-transparent lines (41, 23, 21, alpha 150) over a
 // rectangle of its own space: columns + 1 vertical and rows + 1 horizontal lines, the
 // steps truncated to whole points (so the far line can fall short of the far edge). No
-// columns (zero or negative) draws no vertical lines, no rows no horizontal ones.
+// columns (zero or negative) draws no vertical lines, no rows no horizontal ones; at
+// most 4096 lines are drawn each way, and a rectangle that is not finite draws nothing.
 // Main thread only.
 class ZLattice : public engine::Layer {
 public:

@@ -73,6 +73,36 @@ TEST_F(ShadeTest, ClaimsInsidePassesOutsideAndRespectsPriorities)
     touches()->removeDelegate(&behind);
 }
 
+// Mend: a panel hidden by its script (or inside a hidden parent) shows nothing to tap,
+// yet it went on claiming and swallowing every touch inside its rectangle, so the screen
+// behind it refused taps there for as long as the panel stayed in the scene.
+TEST_F(ShadeTest, HiddenPanelPassesTouchesOn)
+{
+    struct Case {
+        const char* name;
+        bool hideParent;
+    };
+    for (const Case c : { Case { "panel hidden", false }, Case { "parent hidden", true } }) {
+        engine::Node* holder = engine::Node::create();
+        luaShadeCCBLayer* layer = open(0.f);
+        holder->addChild(layer);
+        m_scene->addChild(holder);
+        Probe behind;
+        touches()->addTargetedDelegate(&behind, 2, true);
+        (c.hideParent ? holder : static_cast<engine::Node*>(layer))->setVisible(false);
+        testsupport::LogCapture logs;
+        tap({ 700, 700 });
+        EXPECT_EQ(behind.began, 1) << c.name;
+        EXPECT_FALSE(logs.contains(kInside)) << c.name;
+        (c.hideParent ? holder : static_cast<engine::Node*>(layer))->setVisible(true);
+        tap({ 700, 700 });
+        EXPECT_TRUE(logs.contains(kInside)) << c.name;
+        EXPECT_EQ(behind.began, 1) << c.name << ": shown again, the panel swallows";
+        touches()->removeDelegate(&behind);
+        holder->removeFromParent();
+    }
+}
+
 // Mend: with its root anchored at the centre the panel's rectangle is centred on the
 // layer's position; the touch area follows the panel, not the layer's corner.
 TEST_F(ShadeTest, HitTestFollowsTheRootWhateverItsAnchor)

@@ -186,6 +186,28 @@ TEST_F(DrawingWidgets, DrawNodeRulesSplitIntoEqualBands)
     EXPECT_EQ(m_gl.countInk(50, 105, 100, 20), 0);
 }
 
+TEST_F(DrawingWidgets, DrawNodeWithAHugeLineCountStaysBounded)
+{
+    // A script's count gone wrong (a saturated NaN, a huge number) makes a node with a
+    // bounded number of rules at once, instead of filling memory for minutes.
+    const std::size_t outline
+        = ExtDrawNode::create(engine::Size(120, 90), 2)->getDrawNode()->getVertexCount();
+    const std::size_t perRule
+        = ExtDrawNode::create(engine::Size(120, 90), 3)->getDrawNode()->getVertexCount() - outline;
+    ASSERT_GT(perRule, 0u);
+    for (const int lines : { 100000, 2147483647 }) {
+        ExtDrawNode* node = ExtDrawNode::create(engine::Size(120, 90), lines);
+        ASSERT_NE(node, nullptr) << lines;
+        EXPECT_LE(node->getDrawNode()->getVertexCount(), outline + 4096u * perRule) << lines;
+        // Still rules all the way down: the bands are finer than a point, so the
+        // rectangle is inked through.
+        node->setPosition(engine::Point(40, 40));
+        m_gl.beginFrame();
+        node->visit();
+        EXPECT_EQ(m_gl.countInk(50, 45, 100, 80), 8000) << lines;
+    }
+}
+
 TEST_F(DrawingWidgets, DrawLineHasTheGivenWidth)
 {
     ASSERT_EQ(run("n = ExtDrawNode:create(Size(200, 200), 0)\n"

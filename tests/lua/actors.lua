@@ -35,6 +35,33 @@ test.case('the actor lower on screen is drawn in front', function()
     orange:removeFromParent()
 end)
 
+-- The engine's own position setters reach an actor's position handler on every change,
+-- in a loop hot enough to be compiled too (where the setters of plain nodes are called
+-- straight from the compiled code, an actor's must still take the way that may call Lua).
+test.case('every position change reaches the position handler, in a hot loop too', function()
+    local actor = SortNode:create(anim, 4, sheet)
+    test.scene:addChild(actor)
+    actor:setPosition(Point(0, 40))
+    local seen, last = 0, nil
+    actor:registerPosChange(function(a, x, y)
+        seen = seen + 1
+        last = string.format('%d,%d', x, y)
+    end)
+    for i = 1, 300 do
+        actor:setPositionX(i)
+    end
+    test.equal(seen, 300, 'one event per change')
+    test.equal(last, '300,40')
+    for i = 1, 300 do
+        Node.setPosition(actor, i, -i)
+        actor:setPositionY(i)
+    end
+    test.equal(seen, 900, 'one event per change through either form')
+    test.equal(last, '300,300')
+    actor:unregisterPosChange()
+    actor:removeFromParent()
+end)
+
 test.case('a chained walk ends where its last move goes, each move reporting', function()
     local actor = SortNode:create(anim, 3, sheet)
     test.scene:addChild(actor)

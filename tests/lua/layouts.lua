@@ -68,6 +68,30 @@ test.case('mended: zero or negative columns or rows draw nothing in that directi
     lattice:removeFromParent()
 end)
 
+test.case('a lattice from sizes gone wrong draws a bounded grid, or nothing, and the frame goes on', function()
+    local lattice = ZLattice:create()
+    test.scene:addChild(lattice)
+    -- Steps of one point over a vast rectangle: the lines the screen shows are drawn,
+    -- the frame is not spent on the billion beyond it.
+    lattice:setRect(Rect(0, 20, 2e9, 60), 2000000000, 2)
+    test.frames(1)
+    test.truthy(columnLit(300, 35) and columnLit(301, 35), 'one-point steps ink every column')
+    -- Steps too large for an int: the first line at the origin, the others far off.
+    lattice:setRect(Rect(10, 20, 1e30, 60), 2, 2)
+    test.frames(1)
+    test.truthy(columnLit(10, 35), 'the first vertical line')
+    test.truthy(not columnLit(40, 35), 'the next lies far beyond the screen')
+    for _, r in ipairs({ Rect(0 / 0, 20, 90, 60), Rect(10, 20, 1 / 0, 60), Rect(10, 20, 90, -1 / 0) }) do
+        lattice:setRect(r, 3, 2)
+        test.frames(1)
+        test.truthy(not columnLit(40, 35) and not rowLit(25, 50), 'nothing for a rectangle that is not finite')
+    end
+    lattice:setRect(Rect(10, 20, 90, 60), 3, 2)
+    test.frames(1)
+    test.truthy(columnLit(40, 35) and rowLit(25, 50), 'a sound rectangle draws again')
+    lattice:removeFromParent()
+end)
+
 local function panels(count, w, h)
     local array, list = Array:create(), {}
     for i = 1, count do

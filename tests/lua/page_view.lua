@@ -202,6 +202,21 @@ test.case('a zero page size divides by nothing and docks nowhere', function()
     pv:removeFromParent()
 end)
 
+test.case('a page count gone wrong lays out a bounded number of pages, which still page', function()
+    -- Two billion pages used to ask for a position of each (gigabytes) on every reload.
+    local pv, log = makePages(2000000000)
+    local asked = table.concat(log.asked, ',')
+    test.equal(asked, '0,1', 'the pages in sight, the edge included')
+    pv:setCurrentView(7)
+    test.equal(lastPage(log), 7, 'page 7 reported')
+    test.equal(containerX(pv), -7 * kW, 'shown at once')
+    test.equal(log.asked[#log.asked], 7, 'and its cell asked for')
+    drag(300, 300, -150)
+    test.equal(lastPage(log), 8, 'a drag turns to the next page')
+    test.equal(containerX(pv), -8 * kW, 'docked on it')
+    pv:removeFromParent()
+end)
+
 test.case('a page change from inside the move handler does not recurse', function()
     local pv, log = makePages(5)
     local calls = 0

@@ -218,6 +218,31 @@ test.case('a speed of 0, or a view 0 wide, moves at once and still ends', functi
     view:removeFromParent()
 end)
 
+test.case('pages and tags at the ends of the int range go to the end tag without overflowing', function()
+    -- The magnitude of INT_MIN fits no int, nor does INT_MAX + 2: a sanitizer build stopped
+    -- at the first, a phone got a page from wrapped arithmetic.
+    local events = {}
+    local view = makeView(events)
+    for _, page in ipairs({ -2147483648, 2147483647 }) do
+        view:goToItemByTag(-1)
+        view:goToItemByTag(page)
+        test.truthy(waitFor(events, 'end 3', 60), page .. ' goes to the end tag: ' .. tostring(events[#events]))
+        test.equal(offset(view), -220, page .. ' lands on page 3')
+    end
+    -- A snap past an item tagged INT_MAX goes to the end tag too.
+    view:getContainer():getChildByTag(1):setTag(2147483647)
+    view:goToItemByTag(-1)
+    local x = dragBy(-161, 390)
+    test.touchEnded(x, 425)
+    test.truthy(waitFor(events, 'end 3', 90), 'the snap: ' .. tostring(events[#events]))
+    -- An end tag of INT_MIN: every page request is as far as that, taken at once.
+    view:setEndTag(-2147483648)
+    view:goToItemByTag(2)
+    test.frames(30)
+    test.truthy(offset(view) <= 0 and offset(view) >= -220, 'within the strip: ' .. offset(view))
+    view:removeFromParent()
+end)
+
 test.case('strips replaced in place, mid-move, or with missing tags keep working', function()
     local events = {}
     local view = makeView(events)

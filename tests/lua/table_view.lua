@@ -297,6 +297,44 @@ test.case('a zero view size shows nothing and divides by nothing', function()
     t:removeFromParent()
 end)
 
+test.case('counts and layout parameters near the int range: bounded cells, no overflow, taps still found', function()
+    -- rows, columns, count: the products and sums of these overflowed an int (a sanitizer
+    -- build stops there), and a view said to hold billions of cells asked the cell
+    -- source for each of them in one fill.
+    -- The fourth entry: cells cover the view, so a tap lands on one (the others are too
+    -- thin for a finger to find, or all lie in a corner).
+    local cases = {
+        { 2000000000, 2000000000, 10, false },
+        { 1, 2000000000, 2000000000, false },
+        { 2000000000, 1, 2000000000, false },
+        { 4, 3, 2000000000, true },
+        { 4, 3, 2147483647, true },
+    }
+    for _, c in ipairs(cases) do
+        for _, horizontal in ipairs({ false, true }) do
+            local name = string.format('%d x %d, %d cells%s', c[1], c[2], c[3], horizontal and ', horizontal' or '')
+            local t, made = makeTable(c[3], { rows = c[1], columns = c[2], horizontal = horizontal })
+            local function inSight() return t:getContainer():getChildrenCount() end
+            test.truthy(made.n >= 1 and inSight() <= 4096, name .. ': cells in sight ' .. inSight())
+            local index
+            t:registerOnClickScriptTapHandler(function(phase, i) index = i end)
+            test.tap(kX + 20, kY + kH - 20)
+            test.truthy(index == nil or (index >= 0 and index < c[3]), name .. ': a tap on cell ' .. tostring(index))
+            test.truthy(index or not c[4], name .. ': a tap finds the cell under it')
+            drag(kX + 150, kY + 100, 0, 200)
+            test.frames(10)
+            -- The far end: the last indices in sight (cells too thin for a float position
+            -- to tell apart are left out: their lines run together).
+            if c[4] then
+                t:setContentOffset(horizontal and Point(kW - t:getContentSize().width, 0) or Point(0, 0), false)
+                test.frames(1)
+                test.truthy(inSight() >= 1 and inSight() <= 4096, name .. ': cells in sight at the end ' .. inSight())
+            end
+            t:removeFromParent()
+        end
+    end
+end)
+
 test.case('handlers that remove the table, and a table hidden mid-touch', function()
     -- The click handler removes the table on began; the rest of the touch is harmless.
     local t = makeTable(30)

@@ -35,6 +35,219 @@ local function typeNameList(text, module)
         .. table.concat(lines) .. '}\n'
 end
 
+-- Fast bound calls (see ToluaExt.h): per package, per script class, the methods that get
+-- a shim besides their binding. Each is true, or the name of a gate, `bool gate(self)`,
+-- that the shim asks first; it declines the object (and the binding does the call) when
+-- the gate says no. A shim is called from compiled Lua code through the FFI, so nothing
+-- it reaches may enter Lua (handlers, object pushes, the death of an object scripts
+-- know): every implementation of each method here, its overrides in engine/ and src/
+-- included, was read for that, and debug builds abort if one does (FastCallGuard). A
+-- method joins the list only after the same reading; an override that may reach Lua
+-- needs a gate that names the classes audited as leaves.
+-- Node's setPosition forms all end in the virtual setPosition(point), which SortNode,
+-- SortLayer and perspectiveNode override to call their position handlers, and menus and
+-- touch widgets override setVisible to reset their touches: both gated.
+local fastCalls = {
+    engine_scene = {
+        Node = {
+            getPositionX = true, getPositionY = true,
+            setPosition = 'toluaext_is_plain_node',
+            setPositionX = 'toluaext_is_plain_node',
+            setPositionY = 'toluaext_is_plain_node',
+            setVisible = 'toluaext_is_plain_node',
+            getScale = true, setScale = true, getScaleX = true, setScaleX = true,
+            getScaleY = true, setScaleY = true,
+            getRotation = true, setRotation = true,
+            getTag = true, setTag = true,
+            getZOrder = true, setZOrder = true,
+            isVisible = true, getOpacity = true, getChildrenCount = true, isRunning = true,
+            isIgnoreAnchorPointForPosition = true, ignoreAnchorPointForPosition = true,
+        },
+    },
+    engine_sprite = {
+        Sprite = { isFlipX = true, isFlipY = true },
+    },
+}
+
+local function fastCallError(where, why)
+    error('toluaext: fast call ' .. where .. ': ' .. why, 0)
+end
+
+-- The shape of one generated binding, when it is a plain one: self, then numbers and
+-- booleans only, an exact count, one number, boolean or nothing back. Returns nil for
+-- any other binding.
+local function plainShape(body)
+    local checks = string.match(body, '\n if %(\n(.-)\n %)\n  goto tolua_lerror;')
+    if not checks then
+        return nil
+    end
+    local shape = { params = {} }
+    local index = 1
+    for line in string.gmatch(checks .. ' ||\n', '%s*(.-) ||\n') do
+        if index == 1 then
+            shape.selfType = string.match(line, '^!toluaext_isself%(tolua_S,"([^"]+)",&tolua_err,&toluaext_self%)$')
+            if not shape.selfType then
+                return nil
+            end
+        elseif string.match(line, '^!toluaext_isnumberv%(tolua_S,' .. index .. ',&tolua_err,&toluaext_number' .. index .. '%)$') then
+            shape.params[#shape.params + 1] = 'n'
+        elseif string.match(line, '^!tolua_isboolean%(tolua_S,' .. index .. ',0,&tolua_err%)$') then
+            shape.params[#shape.params + 1] = 'b'
+        elseif string.match(line, '^!toluaext_isnoobj%(tolua_S,' .. index .. ',&tolua_err%)$') then
+            shape.done = true
+        else
+            return nil
+        end
+        if shape.done then
+            break
+        end
+        index = index + 1
+    end
+    if not shape.done then
+        return nil
+    end
+    shape.selfDecl, shape.selfCast = string.match(body,
+        '\n  ([%w_:<> ]-%*?) self = %(([%w_:<> ]-%*)%)  toluaext_toself%(tolua_S,toluaext_self%);\n#ifndef TOLUA_RELEASE\n  if %(!self%) tolua_error%(tolua_S,"invalid \'self\' in function \'[^\']*\'", NULL%);\n#endif\n')
+    local rest, count = string.match(body, '\n#endif\n(  [^#]-)\n }\n return (%d);\n')
+    if not shape.selfDecl or not rest then
+        return nil
+    end
+    -- The conversions and the call, as the binding has them: only the way values arrive
+    -- and leave differs.
+    rest = string.gsub(rest, 'tolua_toboolean%(tolua_S,(%d+),0%)', 'toluaext_boolean%1')
+    local pushed
+    rest, pushed = string.gsub(rest, '\n   lua_pushnumber%(tolua_S,%(lua_Number%)tolua_ret%);\n', '\n   return (double)tolua_ret;\n')
+    if pushed == 1 then
+        shape.result = 'n'
+    else
+        rest, pushed = string.gsub(rest, '\n   tolua_pushboolean%(tolua_S,%(bool%)tolua_ret%);\n', '\n   return (bool)tolua_ret;\n')
+        shape.result = pushed == 1 and 'b' or 'v'
+    end
+    -- Nothing else of Lua's may be left in what the shim runs.
+    local probe = string.gsub(rest, 'tolua_ret', '')
+    probe = string.gsub(probe, 'toluaext_toint<', '')
+    probe = string.gsub(probe, 'toluaext_number%d+', '')
+    probe = string.gsub(probe, 'toluaext_boolean%d+', '')
+    if (shape.result == 'v') ~= (count == '0') or string.find(probe, 'lua', 1, true) then
+        return nil
+    end
+    shape.code = rest
+    return shape
+end
+
+-- Finds each listed method's bindings through the open function's registrations (in
+-- order; the last registered is what the class table holds) and writes the shims, their
+-- descriptions and the install call. A listed method without exactly one plain overload,
+-- or with another overload that plain arguments could also reach, stops the build.
+local function fastCallCode(text, module)
+    local classes = fastCalls[module]
+    if not classes then
+        return text
+    end
+    local open = string.match(text, '\nTOLUA_API int tolua_' .. module .. '_open %(lua_State%* tolua_S%)\n{\n(.-\n)}\n')
+    if not open then
+        return text -- the module's header
+    end
+    local registered, stack = {}, {}
+    for line in string.gmatch(open, '([^\n]*)\n') do
+        local name = string.match(line, '^%s*tolua_beginmodule%(tolua_S,"([^"]*)"%);')
+        if name or string.match(line, '^%s*tolua_beginmodule%(tolua_S,NULL%);') then
+            stack[#stack + 1] = name or ''
+        elseif string.match(line, '^%s*tolua_endmodule%(tolua_S%);') then
+            stack[#stack] = nil
+        else
+            local lname, cfunc = string.match(line, '^%s*tolua_function%(tolua_S,"([^"]*)",([%w_]+)%);')
+            if lname then
+                local key = (stack[#stack] or '') .. '\0' .. lname
+                registered[key] = registered[key] or {}
+                table.insert(registered[key], cfunc)
+            end
+        end
+    end
+    local shims, entries = {}, {}
+    local classNames = {}
+    for className in pairs(classes) do
+        classNames[#classNames + 1] = className
+    end
+    table.sort(classNames)
+    for _, className in ipairs(classNames) do
+        local methodNames = {}
+        for methodName in pairs(classes[className]) do
+            methodNames[#methodNames + 1] = methodName
+        end
+        table.sort(methodNames)
+        for _, methodName in ipairs(methodNames) do
+            local gate = classes[className][methodName]
+            local where = className .. '.' .. methodName
+            local funcs = registered[className .. '\0' .. methodName]
+            if not funcs then
+                fastCallError(where, 'no such method in package ' .. module)
+            end
+            local chosen, shape
+            for _, cfunc in ipairs(funcs) do
+                local body = string.match(text, '\nstatic int ' .. cfunc .. '%(lua_State%* tolua_S%)\n{\n(.-\n)}\n')
+                local candidate = body and plainShape(body)
+                if candidate then
+                    if chosen then
+                        fastCallError(where, 'more than one overload takes plain arguments')
+                    end
+                    chosen, shape = cfunc, candidate
+                elseif not body or not string.find(body, '!toluaext_isusertype(tolua_S,2,', 1, true) then
+                    -- Other overloads must refuse numbers and booleans in their first argument.
+                    fastCallError(where, 'overload ' .. cfunc .. ' might take plain arguments too')
+                end
+            end
+            if not chosen then
+                fastCallError(where, 'no overload of a plain shape (numbers, booleans, one result)')
+            end
+            if gate ~= true and shape.result ~= 'v' then
+                fastCallError(where, 'only a method without a result can have a gate')
+            end
+            local params = { 'void* toluaext_object' }
+            for i, kind in ipairs(shape.params) do
+                params[#params + 1] = kind == 'n' and ('double toluaext_number' .. (i + 1))
+                    or ('bool toluaext_boolean' .. (i + 1))
+            end
+            local shim = 'toluaext_fast_' .. chosen
+            -- noexcept: nothing may unwind through compiled Lua code; a throw stops the
+            -- process there instead.
+            local lines = {
+                '/* Fast call of ' .. chosen .. ' (ToluaExt.h) */\n',
+                'static ' .. (shape.result == 'n' and 'double' or shape.result == 'b' and 'bool' or 'int')
+                    .. ' ' .. shim .. '(' .. table.concat(params, ', ') .. ') noexcept\n{\n',
+                ' engine::FastCallGuard toluaext_guard;\n',
+                '  ' .. shape.selfDecl .. ' self = (' .. shape.selfCast .. ') toluaext_object;\n',
+            }
+            if gate ~= true then
+                lines[#lines + 1] = '  if (!' .. gate .. '(self))\n   return 0;\n'
+            end
+            lines[#lines + 1] = shape.code .. '\n'
+            if shape.result == 'v' then
+                lines[#lines + 1] = ' return 1;\n'
+            end
+            lines[#lines + 1] = '}\n\n'
+            shims[#shims + 1] = table.concat(lines)
+            local typeName = string.gsub(shape.selfType, '^const ', '')
+            entries[#entries + 1] = string.format(' { "%s", "%s", "%s", %s, toluaext_shim_address(%s), "%s", \'%s\' },\n',
+                typeName, methodName, shape.selfType, funcs[#funcs], shim, table.concat(shape.params), shape.result)
+        end
+    end
+    local code = '\n/* Fast bound calls (ToluaExt.h) */\n' .. table.concat(shims)
+        .. 'static const ToluaextFastCall toluaext_fast_calls[] = {\n' .. table.concat(entries) .. '};\n\n'
+    local replaced
+    text, replaced = string.gsub(text, '\n/%* Open function %*/\n', function(head)
+        return code .. head
+    end, 1)
+    if replaced ~= 1 then
+        fastCallError(module, 'no open function')
+    end
+    text = string.gsub(text, '\n toluaext_install_fast_index%(tolua_S%);\n', function(line)
+        return '\n toluaext_install_fast_calls(tolua_S, toluaext_fast_calls, '
+            .. #entries .. ');' .. line
+    end, 1)
+    return text
+end
+
 -- The type checks go through a cache of positive answers (see ToluaExt.h); the answers
 -- and error texts are tolua++'s own.
 local function rewrite(text)
@@ -129,6 +342,9 @@ local function rewrite(text)
         text = string.gsub(text,
             '(TOLUA_API int tolua_' .. module .. '_open %(lua_State%* tolua_S%)\n{\n.-\n tolua_endmodule%(tolua_S%);\n)( return 1;\n})',
             '%1 toluaext_install_fast_index(tolua_S);\n%2', 1)
+    end
+    if module then
+        text = fastCallCode(text, module)
     end
     text = string.gsub(text, '#include "tolua%+%+%.h"\n',
         '#include "tolua++.h"\n#include "engine/script/tolua/ToluaExt.h"\n', 1)

@@ -1,5 +1,7 @@
 #include "engine/script/lua/LuaHandlerRegistry.h"
 
+#include "engine/script/lua/FastCallGuard.h"
+
 #include <lua.hpp>
 
 #include <climits>
@@ -19,6 +21,7 @@ int nextHandlerId()
 
 bool pushHandlerTable(lua_State* L)
 {
+    FastCallGuard::checkOutside("the handler registry");
     lua_pushlightuserdata(L, &kHandlersKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1))

@@ -1,6 +1,7 @@
 #include "engine/script/lua/LuaObjectRegistry.h"
 
 #include "engine/base/Ref.h"
+#include "engine/script/lua/FastCallGuard.h"
 #include "engine/script/lua/LuaHandlerRegistry.h"
 
 #include <tolua++.h>
@@ -224,6 +225,7 @@ std::atomic<bool> LuaObjectRegistry::s_pending { false };
 
 void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char* type)
 {
+    FastCallGuard::checkOutside("an object push");
     processPending();
     int top = lua_gettop(L);
     if (object) {
@@ -250,6 +252,7 @@ void LuaObjectRegistry::push(lua_State* L, Ref* object, void* value, const char*
 
 void LuaObjectRegistry::pushAs(lua_State* L, Ref* object, void* value, const char* type)
 {
+    FastCallGuard::checkOutside("an object push");
     processPending();
     int top = lua_gettop(L);
     tolua_pushusertype(L, value, type);
@@ -304,6 +307,7 @@ void LuaObjectRegistry::invalidate(Ref* object)
         s_pending.store(true, std::memory_order_release);
         return;
     }
+    FastCallGuard::checkOutside("the destruction of an object known to scripts");
     // Iterate over a copy: the table work below may run finalisers.
     std::vector<OpenState> states = openStates();
     for (const OpenState& open : states)
@@ -312,6 +316,7 @@ void LuaObjectRegistry::invalidate(Ref* object)
 
 void LuaObjectRegistry::forget(lua_State* L, int index)
 {
+    FastCallGuard::checkOutside("an object's invalidation");
     if (lua_isuserdata(L, index))
         clearUserdata(L, index);
 }
@@ -326,6 +331,7 @@ void LuaObjectRegistry::removeHandlerAnyThread(int handler)
         s_pending.store(true, std::memory_order_release);
         return;
     }
+    FastCallGuard::checkOutside("a handler removal");
     // Handler ids are unique across states: only the state holding it has it.
     std::vector<OpenState> states = openStates();
     for (const OpenState& open : states)
@@ -341,6 +347,7 @@ void LuaObjectRegistry::processPendingNow()
 {
     if (!onMainThread())
         return;
+    FastCallGuard::checkOutside("the invalidation of objects that died on other threads");
     std::vector<int> keys;
     std::vector<int> handlers;
     {

@@ -46,6 +46,10 @@ public:
             processPendingNow();
     }
 
+    // The byte processPending() tests (a std::atomic<bool>), for the fast bound calls,
+    // which read it from Lua through the FFI and take the classic path while it is set.
+    static const void* pendingFlag() { return &s_pending; }
+
     // Clears the userdata at index as if its object had died: null pointer, no tolua++
     // cache entry or collector for its address. For a script's delete() of a value type.
     static void forget(lua_State* L, int index);

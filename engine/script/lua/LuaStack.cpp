@@ -1,6 +1,7 @@
 #include "engine/script/lua/LuaStack.h"
 
 #include "engine/base/Log.h"
+#include "engine/script/lua/FastCallGuard.h"
 #include "engine/script/lua/LuaHandlerRegistry.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 #include "engine/script/lua/ScriptFiles.h"
@@ -85,6 +86,8 @@ LuaStack::~LuaStack()
 
 lua_State* LuaStack::getLuaState() const
 {
+    // Every use of the stack comes through here.
+    FastCallGuard::checkOutside("the Lua stack");
     return m_state && LuaObjectRegistry::isOpen(m_state, m_serial) ? m_state : nullptr;
 }
 

@@ -2,15 +2,19 @@
 
 #include "engine/script/lua/LuaHandlerRegistry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
 // Registry keys (their addresses are unique light userdata).
 char kPeersKey; // object -> its peer table, weak both ways (the object's env holds it)
 char kFilledKey; // the class caches that hold entries: cache -> true
-char kIndexFactoryKey; // the compiled maker of a class's __index
+char kFastCallMakerKey; // the maker of fast-call wrappers, or false without FFI or JIT
+char kAcceptedKey; // self type name -> the metatables tolua++ accepted for it: mt -> true
 
 // A class's __index, one closure per class metatable. A Lua function, so that LuaJIT
 // records it into the caller's trace (a C __index ends the trace and costs a second C
@@ -43,6 +47,77 @@ return function(peers, cache, slow)
     end
 end
 )";
+
+// The maker of fast-call wrappers (toluaext_install_fast_calls), or nil when the FFI
+// does not load or the JIT is off: an FFI call that is not compiled costs more than the
+// classic call it would replace. Each wrapper is a function of its own (see installIndex),
+// so that its shim, flag and helpers are constants of the traces that call it; the
+// source and the C type are made once per shape (argument kinds, result). A wrapper takes the shim only when
+// each of the binding's checks would pass on its fast path, so that every other call, errors included, is the
+// binding's: the raw metatable (as tolua++ reads it) among those tolua++ accepted for self's type (accept
+// asks tolua++ on a miss and records a yes), the exact count of arguments (a nil passed is one), each a
+// number or a boolean (strings that read as numbers and nil for a boolean go to the binding), no object death
+// queued by another thread (processPending would run first), and a live object (an invalidated userdata holds
+// null).
+constexpr char kFastCallMaker[] = R"lua(
+local type, select, pcall, require, loadstring = type, select, pcall, require, loadstring
+local format, gsub, concat, dump = string.format, string.gsub, table.concat, string.dump
+if type(jit) ~= "table" or not jit.status() then
+    return nil
+end
+local loaded, ffi = pcall(require, "ffi")
+if not loaded or type(ffi) ~= "table" then
+    return nil
+end
+local getmetatable = debug.getmetatable
+local cast, typeof = ffi.cast, ffi.typeof
+local voidpp = typeof("void**")
+local flagType = typeof("const volatile uint8_t*")
+local source = [=[
+local select, type, getmetatable, cast, voidpp = ...
+return function(binding, shim, accepted, accept, pending)
+    return function(self, ...)
+        if select("#", ...) == $count and pending[0] == 0 and type(self) == "userdata" then
+            $unpack
+            if $checks(accepted[getmetatable(self)] or accept(self)) then
+                local object = cast(voidpp, self)[0]
+                if object ~= nil then
+                    $call
+                end
+            end
+        end
+        return binding(self, ...)
+    end
+end
+]=]
+local signatures = {}
+local cTypes = { n = "double", b = "bool", v = "int" }
+local bytecodes = {}
+return function(flag, shimAddress, params, result, binding, accepted, accept)
+    local key = params .. ":" .. result
+    if not bytecodes[key] then
+        local names, checks, cParams = {}, {}, { "void*" }
+        for i = 1, #params do
+            local kind = params:sub(i, i)
+            names[i] = "a" .. i
+            checks[i] = format("type(a%d) == %q and ", i, kind == "n" and "number" or "boolean")
+            cParams[i + 1] = cTypes[kind]
+        end
+        local arguments = concat(names, ", ")
+        local call = "shim(object" .. (#names > 0 and ", " .. arguments or "") .. ")"
+        local text = gsub(source, "%$(%w+)", {
+            count = tostring(#params),
+            unpack = #names > 0 and "local " .. arguments .. " = ..." or "",
+            checks = concat(checks),
+            call = result == "v" and "if " .. call .. " ~= 0 then return end" or "return " .. call,
+        })
+        bytecodes[key] = dump(loadstring(text, "=toluaext fast call"))
+        signatures[key] = typeof(cTypes[result] .. " (*)(" .. concat(cParams, ", ") .. ")")
+    end
+    local maker = loadstring(bytecodes[key], "=toluaext fast call")(select, type, getmetatable, cast, voidpp)
+    return maker(binding, cast(signatures[key], shimAddress), accepted, accept, cast(flagType, flag))
+end
+)lua";
 
 constexpr int kOriginalIndex = 1; // upvalues of slowIndex
 constexpr int kCache = 2;
@@ -285,6 +360,29 @@ void ensureRegistryTable(lua_State* L, char* key, const char* mode)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+int appendBytes(lua_State* /*L*/, const void* data, std::size_t size, void* buffer)
+{
+    static_cast<std::string*>(buffer)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+// Pushes a fixed chunk as a function, from its bytecode once it was compiled: it is
+// loaded many times per state (a prototype of its own each time), and a state starts
+// on every restart. The bytecode is the process's LuaJIT's; main thread only.
+void loadChunk(lua_State* L, const char* source, std::size_t size, const char* name)
+{
+    static std::unordered_map<const char*, std::string> s_bytecode;
+    std::string& bytecode = s_bytecode[source];
+    if (bytecode.empty()) {
+        if (luaL_loadbuffer(L, source, size, name) != 0)
+            abort(); // a fixed chunk: it compiles
+        lua_dump(L, appendBytes, &bytecode);
+        return;
+    }
+    if (luaL_loadbuffer(L, bytecode.data(), bytecode.size(), name) != 0)
+        abort();
+}
+
 // The metatable at the top of the stack gets the class __index over its current one
 // (tolua++'s, a C function), unless it has it already.
 void installIndex(lua_State* L)
@@ -297,7 +395,10 @@ void installIndex(lua_State* L)
         return;
     }
     int original = lua_gettop(L);
-    pushRegistryTable(L, &kIndexFactoryKey); // factory
+    // Loaded for each class: LuaJIT takes the upvalues of a function as constants only
+    // while its prototype has made at most a few closures.
+    loadChunk(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index");
+    lua_call(L, 0, 1); // factory
     pushRegistryTable(L, &kPeersKey); // factory peers
     lua_newtable(L); // factory peers cache
     lua_pushvalue(L, original);
@@ -328,22 +429,107 @@ void installNewIndex(lua_State* L)
     lua_rawset(L, -3);
 }
 
+// The fast-call maker of the state, loaded on first use; false (nothing pushed) without
+// FFI or JIT.
+bool pushFastCallMaker(lua_State* L)
+{
+    pushRegistryTable(L, &kFastCallMakerKey);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        loadChunk(L, kFastCallMaker, sizeof kFastCallMaker - 1, "=toluaext fast calls");
+        if (lua_pcall(L, 0, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushboolean(L, 0);
+        }
+        lua_pushlightuserdata(L, &kFastCallMakerKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_isfunction(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// accept(self): whether tolua++ takes self, a full userdata, for the type named by
+// upvalue 2; a yes records self's metatable in the table at upvalue 1. Positive answers
+// only ever depend on the metatable, and a class never loses a base.
+int acceptSelf(lua_State* L)
+{
+    lua_settop(L, 1);
+    bool accepted = false;
+    tolua_Error error;
+    if (lua_type(L, 1) == LUA_TUSERDATA
+        && tolua_isusertype(L, 1, lua_tostring(L, lua_upvalueindex(2)), 0, &error)
+        && lua_getmetatable(L, 1)) {
+        lua_pushboolean(L, 1);
+        lua_rawset(L, lua_upvalueindex(1));
+        accepted = true;
+    }
+    lua_pushboolean(L, accepted ? 1 : 0);
+    return 1;
+}
+
+// Pushes the accepted-metatables table of a self type and its accept function.
+void pushAccepted(lua_State* L, const char* selfType)
+{
+    ensureRegistryTable(L, &kAcceptedKey, nullptr);
+    pushRegistryTable(L, &kAcceptedKey);
+    lua_getfield(L, -1, selfType);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, selfType);
+    }
+    lua_remove(L, -2);
+    lua_pushvalue(L, -1);
+    lua_pushstring(L, selfType);
+    lua_pushcclosure(L, acceptSelf, 2);
+}
+
 } // namespace
+
+void toluaext_install_fast_calls(lua_State* L, const ToluaextFastCall* calls, int count)
+{
+    // Lua reads the flag as one byte.
+    static_assert(sizeof(std::atomic<bool>) == 1 && std::atomic<bool>::is_always_lock_free);
+    int top = lua_gettop(L);
+    if (!pushFastCallMaker(L))
+        return;
+    int maker = lua_gettop(L);
+    for (int i = 0; i < count; ++i) {
+        const ToluaextFastCall& call = calls[i];
+        lua_settop(L, maker);
+        luaL_getmetatable(L, call.type);
+        if (!lua_istable(L, -1))
+            continue;
+        int classTable = lua_gettop(L);
+        lua_pushstring(L, call.name);
+        lua_rawget(L, classTable);
+        if (lua_tocfunction(L, -1) != call.binding)
+            continue; // replaced since, or wrapped already
+        int binding = lua_gettop(L);
+        lua_pushvalue(L, maker);
+        lua_pushlightuserdata(L, const_cast<void*>(engine::LuaObjectRegistry::pendingFlag()));
+        lua_pushlightuserdata(L, call.shim);
+        lua_pushstring(L, call.params);
+        lua_pushlstring(L, &call.result, 1);
+        lua_pushvalue(L, binding);
+        pushAccepted(L, call.selfType);
+        if (lua_pcall(L, 7, 1, 0) != 0)
+            continue; // the binding stays
+        lua_pushstring(L, call.name);
+        lua_insert(L, -2);
+        lua_rawset(L, classTable);
+    }
+    lua_settop(L, top);
+}
 
 void toluaext_install_fast_index(lua_State* L)
 {
     ensureRegistryTable(L, &kPeersKey, "kv");
     ensureRegistryTable(L, &kFilledKey, nullptr);
-    pushRegistryTable(L, &kIndexFactoryKey);
-    bool haveFactory = lua_isfunction(L, -1);
-    lua_pop(L, 1);
-    if (!haveFactory) {
-        lua_pushlightuserdata(L, &kIndexFactoryKey);
-        if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=toluaext index") != 0)
-            abort(); // a fixed chunk: it compiles
-        lua_call(L, 0, 1);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
     clearCaches(L);
     // tolua++ keeps registry[name] = metatable and registry[metatable] = name for every
     // class it knows; the second half tells its metatables from other registry tables.

@@ -5,6 +5,7 @@
 // object registry, so that engine objects can be invalidated when they die.
 
 #include "engine/base/Ref.h"
+#include "engine/script/lua/FastCallGuard.h"
 #include "engine/script/lua/LuaObjectRegistry.h"
 
 #include <tolua++.h>
@@ -290,6 +291,38 @@ template <class T> inline void toluaext_pushcollected(lua_State* L, T* value, co
 // empties every cache; so does opening a package. The generator calls it at the end of
 // every package's open function; it may run any number of times.
 void toluaext_install_fast_index(lua_State* L);
+
+// Fast bound calls. For a short, audited list of leaf methods (toluaext.lua names them:
+// plain numbers and booleans in and out, no way from the method back into Lua), the
+// generator also writes a shim, a plain C function of the object pointer and the
+// arguments, and describes it here. The installer puts a Lua function in the class table
+// in place of the binding: it makes the binding's fast-path checks itself (self a
+// userdata whose metatable tolua++ accepted for the type, the exact argument count, each
+// argument a number or a boolean, no object death pending, the object alive) and calls
+// the shim through LuaJIT's FFI, which a compiled trace calls directly; anything else
+// goes to the binding, so results and error texts stay tolua++'s. Taken only when the FFI
+// loads and the JIT is on (an interpreted FFI call is dearer than a classic one).
+struct ToluaextFastCall {
+    const char* type; // the class's type name: its metatable holds the method
+    const char* name; // the method's script name
+    const char* selfType; // the binding's check of self ("const Node")
+    lua_CFunction binding; // what the package registered under name (the last overload)
+    void* shim;
+    const char* params; // per argument: 'n' a number (a double), 'b' a boolean (a bool)
+    // 'n' returns a double, 'b' a bool; 'v' (no result) returns an int, 0 when the shim
+    // declined the object (then the binding does the call).
+    char result;
+};
+
+// Called by each package's open function with the package's fast calls; a call whose
+// binding is not the one registered under its name is left alone.
+void toluaext_install_fast_calls(lua_State* L, const ToluaextFastCall* calls, int count);
+
+// A shim hands its address to Lua as a light userdata.
+template <class F> inline void* toluaext_shim_address(F* function)
+{
+    return reinterpret_cast<void*>(function);
+}
 
 // The collector of a garbage-collected object. An engine object gives up the userdata's
 // reference if autorelease() did not hand it on: it is deleted unless native code
