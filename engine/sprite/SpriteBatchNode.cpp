@@ -189,7 +189,8 @@ void SpriteBatchNode::draw()
         return;
     for (Ref* child : *m_children)
         static_cast<Sprite*>(child)->updateTransform();
-    GLProgram* program = m_shaderProgram;
+    GLProgram* program = ShaderCache::getInstance().programForQuads(
+        m_shaderProgram, m_textureAtlas->getQuads(), m_textureAtlas->getTotalQuads());
     if (!program)
         return;
     const unsigned count = m_textureAtlas->getTotalQuads();
