@@ -81,9 +81,8 @@ void drawSharedRun(SharedRun& run)
     // A run is a draw call of its own, under its parent's matrix (the members' own
     // transforms are in the quads).
     if (!run.quads.empty() && run.program) {
-        const auto count = static_cast<unsigned>(run.quads.size());
-        GLProgram* program = ShaderCache::getInstance().programForQuads(run.program, run.quads.data(), count);
-        QuadBatch::drawNow(program, run.texture, run.blend, run.parentMatrix, run.quads.data(), count);
+        QuadBatch::drawNow(run.program, run.texture, run.blend, run.parentMatrix, run.quads.data(),
+            static_cast<unsigned>(run.quads.size()));
     }
     run.quads.clear();
     run.parent = nullptr;
