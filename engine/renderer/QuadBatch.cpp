@@ -4,6 +4,7 @@
 #include "engine/renderer/GLError.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ShaderCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -174,6 +175,9 @@ void drawQuads(State& s, GLProgram* program, unsigned texture, const BlendFunc& 
 {
     if (total == 0 || !program)
         return;
+    // Decided per GL draw, not per submission, so that untinted and tinted callers of one
+    // program still merge.
+    program = ShaderCache::getInstance().programForQuads(program, quads, total);
     program->use();
     program->setUniformsForBuiltins(modelViewProjection);
     gl::blendFunc(blend.src, blend.dst);

@@ -2,13 +2,48 @@
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Quad.h"
 #include "engine/renderer/Shaders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace engine {
 
 namespace {
+
 ShaderCache* s_instance = nullptr;
+
+constexpr const char* kDefaultKeys[] = { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
+    kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor, kShaderPositionTexture };
+
+std::uint32_t colourWord(const QuadVertex& v)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &v.color, sizeof word);
+    return word;
 }
+
+bool allOpaqueWhite(const Quad* quads, std::size_t count)
+{
+    // The four colour bytes of a vertex as one word: all of them ANDed stay all ones only
+    // when every channel of every vertex is 255. Checked a block at a time so that a tinted
+    // batch stops early without a branch per vertex.
+    constexpr std::size_t kBlock = 64;
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t end = std::min(count, first + kBlock);
+        std::uint32_t all = ~std::uint32_t { 0 };
+        for (std::size_t i = first; i < end; ++i)
+            all &= colourWord(quads[i].bl) & colourWord(quads[i].br) & colourWord(quads[i].tl)
+                & colourWord(quads[i].tr);
+        if (all != ~std::uint32_t { 0 })
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 ShaderCache& ShaderCache::getInstance()
 {
@@ -49,6 +84,9 @@ void ShaderCache::addProgram(GLProgram* program, const std::string& key)
     } else {
         m_programs.emplace(key, program);
     }
+    // A game's program under a built-in key is not known to draw texture times colour.
+    if (key == kShaderPositionTextureColor || key == kShaderPositionTexture)
+        m_textureColor = m_textureOnly = nullptr;
 }
 
 void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
@@ -64,6 +102,10 @@ void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
         attribs = gl::kVertexAttribFlagPosition | gl::kVertexAttribFlagColor;
     } else if (key == kShaderPositionTextureA8Color) {
         frag = shaders::kPositionTextureA8ColorFrag;
+    } else if (key == kShaderPositionTexture) {
+        vert = shaders::kPositionTextureVert;
+        frag = shaders::kPositionTextureFrag;
+        attribs = gl::kVertexAttribFlagPosition | gl::kVertexAttribFlagTexCoords;
     } else if (key == kShaderPositionUColor) {
         vert = shaders::kPositionUColorVert;
         frag = shaders::kPositionUColorFrag;
@@ -83,8 +125,7 @@ void ShaderCache::buildDefault(GLProgram* program, const std::string& key)
 
 void ShaderCache::loadDefaultShaders()
 {
-    for (const char* key : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
-             kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor }) {
+    for (const char* key : kDefaultKeys) {
         GLProgram* program = programForKey(key);
         if (program) {
             buildDefault(program, key);
@@ -95,13 +136,21 @@ void ShaderCache::loadDefaultShaders()
         addProgram(program, key);
         program->release();
     }
+    m_textureColor = programForKey(kShaderPositionTextureColor);
+    m_textureOnly = programForKey(kShaderPositionTexture);
+}
+
+GLProgram* ShaderCache::programForQuads(GLProgram* program, const Quad* quads, std::size_t count) const
+{
+    if (!program || program != m_textureColor || !m_textureOnly || count == 0 || !quads)
+        return program;
+    return allOpaqueWhite(quads, count) ? m_textureOnly : program;
 }
 
 void ShaderCache::reloadDefaultShaders()
 {
     const auto isDefault = [](const std::string& key) {
-        for (const char* name : { kShaderPositionTextureColor, kShaderPositionTextureColorAlphaTest,
-                 kShaderPositionColor, kShaderPositionTextureA8Color, kShaderPositionUColor })
+        for (const char* name : kDefaultKeys)
             if (key == name)
                 return true;
         return false;

@@ -28,6 +28,28 @@ void main()
 }
 )";
 
+const char* const kPositionTextureVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kPositionTextureFrag = R"(
+precision lowp float;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* const kPositionTextureColorAlphaTestFrag = R"(
 precision lowp float;
 varying vec4 v_fragmentColor;

@@ -8,6 +8,9 @@ namespace engine::shaders {
 // Supplies v_fragmentColor (vec4) and v_texCoord (vec2).
 extern const char* const kPositionTextureColorVert;
 extern const char* const kPositionTextureColorFrag;
+// Supplies v_texCoord only: the texture as it is, no colour.
+extern const char* const kPositionTextureVert;
+extern const char* const kPositionTextureFrag;
 // Discards fragments whose alpha is not above u_alpha_value.
 extern const char* const kPositionTextureColorAlphaTestFrag;
 // Supplies v_fragmentColor.

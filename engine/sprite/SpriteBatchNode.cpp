@@ -189,16 +189,17 @@ void SpriteBatchNode::draw()
         return;
     for (Ref* child : *m_children)
         static_cast<Sprite*>(child)->updateTransform();
-    GLProgram* program = m_shaderProgram;
-    if (!program)
+    if (!m_shaderProgram)
         return;
     const unsigned count = m_textureAtlas->getTotalQuads();
     Texture2D* texture = m_textureAtlas->getTexture();
     if (count <= kMergedQuadsLimit && texture) {
-        QuadBatch::draw(program, texture->getName(), m_blendFunc, MatrixStack::modelView().current(),
+        QuadBatch::draw(m_shaderProgram, texture->getName(), m_blendFunc, MatrixStack::modelView().current(),
             m_textureAtlas->getQuads(), count);
         return;
     }
+    GLProgram* program
+        = ShaderCache::getInstance().programForQuads(m_shaderProgram, m_textureAtlas->getQuads(), count);
     program->use();
     program->setUniformsForBuiltins();
     gl::blendFunc(m_blendFunc.src, m_blendFunc.dst);

@@ -62,10 +62,20 @@ SpriteFrameCache::~SpriteFrameCache()
     removeSpriteFrames();
 }
 
+namespace {
+std::uint64_t s_changes = 0;
+}
+
+std::uint64_t SpriteFrameCache::changeCount()
+{
+    return s_changes;
+}
+
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name)
 {
     if (!frame)
         return;
+    ++s_changes;
     frame->retain();
     auto [it, inserted] = m_frames.emplace(name, frame);
     if (!inserted) {
@@ -181,6 +191,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 
 void SpriteFrameCache::removeSpriteFrames()
 {
+    ++s_changes;
     auto frames = std::move(m_frames);
     m_frames.clear();
     m_loadedSheets.clear();
@@ -197,6 +208,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames()
             it = m_frames.erase(it);
             frame->release();
             removed = true;
+            ++s_changes;
         } else {
             ++it;
         }
@@ -214,6 +226,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
     SpriteFrame* frame = it->second;
     m_frames.erase(it);
     frame->release();
+    ++s_changes;
     m_loadedSheets.clear();
 }
 
@@ -240,6 +253,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
             SpriteFrame* frame = it->second;
             m_frames.erase(it);
             frame->release();
+            ++s_changes;
         }
     }
     m_loadedSheets.erase(fullPath);

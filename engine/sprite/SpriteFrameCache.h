@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@ public:
 
     // Null when absent.
     SpriteFrame* spriteFrameByName(const std::string& name) const;
+    // Changes of the name -> frame map so far in this process (never reset, not even by
+    // destroyInstance): a frame found by name stays the answer, and alive, while the
+    // count is unchanged, so a caller may keep it instead of looking it up again.
+    static std::uint64_t changeCount();
 
     void removeSpriteFrames();
     // Drops every frame referenced by nothing but the cache; pinned frames survive.

@@ -37,6 +37,9 @@ namespace {
 // The tick interval as the single-precision value 1/60.
 constexpr float kTickInterval = 0.016666668f;
 constexpr unsigned kBatchCapacity = 50;
+// Image ids whose frames a node remembers (files declare a handful; a hostile one with a
+// huge id must not make every node allocate for it).
+constexpr unsigned kRememberedImageIds = 1024;
 
 std::string folderOf(const std::string& path)
 {
@@ -77,9 +80,10 @@ void drawSharedRun(SharedRun& run)
 {
     // A run is a draw call of its own, under its parent's matrix (the members' own
     // transforms are in the quads).
-    if (!run.quads.empty() && run.program)
+    if (!run.quads.empty() && run.program) {
         QuadBatch::drawNow(run.program, run.texture, run.blend, run.parentMatrix, run.quads.data(),
             static_cast<unsigned>(run.quads.size()));
+    }
     run.quads.clear();
     run.parent = nullptr;
     run.program = nullptr;
@@ -141,6 +145,7 @@ bool vuRoriNode::init(const char* animationFile, int id, const char* sheetFile, 
     m_imageNames = new std::map<int, std::string>();
     m_tagList = m_animation->getTagList();
     indexTags();
+    m_frameOfImage.resize(std::min(m_imageIdCount, kRememberedImageIds));
 
     ignoreAnchorPointForPosition(false);
     setAnchorPoint(Point(0.5f, 0.5f));
@@ -364,8 +369,9 @@ bool vuRoriNode::placeStep(const vurori_place* place)
                 != m_componentFlags.end();
         // The component handler runs while the depth is empty; everywhere else a sprite
         // nobody else can see takes the new image in place of a new sprite.
+        SpriteFrame* frame = frameOfImage(place->characterId, name->second);
         if (current && !isComponent && current->canTakeNextImage(freshSpriteProgram())) {
-            if (!reuseAtDepth(current, name->second, place->zOrder))
+            if (!reuseAtDepth(current, frame, name->second, place->zOrder))
                 return true;
             if (place->hasMatrix)
                 current->setMatrix(place->matrix);
@@ -374,7 +380,7 @@ bool vuRoriNode::placeStep(const vurori_place* place)
             current->setCid(place->characterId);
             return true;
         }
-        vuRoriSprite* sprite = createAnimSprite(name->second);
+        vuRoriSprite* sprite = createAnimSprite(frame, name->second);
         if (!sprite)
             return true;
         if (current) {
@@ -412,9 +418,23 @@ const GLProgram* vuRoriNode::freshSpriteProgram()
     return m_freshSpriteProgram;
 }
 
-bool vuRoriNode::reuseAtDepth(vuRoriSprite* sprite, const std::string& frameName, int zOrder)
+SpriteFrame* vuRoriNode::frameOfImage(int imageId, const std::string& frameName)
 {
-    SpriteFrame* frame = SpriteFrameCache::getInstance().spriteFrameByName(frameName);
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    if (imageId < 0 || static_cast<std::size_t>(imageId) >= m_frameOfImage.size())
+        return cache.spriteFrameByName(frameName);
+    RememberedFrame& remembered = m_frameOfImage[static_cast<std::size_t>(imageId)];
+    const std::uint64_t changes = SpriteFrameCache::changeCount();
+    if (remembered.cacheChanges != changes) {
+        remembered.frame = cache.spriteFrameByName(frameName);
+        remembered.cacheChanges = changes;
+    }
+    return remembered.frame;
+}
+
+bool vuRoriNode::reuseAtDepth(
+    vuRoriSprite* sprite, SpriteFrame* frame, const std::string& frameName, int zOrder)
+{
     if (!frame)
         return false; // as a sprite that cannot be created: the old image stays
     sprite->takeNextImage(frame, frameName, getContentSize(), m_color);
@@ -472,7 +492,12 @@ void vuRoriNode::setComponentPos()
 
 vuRoriSprite* vuRoriNode::createAnimSprite(const std::string& frameName)
 {
-    vuRoriSprite* sprite = vuRoriSprite::createWithFrame(frameName.c_str(), getContentSize());
+    return createAnimSprite(SpriteFrameCache::getInstance().spriteFrameByName(frameName), frameName);
+}
+
+vuRoriSprite* vuRoriNode::createAnimSprite(SpriteFrame* frame, const std::string& frameName)
+{
+    vuRoriSprite* sprite = vuRoriSprite::createWithSpriteFrame(frame, frameName, getContentSize());
     if (!sprite)
         return nullptr;
     sprite->setFlipX(m_flipX);
@@ -496,6 +521,8 @@ void vuRoriNode::replaceSprite(const char* oldFrameName, const char* newFrameNam
     for (auto& entry : *m_imageNames)
         if (entry.second == oldFrameName)
             entry.second = newFrameName;
+    // Remembered frames belong to the names before the change.
+    std::fill(m_frameOfImage.begin(), m_frameOfImage.end(), RememberedFrame {});
 }
 
 void vuRoriNode::setFlipX(bool flip)

@@ -7,9 +7,14 @@
 #include "engine/script/ScriptHandler.h"
 #include "engine/sprite/SpriteBatchNode.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace engine {
+class SpriteFrame;
+}
 
 class SuperAnim;
 class SuperPsz;
@@ -113,7 +118,12 @@ private:
     bool placeStep(const vurori_place* place);
     // Shows frameName on the sprite already at a depth, in the place and order a new
     // sprite would take; false (nothing changed) when the frame is not in the cache.
-    bool reuseAtDepth(vuRoriSprite* sprite, const std::string& frameName, int zOrder);
+    bool reuseAtDepth(
+        vuRoriSprite* sprite, engine::SpriteFrame* frame, const std::string& frameName, int zOrder);
+    vuRoriSprite* createAnimSprite(engine::SpriteFrame* frame, const std::string& frameName);
+    // The sprite-frame cache's frame for the image's name (null when absent), remembered
+    // per image id while the cache is unchanged.
+    engine::SpriteFrame* frameOfImage(int imageId, const std::string& frameName);
     const engine::GLProgram* freshSpriteProgram();
     void sendSectionEnded();
     void sendAnchor(const std::string& name);
@@ -156,6 +166,12 @@ private:
     animMATRIX m_nodeMatrix { 1.f, 1.f, 0.f, 0.f, 0.f, 0.f };
     const engine::GLProgram* m_freshSpriteProgram = nullptr;
     vuRoriNode* m_sectionEndOwner = nullptr;
+    // frameOfImage's answers by image id, for the ids below kRememberedImageIds.
+    struct RememberedFrame {
+        engine::SpriteFrame* frame = nullptr;
+        std::uint64_t cacheChanges = ~std::uint64_t { 0 }; // the cache's change count when found
+    };
+    std::vector<RememberedFrame> m_frameOfImage;
     // Where this node last stood in its parent's child list (a hint, checked before use).
     std::size_t m_siblingHint = 0;
 };

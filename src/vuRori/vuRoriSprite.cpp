@@ -42,7 +42,13 @@ vuRoriSprite* vuRoriSprite::createWithFrame(const char* frameName, Size stageSiz
 {
     if (!frameName)
         return nullptr;
-    SpriteFrame* frame = SpriteFrameCache::getInstance().spriteFrameByName(frameName);
+    return createWithSpriteFrame(
+        SpriteFrameCache::getInstance().spriteFrameByName(frameName), frameName, stageSize);
+}
+
+vuRoriSprite* vuRoriSprite::createWithSpriteFrame(
+    SpriteFrame* frame, const std::string& frameName, Size stageSize)
+{
     if (!frame)
         return nullptr;
     auto* sprite = new vuRoriSprite();

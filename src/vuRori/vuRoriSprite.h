@@ -17,6 +17,9 @@ class vuRoriSprite : public engine::Sprite {
 public:
     // Null when the sprite-frame cache has no frame of that name.
     static vuRoriSprite* createWithFrame(const char* frameName, engine::Size stageSize);
+    // The same with the frame already looked up (null gives null).
+    static vuRoriSprite* createWithSpriteFrame(
+        engine::SpriteFrame* frame, const std::string& frameName, engine::Size stageSize);
     static vuRoriSprite* createWithTexture(
         engine::Texture2D* texture, const engine::Rect& rect, engine::Size stageSize);
 

@@ -21,6 +21,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -375,6 +376,57 @@ TEST_F(VuRoriNodeTest, ReplaceSpriteSwapsFramesOnlyWhenTheNewFrameExists)
     node->visit();
     EXPECT_EQ(m_gl->pixel(50, 80), (Color4B { 0, 255, 0, 255 }));
     EXPECT_EQ(m_gl->pixel(150, 80), (Color4B { 0, 255, 0, 255 }));
+}
+
+// Each placement shows what the sprite-frame cache holds under the image's name at that
+// moment: another frame put under the name, the name removed (the placement is skipped, the
+// old image stays) and the frame put back, on the reuse path and the new-sprite path alike.
+TEST_F(VuRoriNodeTest, PlacementsFollowTheSpriteFrameCacheAsItChanges)
+{
+    REQUIRE_GL(*m_gl);
+    AnimBuilder b;
+    b.handle(200, 100, 60).image(1, "ball.png").label("a");
+    for (int frame = 0; frame < 4; ++frame)
+        b.place(1, 1, 1, 50, 20).show();
+    const std::string anim = writeAnim("cache.vurori", b);
+    engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
+    const Color4B red { 255, 0, 0, 255 }, green { 0, 255, 0, 255 };
+    for (bool holdSprites : { false, true }) {
+        SCOPED_TRACE(holdSprites ? "a new sprite each frame" : "the sprite reused");
+        vuRoriNode* node = makeNode(anim, 1);
+        ASSERT_NE(node, nullptr);
+        node->setPosition(engine::Point(100, 50));
+        engine::SpriteFrame* ball = cache.spriteFrameByName("ball.png");
+        ASSERT_NE(ball, nullptr);
+        ball->retain();
+        std::vector<engine::Ref*> held;
+        auto step = [&](const std::function<void()>& changeCache) {
+            engine::PoolManager::instance().currentPool().clear(); // as between frames
+            engine::Node* before = node->getChildByTag(1);
+            if (holdSprites && before) {
+                before->retain(); // someone else holds it: no reuse
+                held.push_back(before);
+            }
+            changeCache();
+            node->update(1.f);
+            m_gl->beginFrame();
+            node->visit();
+            return m_gl->pixel(50, 80);
+        };
+        node->playSection("a");
+        EXPECT_EQ(step([&] { cache.addSpriteFrame(cache.spriteFrameByName("box.png"), "ball.png"); }), green);
+        engine::Node* shown = node->getChildByTag(1);
+        EXPECT_EQ(step([&] { cache.removeSpriteFrameByName("ball.png"); }), green);
+        EXPECT_EQ(node->getChildByTag(1), shown);
+        EXPECT_EQ(step([&] { cache.addSpriteFrame(ball, "ball.png"); }), red);
+        EXPECT_EQ(node->getCurFrame(), 4);
+        if (!holdSprites) {
+            EXPECT_EQ(node->getChildByTag(1), shown) << "one sprite all along";
+        }
+        for (engine::Ref* r : held)
+            r->release();
+        ball->release();
+    }
 }
 
 TEST_F(VuRoriNodeTest, CreateFailsCleanlyAndGivesReferencesBack)

@@ -4,6 +4,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLView.h"
+#include "engine/renderer/Quad.h"
 #include "engine/renderer/Shaders.h"
 #include "engine/renderer/Texture2D.h"
 #include "support/HeadlessGL.h"
@@ -39,9 +40,10 @@ TEST(ShaderCache, BuiltInProgramsLinkAndPositionColourDrawsInWorldPoints)
     HeadlessGL gl(64, 64);
     REQUIRE_GL(gl);
     engine::ShaderCache& cache = engine::ShaderCache::getInstance();
-    for (const char* key : { engine::kShaderPositionTextureColor,
-             engine::kShaderPositionTextureColorAlphaTest, engine::kShaderPositionColor,
-             engine::kShaderPositionTextureA8Color, engine::kShaderPositionUColor }) {
+    for (const char* key :
+        { engine::kShaderPositionTextureColor, engine::kShaderPositionTextureColorAlphaTest,
+            engine::kShaderPositionColor, engine::kShaderPositionTextureA8Color,
+            engine::kShaderPositionUColor, engine::kShaderPositionTexture }) {
         engine::GLProgram* program = cache.programForKey(key);
         ASSERT_NE(program, nullptr) << key;
         EXPECT_NE(program->getProgram(), 0u) << key;
@@ -103,6 +105,46 @@ TEST(ShaderCache, ReloadBuildsAddedProgramsAgainFromTheirSources)
     const float blue[] = { 0, 0, 1, 1 };
     drawColouredRect(program, 0, 0, 16, 16, blue);
     EXPECT_EQ(gl.pixel(8, 8), (engine::Color4B { 0, 0, 255, 255 }));
+}
+
+TEST(ShaderCache, OnlyPlainTexturedQuadsOfOpaqueWhiteTakeTheTextureOnlyProgram)
+{
+    HeadlessGL gl(8, 8);
+    REQUIRE_GL(gl);
+    engine::ShaderCache& cache = engine::ShaderCache::getInstance();
+    engine::GLProgram* colour = cache.programForKey(engine::kShaderPositionTextureColor);
+    engine::GLProgram* textureOnly = cache.programForKey(engine::kShaderPositionTexture);
+    engine::GLProgram* alphaTest = cache.programForKey(engine::kShaderPositionTextureColorAlphaTest);
+    engine::Quad quads[3];
+    for (engine::Quad& q : quads)
+        for (engine::QuadVertex* v : { &q.bl, &q.br, &q.tl, &q.tr })
+            v->color = { 255, 255, 255, 255 };
+    EXPECT_EQ(cache.programForQuads(colour, quads, 3), textureOnly);
+    EXPECT_EQ(cache.programForQuads(alphaTest, quads, 3), alphaTest);
+    EXPECT_EQ(cache.programForQuads(colour, quads, 0), colour);
+    EXPECT_EQ(cache.programForQuads(nullptr, quads, 3), nullptr);
+    // Any channel of any vertex below 255 needs the multiply.
+    for (std::uint8_t engine::Color4B::*channel :
+        { &engine::Color4B::r, &engine::Color4B::g, &engine::Color4B::b, &engine::Color4B::a }) {
+        engine::Quad tinted[3] = { quads[0], quads[1], quads[2] };
+        tinted[2].tr.color.*channel = 254;
+        EXPECT_EQ(cache.programForQuads(colour, tinted, 3), colour);
+        EXPECT_EQ(cache.programForQuads(colour, tinted, 2), textureOnly);
+    }
+
+    // A game's own program under the built-in key is not known to be texture times colour.
+    auto* own = new engine::GLProgram();
+    ASSERT_TRUE(own->initWithSources(
+        engine::shaders::kPositionTextureColorVert, engine::shaders::kPositionTextureColorAlphaTestFrag));
+    own->addAttribute(engine::GLProgram::kAttributeNamePosition, engine::gl::kVertexAttribPosition);
+    own->addAttribute(engine::GLProgram::kAttributeNameColor, engine::gl::kVertexAttribColor);
+    own->addAttribute(engine::GLProgram::kAttributeNameTexCoord, engine::gl::kVertexAttribTexCoords);
+    ASSERT_TRUE(own->link());
+    cache.addProgram(own, engine::kShaderPositionTextureColor);
+    EXPECT_EQ(cache.programForQuads(own, quads, 3), own);
+    EXPECT_EQ(cache.programForQuads(colour, quads, 3), colour);
+    own->release();
+    engine::ShaderCache::destroyInstance();
 }
 
 TEST(GLProgram, AcceptsAFragmentSourceWithItsOwnPrecision)

@@ -1,6 +1,8 @@
 #include "engine/sprite/SpriteBatchNode.h"
 
+#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ShaderCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
@@ -8,6 +10,7 @@
 #include "SpriteTestImages.h"
 #include "support/LogCapture.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -257,6 +260,75 @@ TEST_F(BatchTest, BlendFunctionAndNonSpriteChildren)
     batch->setBlendFunc(additive);
     EXPECT_EQ(batch->getBlendFunc(), additive);
     EXPECT_EQ(engine::SpriteBatchNode::create(m_dir.file("nothing.png"), 50), nullptr);
+}
+
+// An untinted batch draws through the texture-only program; a tint anywhere in it brings
+// the colour program back. Either way the pixels are those of the colour program: filtered
+// at an odd scale and turned, over a gradient of colour and alpha, blended.
+TEST_F(BatchTest, UntintedBatchDrawsExactlyWhatTheColourProgramDraws)
+{
+    std::vector<unsigned char> rgba(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            unsigned char* p = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
+            p[0] = static_cast<unsigned char>(x * 17);
+            p[1] = static_cast<unsigned char>(y * 17);
+            p[2] = static_cast<unsigned char>((x + y) * 8);
+            p[3] = static_cast<unsigned char>(40 + (x ^ y) * 13);
+        }
+    ASSERT_TRUE(testsupport::writeTestPng(m_dir.file("gradient.png"), 16, 16, rgba.data()));
+    engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(m_dir.file("gradient.png"));
+    ASSERT_NE(texture, nullptr);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture, 8);
+    ASSERT_NE(batch, nullptr);
+    std::vector<engine::Sprite*> sprites;
+    for (int i = 0; i < 6; ++i) {
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setPosition(
+            engine::Point(9.3f + static_cast<float>(i) * 8.7f, 11.6f + static_cast<float>(i % 3) * 17.2f));
+        sprite->setScale(1.37f);
+        sprite->setRotation(static_cast<float>(i) * 23.f);
+        batch->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    engine::ShaderCache& cache = engine::ShaderCache::getInstance();
+    engine::GLProgram* colourProgram = cache.programForKey(engine::kShaderPositionTextureColor);
+    engine::GLProgram* textureOnly = cache.programForKey(engine::kShaderPositionTexture);
+    ASSERT_NE(textureOnly, nullptr);
+    // The same quads through the colour program, as the batch drew before.
+    auto drawWithColourProgram = [&] {
+        m_gl.beginFrame();
+        colourProgram->use();
+        colourProgram->setUniformsForBuiltins();
+        engine::gl::blendFunc(batch->getBlendFunc().src, batch->getBlendFunc().dst);
+        batch->getTextureAtlas()->drawQuads();
+        return m_gl.read();
+    };
+    struct {
+        const char* what;
+        engine::Color3B color;
+        std::uint8_t opacity;
+        bool untinted;
+    } cases[]
+        = { { "white", { 255, 255, 255 }, 255, true }, { "one sprite faded", { 255, 255, 255 }, 254, false },
+              { "one sprite tinted", { 255, 255, 128 }, 255, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sprites[3]->setColor(c.color);
+        sprites[3]->setOpacity(c.opacity);
+        m_gl.beginFrame();
+        batch->visit();
+        engine::CapturedFrame batched = m_gl.read();
+        GLint used = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+        EXPECT_EQ(static_cast<unsigned>(used), (c.untinted ? textureOnly : colourProgram)->getProgram());
+        engine::CapturedFrame expected = drawWithColourProgram();
+        int ink = 0;
+        for (std::size_t i = 0; i < expected.pixels.size(); i += 4)
+            ink += expected.pixels[i] || expected.pixels[i + 1] || expected.pixels[i + 2];
+        EXPECT_GT(ink, 1000);
+        EXPECT_TRUE(batched.pixels == expected.pixels);
+    }
 }
 
 } // namespace
