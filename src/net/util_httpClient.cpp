@@ -247,10 +247,14 @@ bool util_httpClient::opHttpHead()
     while (lineStart < block.size()) {
         size_t end = block.find(kLineEnd, lineStart);
         std::string_view line = block.substr(lineStart, end - lineStart);
-        size_t separator = line.find(": ");
+        // The blanks after the colon are optional: "Content-Length:5" is the same field as
+        // "Content-Length: 5", and missing it would lose the length or the chunked framing.
+        size_t separator = line.find(':');
         if (separator != std::string_view::npos) {
             std::string_view name = line.substr(0, separator);
-            std::string_view value = line.substr(separator + 2);
+            size_t valueStart = line.find_first_not_of(" \t", separator + 1);
+            std::string_view value
+                = valueStart == std::string_view::npos ? std::string_view() : line.substr(valueStart);
             m_headers[makeString(name)] = makeString(value);
         }
         lineStart = end + 2;

@@ -130,16 +130,19 @@ TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)
     }
 }
 
-TEST_F(LuaHttpClientTest, ABodyCutShortOfItsLengthFailsWhateverTheFieldNameCase)
+TEST_F(LuaHttpClientTest, ABodyCutShortOfItsLengthFailsHoweverTheFieldIsWritten)
 {
-    // Field names are case-blind in HTTP; proxies commonly send them in lower case.
-    const char* spellings[] = { "Content-Length", "content-length", "CONTENT-LENGTH", "content-Length" };
+    // Field names are case-blind in HTTP (proxies commonly send them in lower case), and
+    // the blank after the colon is optional.
+    const char* spellings[] = {
+        "Content-Length: ", "content-length: ", "CONTENT-LENGTH: ", "content-Length: ", "Content-Length:"
+    };
     fs::create_directories(root() + "cfg");
     for (const char* spelling : spellings) {
         SCOPED_TRACE(spelling);
         CaptureServer truncating([&](const std::string&, CaptureServer::Connection& connection) {
-            connection.send(std::string("HTTP/1.1 200 OK\r\n") + spelling
-                + ": 100\r\nConnection: close\r\n\r\nonly ten b");
+            connection.send(
+                std::string("HTTP/1.1 200 OK\r\n") + spelling + "100\r\nConnection: close\r\n\r\nonly ten b");
         });
         ASSERT_TRUE(truncating.start());
         {

@@ -216,6 +216,36 @@ TEST(UtilHttpClientHeader, ParsesAHeaderBlockSplitAtAnyByte)
     }
 }
 
+TEST(UtilHttpClientHeader, FieldsWithoutABlankAfterTheColonAreRead)
+{
+    // The blank after the colon is optional in HTTP (any number of blanks or tabs).
+    const std::string response = "HTTP/1.1 200 OK\r\n"
+                                 "Content-Length:5\r\n"
+                                 "Transfer-Encoding:\tchunked\r\n"
+                                 "X-Wide:   three blanks\r\n"
+                                 "X-Colons: a: b\r\n"
+                                 "\r\nbody!";
+    HttpRecorder client;
+    client.setReceived(response.data(), static_cast<int>(response.size()));
+    ASSERT_TRUE(client.opHttpHead());
+    struct Field {
+        const char* name;
+        const char* value;
+    };
+    const Field fields[] = {
+        { "Content-Length", "5" },
+        { "Transfer-Encoding", "chunked" },
+        { "X-Wide", "three blanks" },
+        { "X-Colons", "a: b" },
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        ASSERT_NE(client.findHeader(f.name), nullptr);
+        EXPECT_STREQ(client.findHeader(f.name)->c_str(), f.value);
+    }
+    EXPECT_EQ(client.getHeaders().size(), std::size(fields));
+}
+
 TEST(UtilHttpClientHeader, HeaderArrivingInTwoWritesIsParsedOnceComplete)
 {
     CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
