@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 using download::Error;
@@ -198,6 +199,11 @@ bool ExtDownloadClient::takeFileLength(download::CurlTransfer& transfer, Downloa
     long long length = request->getNeedRequestLength()
         ? transfer.queryLength(request->getUrl(), m_job.timeouts)
         : kPlaceholderLength;
+    // The length is kept (and told to scripts) as an int; cut to 32 bits a larger one
+    // would read as some other length, even a small positive one. No resource is that
+    // large, so the answer counts as a failed query.
+    if (length > std::numeric_limits<int>::max())
+        length = 0;
     m_fileLength = static_cast<int>(length);
     if (m_fileLength > 0)
         return true;
@@ -225,23 +231,31 @@ bool ExtDownloadClient::transferAndRename(download::CurlTransfer& transfer, cons
 {
     m_lastProgressPercent = -1;
     m_lastProgressDownloaded = -1;
-    auto outcome = transfer.download(url, file, resumeFrom, [this](long long total, long long now) {
-        int length = m_fileLength;
-        if (length == 0 || now == 0)
-            return;
-        // Bytes already in a resumed temporary file count as downloaded.
-        int downloaded = static_cast<int>(length - total + now);
-        // One message per percent step: the Helper delivers one per frame, so a message
-        // for every received block would pile up with the file size and lag far behind.
-        // The last step is always told, even when rounding reached 100 a byte early.
-        int percent = static_cast<int>(static_cast<float>(downloaded) / static_cast<float>(length) * 100.0f);
-        if (downloaded == m_lastProgressDownloaded
-            || (percent == m_lastProgressPercent && downloaded != length))
-            return;
-        m_lastProgressPercent = percent;
-        m_lastProgressDownloaded = downloaded;
-        sendProgressMessage(_Message::kDownloadProgress, downloaded, length);
-    });
+    const long long alreadyThere = resumeFrom > 0 ? resumeFrom : 0;
+    auto outcome
+        = transfer.download(url, file, resumeFrom, [this, alreadyThere](long long total, long long now) {
+              int length = m_fileLength;
+              if (length == 0 || now == 0)
+                  return;
+              // Bytes already in a resumed temporary file count as downloaded. A transfer that
+              // announces no length of its own (total 0) is counted from what it has brought,
+              // and no count runs past the length the script was told.
+              long long counted = total > 0 ? length - total + now : alreadyThere + now;
+              if (counted > length)
+                  counted = length;
+              int downloaded = static_cast<int>(counted);
+              // One message per percent step: the Helper delivers one per frame, so a message
+              // for every received block would pile up with the file size and lag far behind.
+              // The last step is always told, even when rounding reached 100 a byte early.
+              int percent
+                  = static_cast<int>(static_cast<float>(downloaded) / static_cast<float>(length) * 100.0f);
+              if (downloaded == m_lastProgressDownloaded
+                  || (percent == m_lastProgressPercent && downloaded != length))
+                  return;
+              m_lastProgressPercent = percent;
+              m_lastProgressDownloaded = downloaded;
+              sendProgressMessage(_Message::kDownloadProgress, downloaded, length);
+          });
     std::fclose(file);
     const bool nothingLeft = outcome.errorStatus && outcome.responseCode == 416 && resumeFrom > 0;
     if (outcome.rangeRefused || (nothingLeft && resumeFrom != m_fileLength)) {

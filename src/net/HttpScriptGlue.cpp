@@ -1,5 +1,8 @@
 #include "net/HttpScriptGlue.h"
 
+#include "engine/script/tolua/ToluaExt.h"
+#include "net/LuaHttpClient.h"
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -50,6 +53,12 @@ void pushString(engine::StringList* list, const char* text)
 int stringCount(const engine::StringList* list)
 {
     return static_cast<int>(list->size());
+}
+
+void closeClientFromScript(LuaHttpClient* client, lua_State* L)
+{
+    toluaext_forget(L, 1);
+    client->closeClient();
 }
 
 } // namespace httpglue

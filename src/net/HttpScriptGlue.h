@@ -6,6 +6,7 @@
 #include "engine/network/HttpRequest.h"
 
 struct lua_State;
+class LuaHttpClient;
 
 namespace httpglue {
 
@@ -23,5 +24,10 @@ int byteCount(const engine::ByteList* list);
 const char* stringAt(const engine::StringList* list, lua_State* L, int index);
 void pushString(engine::StringList* list, const char* text);
 int stringCount(const engine::StringList* list);
+
+// LuaHttpClient:closeClient(): the client (self, argument 1) is deleted, and its userdata
+// is cleared first, so a later call through any reference to it raises "invalid 'self'"
+// instead of reaching freed memory.
+void closeClientFromScript(LuaHttpClient* client, lua_State* L);
 
 } // namespace httpglue

@@ -45,25 +45,35 @@ bool fileExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
-// Transfer-Encoding ends with "chunked" (field names and the coding are case-blind).
+std::string lowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+}
+
+// The value of the first field named lowerCaseName, comparing names case-blind as HTTP
+// does (proxies commonly send them in lower case); null when there is none.
+const util_string8* findField(
+    const std::map<util_string8, util_string8>& headers, std::string_view lowerCaseName)
+{
+    for (const auto& [name, value] : headers)
+        if (lowerCase(std::string_view(name.c_str(), static_cast<size_t>(name.GetLength()))) == lowerCaseName)
+            return &value;
+    return nullptr;
+}
+
+// Transfer-Encoding ends with "chunked" (the coding is case-blind too).
 bool isChunked(const std::map<util_string8, util_string8>& headers)
 {
-    auto lower = [](std::string_view text) {
-        std::string out(text);
-        for (char& c : out)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return out;
-    };
-    for (const auto& [name, value] : headers) {
-        if (lower(std::string_view(name.c_str(), static_cast<size_t>(name.GetLength())))
-            != "transfer-encoding")
-            continue;
-        std::string coding = lower(std::string_view(value.c_str(), static_cast<size_t>(value.GetLength())));
-        while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
-            coding.pop_back();
-        return coding.size() >= 7 && coding.compare(coding.size() - 7, 7, "chunked") == 0;
-    }
-    return false;
+    const util_string8* value = findField(headers, "transfer-encoding");
+    if (!value)
+        return false;
+    std::string coding = lowerCase(std::string_view(value->c_str(), static_cast<size_t>(value->GetLength())));
+    while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+        coding.pop_back();
+    return coding.size() >= 7 && coding.compare(coding.size() - 7, 7, "chunked") == 0;
 }
 
 int clampToInt(long long value)
@@ -227,7 +237,7 @@ void LuaHttpClient::onStarted()
     engine::log("LuaHttpClient::onStarted");
     m_written = 0;
     m_expectedLength = -1;
-    if (const util_string8* length = findHeader("Content-Length"))
+    if (const util_string8* length = findField(getHeaders(), "content-length"))
         m_expectedLength = std::strtoll(length->c_str(), nullptr, 10);
     // A chunked body carries its own framing, which takes the place of any length.
     m_chunked = isChunked(getHeaders());

@@ -71,6 +71,7 @@ int util_httpClient::Connect(const char* url, bool post)
     m_worker = new util_thread();
     m_phase = 1;
     m_cancelled = false;
+    m_lastActivity = std::chrono::steady_clock::now();
     m_wake.setEvent();
     return m_worker->create(this) ? 0 : -2;
 }
@@ -121,7 +122,16 @@ bool util_httpClient::splitUrl(const char* url, int& slash)
         // resolve.
         host = text.substr(hostStart, colonAt - hostStart);
         size_t portEnd = slashAt == std::string_view::npos ? text.size() : slashAt;
-        m_port = toInt(text.substr(colonAt + 1, portEnd - colonAt - 1));
+        const long port
+            = std::strtol(std::string(text.substr(colonAt + 1, portEnd - colonAt - 1)).c_str(), nullptr, 10);
+        // Cut to 16 bits a port past the TCP range would reach another service, and port
+        // 0 none: such a URL is as bad as one without a host.
+        if (port < 1 || port > 65535) {
+            m_port = 80;
+            m_host.Empty();
+            return false;
+        }
+        m_port = static_cast<int>(port);
     }
     m_host = makeString(host);
     slash = slashAt == std::string_view::npos ? -1 : static_cast<int>(slashAt);
@@ -237,10 +247,14 @@ bool util_httpClient::opHttpHead()
     while (lineStart < block.size()) {
         size_t end = block.find(kLineEnd, lineStart);
         std::string_view line = block.substr(lineStart, end - lineStart);
-        size_t separator = line.find(": ");
+        // The blanks after the colon are optional: "Content-Length:5" is the same field as
+        // "Content-Length: 5", and missing it would lose the length or the chunked framing.
+        size_t separator = line.find(':');
         if (separator != std::string_view::npos) {
             std::string_view name = line.substr(0, separator);
-            std::string_view value = line.substr(separator + 2);
+            size_t valueStart = line.find_first_not_of(" \t", separator + 1);
+            std::string_view value
+                = valueStart == std::string_view::npos ? std::string_view() : line.substr(valueStart);
             m_headers[makeString(name)] = makeString(value);
         }
         lineStart = end + 2;
@@ -275,8 +289,18 @@ void util_httpClient::setReceived(const char* data, int length)
 
 void util_httpClient::fail()
 {
+    // The transfer is over: the connection goes now rather than when the owner next
+    // cancels, so a stalled or hostile server is not left holding it. Only the worker
+    // uses the socket until release() has stopped it.
+    if (m_socket)
+        m_socket->close_socket();
     onError(-1);
     m_wake.resetEvent();
+}
+
+bool util_httpClient::stalled() const
+{
+    return std::chrono::steady_clock::now() - m_lastActivity >= std::chrono::milliseconds(m_idleTimeoutMs);
 }
 
 void util_httpClient::callback()
@@ -300,6 +324,10 @@ void util_httpClient::callback()
                     return;
                 }
                 m_phase = 2;
+                m_lastActivity = std::chrono::steady_clock::now();
+            } else if (stalled()) {
+                fail();
+                return;
             }
             // -2: the wait failed and the socket was closed; the next pass connects afresh.
             util_thread::sleep(200);
@@ -315,9 +343,14 @@ void util_httpClient::callback()
             return;
         }
         if (n == 0) {
+            if (stalled()) {
+                fail();
+                return;
+            }
             util_thread::sleep(200);
             continue;
         }
+        m_lastActivity = std::chrono::steady_clock::now();
         m_buffer[n] = 0;
         m_received = n;
         if (!m_headersPending) {

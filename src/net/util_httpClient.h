@@ -5,6 +5,7 @@
 #include "util/util_thread_bace.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 
 class util_socket;
@@ -27,6 +28,10 @@ public:
     // server sending an endless header cannot make the client's memory grow without end.
     static constexpr int kMaxHeaderBytes = 64 * 1024;
     static constexpr int kBufferSize = 0x20000;
+    // A server that sends nothing for this long (while connecting, or at any point of
+    // the answer) has stalled: the transfer ends in onError(-1) instead of waiting for
+    // ever. A slow server that keeps sending is never cut off.
+    static constexpr int kDefaultIdleTimeoutMs = 30000;
 
     util_httpClient();
     ~util_httpClient() override;
@@ -47,6 +52,10 @@ public:
     void Cancel();
     // Stops the worker and returns to idle: no socket, empty request, port 80.
     void release();
+    // Milliseconds of silence after which a transfer fails; read by the worker, so set
+    // it before Connect.
+    void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds > 0 ? milliseconds : 1; }
+    int getIdleTimeout() const { return m_idleTimeoutMs; }
 
     // Build the GET or POST request from the URL; false for a null URL or an empty host.
     bool urlChange(const char* url);
@@ -77,6 +86,7 @@ private:
     // when none); false when the host is empty.
     bool splitUrl(const char* url, int& slash);
     void fail();
+    bool stalled() const;
 
     util_socket* m_socket = nullptr;
     std::map<util_string8, util_string8> m_headers;
@@ -93,6 +103,9 @@ private:
     int m_status = 0;
     bool m_headersPending = true;
     bool m_headerTooLarge = false;
+    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    // When the worker last saw progress: the start of the transfer or the last byte.
+    std::chrono::steady_clock::time_point m_lastActivity;
     // Set by release before it wakes the worker, so a slice looping on a slow connection
     // returns instead of going on.
     std::atomic<bool> m_cancelled { false };

@@ -686,6 +686,60 @@ TEST_F(FaultyServerTest, LengthThatChangesBeforeTheTransferTakesWhatTheTransferB
     EXPECT_EQ(readFileBytes(unzipDir + "s.txt"), "the archive as it is now");
 }
 
+TEST_F(FaultyServerTest, TransferWithoutALengthOfItsOwnCountsAgainstTheQueriedLength)
+{
+    // The length query tells the size; the transfer itself sends none (the end of the
+    // connection ends it), so only the bytes received so far say how far it got.
+    const std::string body = testsupport::noiseBytes(300000, 5);
+    FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+        if (request.method == "HEAD")
+            reply.send(FaultServer::response(200, "", static_cast<long long>(body.size())));
+        else
+            reply.send(FaultServer::response(200, body, -1));
+    });
+    ASSERT_TRUE(server.start());
+    const std::string savePath = m_world.folder().file("unsized.bin");
+    ASSERT_TRUE(m_world.registerHandler());
+    ASSERT_TRUE(m_world.download(server.url("/unsized.bin"), savePath));
+    ASSERT_TRUE(m_world.pumpUntilFinished());
+
+    EXPECT_EQ(m_world.events().back(), "success success");
+    auto progress = DownloadWorld::downloadProgress(m_world.events());
+    ASSERT_FALSE(progress.empty());
+    for (const auto& p : progress) {
+        EXPECT_EQ(p.total, static_cast<int>(body.size()));
+        EXPECT_GE(p.downloaded, 0);
+        EXPECT_LE(p.downloaded, p.total);
+        EXPECT_LE(p.percent, 100);
+    }
+    EXPECT_EQ(progress.back().downloaded, static_cast<int>(body.size()));
+    EXPECT_EQ(readFileBytes(savePath), body);
+}
+
+TEST_F(FaultyServerTest, LengthBeyondWhatTheClientCountsIsANetworkError)
+{
+    // Cut to 32 bits, 4294967396 would read as 100 and 2147483748 as a negative length.
+    const long long lengths[] = { 4294967396LL, 2147483748LL, 2147483648LL };
+    ASSERT_TRUE(m_world.registerHandler());
+    size_t attempts = 0;
+    for (long long length : lengths) {
+        SCOPED_TRACE(length);
+        FaultServer server([&](const FaultServer::Request& request, FaultServer::Reply& reply) {
+            reply.send(FaultServer::response(200, request.method == "HEAD" ? "" : "tiny", length));
+        });
+        ASSERT_TRUE(server.start());
+        const std::string savePath = m_world.folder().file("huge.zip");
+        ASSERT_TRUE(m_world.download(server.url("/huge.zip"), savePath));
+        ASSERT_TRUE(m_world.pumpUntilFinished(++attempts));
+        EXPECT_EQ(m_world.events().back(), "error errorNetwork 0 0");
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].method, "HEAD");
+        EXPECT_FALSE(fs::exists(savePath));
+        EXPECT_FALSE(fs::exists(savePath + ".temp"));
+    }
+    EXPECT_EQ(m_world.events(), Lines(attempts, "error errorNetwork 0 0"));
+}
+
 TEST_F(FaultyServerTest, DestroyingTheClientStopsABusyTransfer)
 {
     FaultServer server([](const FaultServer::Request& request, FaultServer::Reply& reply) {

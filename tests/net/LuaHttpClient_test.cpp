@@ -130,6 +130,34 @@ TEST_F(LuaHttpClientTest, FailedDownloadsLeaveTheOlderFileInPlace)
     }
 }
 
+TEST_F(LuaHttpClientTest, ABodyCutShortOfItsLengthFailsHoweverTheFieldIsWritten)
+{
+    // Field names are case-blind in HTTP (proxies commonly send them in lower case), and
+    // the blank after the colon is optional.
+    const char* spellings[] = {
+        "Content-Length: ", "content-length: ", "CONTENT-LENGTH: ", "content-Length: ", "Content-Length:"
+    };
+    fs::create_directories(root() + "cfg");
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        CaptureServer truncating([&](const std::string&, CaptureServer::Connection& connection) {
+            connection.send(
+                std::string("HTTP/1.1 200 OK\r\n") + spelling + "100\r\nConnection: close\r\n\r\nonly ten b");
+        });
+        ASSERT_TRUE(truncating.start());
+        {
+            std::ofstream(root() + "cfg/game.json", std::ios::binary) << "{\"good\":1}";
+        }
+        ASSERT_EQ(
+            download("http://127.0.0.1:" + std::to_string(truncating.port()) + "/", "cfg/game.json"), "");
+        ASSERT_TRUE(pumpUntilEnded()) << events();
+        frames(3);
+        EXPECT_EQ(events(), "started 200 100,error -1 0");
+        EXPECT_EQ(readFile(root() + "cfg/game.json"), "{\"good\":1}");
+        EXPECT_FALSE(fs::exists(root() + "cfg/game.json.TEMP"));
+    }
+}
+
 // nginx sends a body of unknown length chunked (here: through its include processing);
 // the saved file must hold the body's bytes, without the framing.
 TEST_F(LuaHttpClientTest, ChunkedBodiesAreSavedDecoded)
@@ -243,6 +271,29 @@ TEST_F(LuaHttpClientTest, ClosingMidTransferStopsTheWorkerFirst)
     ASSERT_EQ(run("client:closeClient() client = nil"), "");
     frames(3);
     EXPECT_FALSE(fs::exists(root() + "big.bin"));
+}
+
+TEST_F(LuaHttpClientTest, AClosedClientRefusesEveryLaterCall)
+{
+    // A second reference to the client outlives closeClient(): calling through it must
+    // raise a script error, never reach the freed client (the sanitizer build sees that).
+    struct Case {
+        const char* name;
+        const char* laterCall;
+    };
+    const Case cases[] = {
+        { "closed twice", "same:closeClient()" },
+        { "download after closing", "same:downloadFile('http://127.0.0.1:1/', 'a.txt')" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("if not client then client = LuaHttpClient:createClientWithHandler(handler) end"), "");
+        const std::string result = run(std::string("local same = client client:closeClient() client = nil "
+                                                   "local ok, message = pcall(function() ")
+            + c.laterCall + " end) return tostring(ok) .. ' ' .. tostring(message)");
+        EXPECT_EQ(result.rfind("false ", 0), 0u) << result;
+        EXPECT_NE(result.find("invalid 'self'"), std::string::npos) << result;
+    }
 }
 
 TEST(LuaHttpClientDirs, CreateDirMakesEveryFolderButTheLastSegment)

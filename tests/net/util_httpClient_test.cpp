@@ -131,6 +131,27 @@ TEST(UtilHttpClientRequest, UrlWithoutHostFailsSynchronously)
     }
 }
 
+TEST(UtilHttpClientRequest, PortOutsideTheTcpRangeFailsSynchronously)
+{
+    // Cut to 16 bits such a port would reach another service (65616 is port 80 again).
+    const char* urls[] = { "http://127.0.0.1:65616/a", "127.0.0.1:65536", "127.0.0.1:0/a", "127.0.0.1:-80/a",
+        "127.0.0.1:/a", "127.0.0.1:99999999999999999999/a" };
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        for (bool post : { false, true }) {
+            HttpRecorder client;
+            EXPECT_FALSE(post ? client.urlPostChange(url) : client.urlChange(url));
+            EXPECT_EQ(client.Connect(url, post), -1);
+            EXPECT_EQ(client.events(), std::vector<std::string> { "error -1" });
+        }
+    }
+    util_httpClient client;
+    EXPECT_TRUE(client.urlChange("127.0.0.1:65535/a"));
+    EXPECT_EQ(client.getPort(), 65535);
+    EXPECT_TRUE(client.urlChange("127.0.0.1:1"));
+    EXPECT_EQ(client.getPort(), 1);
+}
+
 TEST(UtilHttpClientWire, SendsTheRequestBytesAndReceivesTheBody)
 {
     CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
@@ -193,6 +214,36 @@ TEST(UtilHttpClientHeader, ParsesAHeaderBlockSplitAtAnyByte)
         EXPECT_EQ(
             std::string(client.receivedData(), static_cast<std::size_t>(client.receivedLength())), body);
     }
+}
+
+TEST(UtilHttpClientHeader, FieldsWithoutABlankAfterTheColonAreRead)
+{
+    // The blank after the colon is optional in HTTP (any number of blanks or tabs).
+    const std::string response = "HTTP/1.1 200 OK\r\n"
+                                 "Content-Length:5\r\n"
+                                 "Transfer-Encoding:\tchunked\r\n"
+                                 "X-Wide:   three blanks\r\n"
+                                 "X-Colons: a: b\r\n"
+                                 "\r\nbody!";
+    HttpRecorder client;
+    client.setReceived(response.data(), static_cast<int>(response.size()));
+    ASSERT_TRUE(client.opHttpHead());
+    struct Field {
+        const char* name;
+        const char* value;
+    };
+    const Field fields[] = {
+        { "Content-Length", "5" },
+        { "Transfer-Encoding", "chunked" },
+        { "X-Wide", "three blanks" },
+        { "X-Colons", "a: b" },
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        ASSERT_NE(client.findHeader(f.name), nullptr);
+        EXPECT_STREQ(client.findHeader(f.name)->c_str(), f.value);
+    }
+    EXPECT_EQ(client.getHeaders().size(), std::size(fields));
 }
 
 TEST(UtilHttpClientHeader, HeaderArrivingInTwoWritesIsParsedOnceComplete)
@@ -346,6 +397,68 @@ TEST(UtilHttpClientFailure, RefusedConnectionIsAnErrorOnTheWorker)
     ASSERT_TRUE(client.waitForEnd());
     EXPECT_EQ(client.events(), std::vector<std::string> { "error -1" });
     EXPECT_FALSE(client.notifiedOnOwnerThread());
+}
+
+TEST(UtilHttpClientFailure, AServerThatFallsSilentEndsInErrorAfterTheIdleTimeout)
+{
+    struct Case {
+        const char* name;
+        std::string sentBeforeSilence;
+        std::string bodyBeforeSilence;
+    };
+    const Case cases[] = {
+        { "silent from the start", "", "" },
+        { "silent inside the header", "HTTP/1.1 200 OK\r\nX-Half: ", "" },
+        { "silent inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial", "partial" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server keeps the connection open and sends nothing more; it learns whether
+        // the client gave up and closed its end.
+        std::promise<bool> peerClosed;
+        std::future<bool> peerClosedResult = peerClosed.get_future();
+        std::once_flag answered;
+        CaptureServer server([&](const std::string&, CaptureServer::Connection& connection) {
+            if (!c.sentBeforeSilence.empty())
+                connection.send(c.sentBeforeSilence);
+            const bool closed = connection.waitForPeerClose();
+            std::call_once(answered, [&] { peerClosed.set_value(closed); });
+        });
+        ASSERT_TRUE(server.start());
+        HttpRecorder client;
+        client.setIdleTimeout(300);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/stall";
+        ASSERT_EQ(client.Connect(url.c_str(), false), 0);
+        ASSERT_TRUE(client.waitForEnd()) << "a silent server kept the transfer open";
+        const std::vector<std::string> events = client.events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "error -1");
+        EXPECT_EQ(client.body(), c.bodyBeforeSilence);
+        ASSERT_EQ(peerClosedResult.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_TRUE(peerClosedResult.get());
+        client.Cancel();
+    }
+}
+
+TEST(UtilHttpClientFailure, ASlowButSteadyServerIsNotCutOff)
+{
+    // Bytes keep coming, each within the idle timeout, for longer than the timeout in all.
+    CaptureServer server([](const std::string&, CaptureServer::Connection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\n\r\n");
+        for (int i = 0; i < 8; ++i) {
+            connection.waitUntilDelivered();
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            connection.send("x");
+        }
+    });
+    ASSERT_TRUE(server.start());
+    HttpRecorder client;
+    client.setIdleTimeout(1000);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+    ASSERT_EQ(client.Connect(url.c_str(), false), 0);
+    ASSERT_TRUE(client.waitForEnd());
+    EXPECT_EQ(client.events(), kCompleted);
+    EXPECT_EQ(client.body(), "xxxxxxxx");
 }
 
 TEST(UtilHttpClientFailure, DestroyingARunningClientStopsItsWorker)
