@@ -83,7 +83,9 @@ struct Bars {
     }
 };
 
-void BM_ProgressBars200Animating_WholeFrame(benchmark::State& state)
+// Frames of the bars; with timeRasterisation false only the CPU share is timed: ticks
+// and draw calls issued, the rasterisation waited for untimed.
+void runBarFrames(benchmark::State& state, bool timeRasterisation)
 {
     Bars bars;
     if (!bars.ok) {
@@ -94,33 +96,26 @@ void BM_ProgressBars200Animating_WholeFrame(benchmark::State& state)
     for (auto _ : state) {
         engine::gl::resetDrawCalls();
         bars.director->mainLoop();
+        if (!timeRasterisation)
+            state.PauseTiming();
         glFinish();
+        if (!timeRasterisation)
+            state.ResumeTiming();
     }
     state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
         / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = engine::gl::getDrawCalls();
 }
+
+void BM_ProgressBars200Animating_WholeFrame(benchmark::State& state)
+{
+    runBarFrames(state, true);
+}
 BENCHMARK(BM_ProgressBars200Animating_WholeFrame)->Unit(benchmark::kMillisecond);
 
-// The CPU share: ticks and draw calls issued, the rasterisation waited for untimed.
 void BM_ProgressBars200Animating_CpuPerFrame(benchmark::State& state)
 {
-    Bars bars;
-    if (!bars.ok) {
-        state.SkipWithError("no headless surface or the bar images did not load");
-        return;
-    }
-    const unsigned long long allocationsBefore = benchAllocationCount();
-    for (auto _ : state) {
-        engine::gl::resetDrawCalls();
-        bars.director->mainLoop();
-        state.PauseTiming();
-        glFinish();
-        state.ResumeTiming();
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(benchAllocationCount() - allocationsBefore)
-        / static_cast<double>(state.iterations());
-    state.counters["draw_calls"] = engine::gl::getDrawCalls();
+    runBarFrames(state, false);
 }
 BENCHMARK(BM_ProgressBars200Animating_CpuPerFrame)->Unit(benchmark::kMillisecond);
 

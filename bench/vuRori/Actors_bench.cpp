@@ -87,7 +87,9 @@ struct Crowd {
     }
 };
 
-void BM_ThousandActorsLooping_WholeFrame(benchmark::State& state)
+// Frames of the crowd; with timeRasterisation false only the CPU share is timed: ticks
+// and draw calls issued, the rasterisation waited for untimed.
+void runCrowdFrames(benchmark::State& state, bool timeRasterisation)
 {
     Crowd crowd;
     if (!crowd.ok) {
@@ -97,30 +99,25 @@ void BM_ThousandActorsLooping_WholeFrame(benchmark::State& state)
     for (auto _ : state) {
         engine::gl::resetDrawCalls();
         crowd.director->mainLoop();
+        if (!timeRasterisation)
+            state.PauseTiming();
         glFinish();
+        if (!timeRasterisation)
+            state.ResumeTiming();
     }
     state.counters["draw_calls"] = engine::gl::getDrawCalls();
     state.SetItemsProcessed(state.iterations() * kActors);
 }
+
+void BM_ThousandActorsLooping_WholeFrame(benchmark::State& state)
+{
+    runCrowdFrames(state, true);
+}
 BENCHMARK(BM_ThousandActorsLooping_WholeFrame)->Unit(benchmark::kMillisecond);
 
-// The CPU share: ticks and draw calls issued, the rasterisation waited for untimed.
 void BM_ThousandActorsLooping_CpuPerFrame(benchmark::State& state)
 {
-    Crowd crowd;
-    if (!crowd.ok) {
-        state.SkipWithError("no headless surface or the actor files did not load");
-        return;
-    }
-    for (auto _ : state) {
-        engine::gl::resetDrawCalls();
-        crowd.director->mainLoop();
-        state.PauseTiming();
-        glFinish();
-        state.ResumeTiming();
-    }
-    state.counters["draw_calls"] = engine::gl::getDrawCalls();
-    state.SetItemsProcessed(state.iterations() * kActors);
+    runCrowdFrames(state, false);
 }
 BENCHMARK(BM_ThousandActorsLooping_CpuPerFrame)->Unit(benchmark::kMillisecond);
 
